@@ -1,0 +1,45 @@
+// Everything one conversion works on: the loaded image, the header and
+// song-wide state, the track buffers with their write positions, the
+// per-track state and the recorded marks. The driver owns it; the common
+// section, the tick loop and every command receive it by reference.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "debugcmd/marks.h"
+#include "engine/work.h"
+#include "frame/alloc.h"
+#include "zmd/container.h"
+#include "zmd/zbuf.h"
+
+struct Conversion {
+    Zbuf zbuf;
+    ZmdHeader header;
+    SongWork song;
+
+    // Buffer 0 is the conductor track, 1..n the performance tracks.
+    std::vector<TrackedBlock> MTrk;
+    std::vector<int32_t> writePos;   // write position in each buffer
+    std::vector<TrackWork> tracks;   // 0: conductor (only lastEventTick is used)
+    std::vector<TrackInfo> ti;       // n records
+    std::vector<TrackExtra> tx;      // n records
+    TrackedBlock mthd;
+
+    std::vector<DebugMark> debug;    // recorded marks; capacity doubles when full
+    int32_t debugCapacity = 100;
+
+    int32_t trackCount = 0;          // n
+    int32_t disabledCount = 0;
+    int32_t startTick = 0;
+    int32_t pendingDelta = 0;        // delta left unwritten at the end of the conductor
+    int32_t currentTick = 0;
+    int32_t conductorLastTick = 0;   // absolute tick of the conductor's last written event
+
+    // Work done so far, against the limits that stop a song that never ends.
+    int64_t workDone = 0;
+
+    // Switch values the tick loop reads often.
+    int32_t zmsVersion = 3;
+    int32_t keyOffSuppress = 0;
+    int32_t initSpacing = 0;
+};

@@ -1,0 +1,44 @@
+// The track-level emitters: a track's request to send an event at a tick
+// becomes bytes in its chunk, with the delta from its last event, its
+// channel and running status. They also keep the state that suppresses
+// redundant events: the last bank and program of the track, and the last
+// pitch bend per channel.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/work.h"
+#include "frame/alloc.h"
+
+struct BendCache {
+    std::array<int16_t, 64> value{};  // last pitch bend written per ChannelId
+};
+
+BendCache& bendCache();
+void clearBendCache();
+
+// The cache index of a ChannelId; ids beyond 63 cannot come from a well-formed
+// song and share the table modulo 64 instead of reaching outside it.
+inline int channelIndex(int32_t channelId) { return channelId & 63; }
+
+// The channel byte handed to the encoders.
+inline uint8_t channelByte(const TrackWork& track) { return static_cast<uint8_t>(track.channelId); }
+
+int putControl(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
+               uint8_t controller, uint8_t value);
+int putPitchBend(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
+                 int16_t base);
+int putBank(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t tick, uint8_t msb,
+            uint8_t lsb, bool withProgram);
+int putProgram(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t tick,
+               uint16_t programWord);
+// Writes a meta event of the type carrying the text; returns the bytes written.
+// The caller advances its position, sets lastEventTick and clears runningStatus.
+int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t channel,
+                uint8_t type, std::string_view text);
+
+// A channel message at the tick through Code3, with the track's delta,
+// channel and running status; lastEventTick follows when bytes were written.
+void putChannelMessage(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
+                       uint8_t status, uint8_t data1, uint8_t data2);

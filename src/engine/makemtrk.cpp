@@ -1,0 +1,211 @@
+#include "engine/makemtrk.h"
+
+#include <string>
+
+#include "commands/dispatch.h"
+#include "engine/emitters.h"
+#include "engine/notes.h"
+#include "engine/tempo.h"
+#include "frame/fatal.h"
+#include "frame/switches.h"
+#include "frame/texts.h"
+#include "modulation/tick_effects.h"
+#include "smf/encode.h"
+#include "smf/outbuf.h"
+#include "smf/writer.h"
+
+namespace {
+
+constexpr int32_t kTrackReserve = 1024;
+constexpr int32_t kTrackGrowth = 8192;
+
+// The track comment of the extra record, or nothing when the track has none.
+std::string trackName(const Zbuf& z, const TrackInfo& info, const TrackExtra& extra) {
+    if (info.extraRef == kNoPosition || readU32(z, info.extraRef) == 0 || extra.text == kNoPosition)
+        return {};
+    uint32_t length = readU32(z, extra.text);
+    if (length == 0) return {};
+    ZPos text = extra.text + 4;
+    if (!insideImage(z, text, length)) failOutsideImage(text + length);
+    return std::string(z.bytes.begin() + text, z.bytes.begin() + text + length);
+}
+
+bool initCodesFull() {
+    int32_t i = switchValue('i');
+    return i == -2 || i > 0;
+}
+
+// Opens track i's chunk and writes what precedes its first tick: the port
+// select, the track name, the init codes of its channel.
+void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
+    size_t index = static_cast<size_t>(i);
+    TrackedBlock& buffer = c.MTrk[index];
+    int32_t& position = c.writePos[index];
+    position = openChunk(buffer);
+    TrackWork& track = c.tracks[index];
+    initTrackWork(c.ti[index - 1], c.tx[index - 1], track);
+
+    int32_t lSwitch = switchValue('l');
+    if (track.portSetting == 0x7FFF) {
+        track.playState = 0x81;
+    } else {
+        if (track.portSetting > 0x8000) {
+            const uint8_t portMeta[] = {0x00, 0xFF, 0x21, 0x01,
+                                        static_cast<uint8_t>(track.portSetting - 0x8000)};
+            for (uint8_t byte : portMeta) putByte(buffer, position++, byte);
+            c.song.portMetaUsed = 1;
+        }
+        std::string name = trackName(c.zbuf, c.ti[index - 1], c.tx[index - 1]);
+        if (!name.empty()) position += putText(buffer, position, 0, 0, 3, name);
+    }
+
+    bool initGiven = switchValue('i') != -1;
+    int cacheIndex = channelIndex(track.channelId);
+    if (track.portSetting != 0x7FFF && initGiven && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
+        int32_t T = lSwitch == 256 ? c.startTick : c.startTick - c.pendingDelta;
+        int32_t delay = T - initCodeTime(c.initSpacing);
+        if (delay < 0) delay = 0;
+        position += writeInitCodes(buffer, position, c.initSpacing, delay, channelByte(track));
+        initCodesDone[static_cast<size_t>(cacheIndex)] = true;
+        track.lastEventTick = T - (lSwitch == 256 ? c.initSpacing : 0);
+    } else {
+        track.lastEventTick = 0 - (lSwitch == 256 ? c.initSpacing : 0);
+    }
+    if (lSwitch == 256 && c.initSpacing <= 0) track.lastEventTick -= switchValue('x');
+}
+
+void growTrackBuffer(Conversion& c, int32_t i) {
+    size_t index = static_cast<size_t>(i);
+    growIfBeyondReserve(c.MTrk[index], c.writePos[index], kTrackReserve, kTrackGrowth,
+                        formatText("MTrkStart[%d] makeMTrk", i));
+}
+
+void countWork(Conversion& c, int64_t amount) {
+    c.workDone += amount;
+    if (c.workDone > kMaxWork) fatalExit(14, texts::songDoesNotEnd, kMaxSongTicks);
+}
+
+// One serviced tick of one track: gates, commands until it must wait, effects.
+void serviceTrack(Conversion& c, int32_t i) {
+    size_t index = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[index];
+    expireGates(c, i);
+    int32_t commands = 0;
+    while (track.waitTicks == 0 && (track.playState & 0x0F) == 0) {
+        growTrackBuffer(c, i);
+        dispatchTrackCommand(c, i);
+        if (++commands > kMaxCommandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
+    }
+    countWork(c, commands + 1);
+    if ((track.playState & 0x0F) == 0) tickEffects(c, i);
+}
+
+void closeChunks(Conversion& c) {
+    c.writePos[0] = closeChunk(c.MTrk[0], c.writePos[0], 0);
+    for (int32_t i = 1; i <= c.trackCount; ++i) {
+        size_t index = static_cast<size_t>(i);
+        int32_t delta = c.currentTick - c.tracks[index].lastEventTick - 1;
+        c.writePos[index] = closeChunk(c.MTrk[index], c.writePos[index], delta);
+    }
+}
+
+}  // namespace
+
+int32_t initCodeTime(int32_t spacing) {
+    int32_t i = switchValue('i');
+    if (i == -2 || i > 0) return 15 * spacing;
+    if (i == 0) return 3 * spacing;
+    return 0;
+}
+
+int32_t writeInitCodes(TrackedBlock& buffer, int32_t position, int32_t spacing, int32_t delay,
+                       uint8_t channelId) {
+    struct Event {
+        uint8_t status, data1, data2;
+    };
+    int32_t written = 0;
+    auto writeGroup = [&](const Event* events, size_t count) {
+        uint8_t runningStatus = 0;  // each group starts with its status byte
+        for (size_t e = 0; e < count; ++e) {
+            int32_t delta = spacing + (e == 0 ? delay : 0);
+            written += Code3(buffer, position + written, delta, runningStatus, channelId,
+                             events[e].status, events[e].data1, events[e].data2);
+        }
+        delay = 0;
+    };
+    if (initCodesFull()) {
+        static const Event resetGroup[] = {
+            {0xB0, 121, 0}, {0xB0, 124, 0}, {0xB0, 127, 0}, {0xB0, 122, 127}, {0xB0, 101, 0},
+            {0xB0, 100, 1}, {0xB0, 6, 64},  {0xB0, 38, 0},  {0xB0, 101, 0},   {0xB0, 100, 2},
+            {0xB0, 6, 64},  {0xB0, 7, 63},  {0xB0, 10, 64}, {0xE0, 0x00, 0x40}};
+        writeGroup(resetGroup, std::size(resetGroup));
+    }
+    static const Event bendRangeGroup[] = {{0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 12}};
+    writeGroup(bendRangeGroup, std::size(bendRangeGroup));
+    return written;
+}
+
+void songFadeTick(Conversion& c) {
+    SongWork& song = c.song;
+    if (song.songFadeSpeed == 0) return;
+    song.songFadeLevel = static_cast<uint16_t>(song.songFadeLevel - song.songFadeSpeed / 256);
+    if (song.songFadeSpeed > 0 && song.songFadeLevel > 0x8000) {
+        song.songFadeLevel = 0;
+        song.songFadeSpeed = 0;
+        if (song.songFadeTarget == 0) {
+            for (int32_t i = 1; i <= c.trackCount; ++i) c.tracks[static_cast<size_t>(i)].playState = 0x81;
+        }
+    } else if (song.songFadeSpeed < 0 && song.songFadeLevel > 0x8000) {
+        song.songFadeLevel = 0x8000;
+        song.songFadeSpeed = 0;
+    }
+}
+
+int makeMTrk(Conversion& c) {
+    uint8_t statusMode = switchValue('s') != -1 ? 0xFF : 0xFE;
+    setRunningStatusMode(statusMode);
+    size_t slots = static_cast<size_t>(c.trackCount) + 1;
+    c.tracks.assign(slots, TrackWork{});
+    c.writePos.assign(slots, 0);
+    c.writePos[0] = 8 + static_cast<int32_t>(getU32(c.MTrk[0], 4));
+
+    int32_t i = switchValue('i');
+    c.initSpacing = i < 0 ? 0 : i;
+    c.currentTick = c.startTick;
+    c.tracks[0].lastEventTick = switchValue('l') == 256 ? c.startTick : c.conductorLastTick;
+
+    setRunningStatusMode(statusMode);
+    clearBendCache();
+    computeTimerValue(c.song);
+    c.zmsVersion = switchValue('v');
+    int32_t r = switchValue('r');
+    c.keyOffSuppress = r == -2 ? 1 : (r == -1 ? 0 : r);
+
+    std::array<bool, 64> initCodesDone{};
+    for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(c, t, initCodesDone);
+    setRunningStatusMode(statusMode);
+
+    int32_t notRunning = 0;
+    do {
+        notRunning = 0;
+        songFadeTick(c);
+        for (int32_t t = 1; t <= c.trackCount; ++t) {
+            TrackWork& track = c.tracks[static_cast<size_t>(t)];
+            int8_t before = track.dividerCount;
+            track.dividerCount = static_cast<int8_t>(track.dividerCount + 1);
+            if (before < track.stepDivider) continue;
+            track.dividerCount = 0;
+            if ((track.playState & 0x0F) != 0) {
+                ++notRunning;
+                continue;
+            }
+            serviceTrack(c, t);
+        }
+        ++c.currentTick;
+        if (c.currentTick - c.startTick > kMaxSongTicks)
+            fatalExit(14, texts::songDoesNotEnd, kMaxSongTicks);
+    } while (notRunning < c.trackCount);
+
+    closeChunks(c);
+    return 0;
+}

@@ -1,0 +1,80 @@
+#include "frame/console.h"
+
+#include <cstdarg>
+
+#include "frame/fatal.h"
+
+namespace {
+Console theConsole;
+
+void writeTo(std::FILE* stream, const std::string& text) {
+    if (text.empty()) return;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+std::string formatArgs(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+}  // namespace
+
+Console& console() { return theConsole; }
+
+void resetConsole() {
+    if (theConsole.errIsFile && theConsole.err) std::fclose(theConsole.err);
+    theConsole = Console{};
+}
+
+void printErr(const std::string& text) {
+    if (theConsole.captureErr) {
+        theConsole.captureErr->append(text);
+        return;
+    }
+    writeTo(theConsole.err, text);
+}
+
+void printOut(const std::string& text) {
+    if (theConsole.smfOnStdout) {
+        printErr(text);
+        return;
+    }
+    if (theConsole.captureOut) {
+        theConsole.captureOut->append(text);
+        return;
+    }
+    writeTo(stdout, text);
+}
+
+void printOutF(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatArgs(format, args);
+    va_end(args);
+    printOut(text);
+}
+
+void printErrF(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatArgs(format, args);
+    va_end(args);
+    printErr(text);
+}
+
+bool redirectErrorStream(const std::string& fileName) {
+    std::FILE* file = std::fopen(fileName.c_str(), "w");
+    if (!file) return false;
+    if (theConsole.errIsFile && theConsole.err) std::fclose(theConsole.err);
+    theConsole.err = file;
+    theConsole.errIsFile = true;
+    theConsole.captureErr = nullptr;  // from now on the file receives the error texts
+    return true;
+}

@@ -1,0 +1,30 @@
+// Where the run's texts go. Remarks meant for the standard output go to the
+// error stream instead when the SMF itself is written to the standard output
+// (-c), so that the output holds the SMF and nothing else. Tests capture both
+// streams in memory.
+#pragma once
+#include <cstdio>
+#include <string>
+
+struct Console {
+    std::FILE* err = stderr;       // the error stream; -e reopens it onto a file
+    bool errIsFile = false;        // true once -e has redirected it
+    bool smfOnStdout = false;      // -c: standard-output texts go to the error stream
+    std::string* captureOut = nullptr;  // when set, texts are collected here instead
+    std::string* captureErr = nullptr;
+};
+
+Console& console();
+
+// Clears redirection and capture (closing an -e file); called at the start of a run.
+void resetConsole();
+
+// Texts for the standard output (banner, notices, remarks of the converters).
+void printOut(const std::string& text);
+void printOutF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Texts for the error stream (warnings, fatal messages).
+void printErr(const std::string& text);
+void printErrF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reopens the error stream onto a file (created or truncated); false on failure.
+bool redirectErrorStream(const std::string& fileName);

@@ -1,0 +1,149 @@
+#include "frame/driver.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "debugcmd/abstimesort.h"
+#include "engine/makemtrk.h"
+#include "frame/alloc.h"
+#include "frame/console.h"
+#include "frame/fatal.h"
+#include "frame/random.h"
+#include "frame/switches.h"
+#include "frame/texts.h"
+#include "smf/encode.h"
+#include "smf/outbuf.h"
+#include "smf/writer.h"
+#include "zmd/load.h"
+#include "zmd/makecmn.h"
+#include "zmd/wave.h"
+
+namespace {
+
+constexpr int32_t kTrackBufferSize = 16384;
+constexpr int32_t kMarkReserve = 1024;
+// An SMF division of 0 is meaningless to every player; a song without a
+// timebase is written with the driver's usual 192 ticks per whole note.
+constexpr uint16_t kDefaultDivision = 48;
+
+// The whole seconds the process has run: 0 unless start-up took a second.
+uint32_t secondsSinceStart() {
+    double milliseconds = static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+    return static_cast<uint32_t>(milliseconds * 0.001);
+}
+
+// Bytes past the image read as the 0xFF guard, so a file too short to hold
+// the identity fails the same checks as a wrong one.
+uint8_t identityByte(const Zbuf& z, int64_t offset) {
+    return offset < static_cast<int64_t>(z.bytes.size()) ? z.bytes[static_cast<size_t>(offset)]
+                                                         : 0xFF;
+}
+
+void checkIdentity(const Zbuf& z, const std::string& name) {
+    static const char magic[] = "ZmuSiC";
+    for (int i = 0; i < 6; ++i) {
+        if (identityByte(z, 1 + i) != static_cast<uint8_t>(magic[i]))
+            fatalExit(2, texts::notZmdFile, name.c_str());
+    }
+    uint8_t version = identityByte(z, 7);
+    if (version < 0x30) fatalExit(3, texts::olderVersionData, name.c_str(), version >> 4);
+    if (identityByte(z, 0) != 0x1A || (version >> 4) != 3)
+        fatalExit(3, texts::probablyNotV3, name.c_str());
+}
+
+void allocateTrackBuffers(Conversion& c) {
+    int32_t n = c.trackCount;
+    c.MTrk.resize(static_cast<size_t>(n) + 1);
+    for (int32_t i = 1; i <= n; ++i) {
+        c.MTrk[static_cast<size_t>(i)] = trackedAlloc(kTrackBufferSize, formatText("MTrk[%d]", i));
+    }
+}
+
+// Every chunk gets room for what the cutting of marked passages inserts.
+void reserveForMarks(Conversion& c) {
+    for (size_t i = 0; i < c.MTrk.size(); ++i) {
+        TrackedBlock& buffer = c.MTrk[i];
+        trackedRealloc(buffer, capacityOf(buffer) + kMarkReserve,
+                       formatText("MTrk[%d]", static_cast<int>(i)));
+    }
+}
+
+uint16_t divisionOf(const SongWork& song) {
+    uint16_t division = static_cast<uint16_t>(song.wholeNoteTicks / 4);
+    return division != 0 ? division : kDefaultDivision;
+}
+
+}  // namespace
+
+void resetProcessState() {
+    resetConsole();
+    resetSwitches();
+    resetAllocationTable();
+    resetEncoderState();
+    resetWaveMemory();
+    resetCommonState();
+    seedRandom(0);
+}
+
+std::vector<uint8_t> convertImage(Conversion& c) {
+    const std::string& name = switchState().sourceName;
+    checkIdentity(c.zbuf, name);
+
+    initSongWork(c.song);
+    readZmdHeader(c.zbuf, c.header, c.song);
+    resetWaveMemory();
+
+    if (c.MTrk.empty()) c.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
+    if (c.mthd.id == 0) c.mthd = trackedAlloc(14, "MThd tovo");
+    CommonResult common = makeCommon(c, switchValue('x'));
+    c.startTick = common.startTick;
+    c.pendingDelta = common.pendingDelta;
+
+    TrackTableResult table = walkTrackTable(c.zbuf, c.header, currentPort(), c.ti, c.tx);
+    c.trackCount = table.trackCount;
+    c.disabledCount = table.disabledCount;
+    c.debug.clear();
+    c.debugCapacity = 100;
+    allocateTrackBuffers(c);
+
+    makeMTrk(c);
+
+    if (!c.debug.empty()) {
+        reserveForMarks(c);
+        abstimesort(c);
+    }
+
+    writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1), divisionOf(c.song));
+    std::vector<uint8_t> smf = assembleSmf(c.mthd, c.MTrk, c.ti);
+    releaseWaveMemory();
+    return smf;
+}
+
+int runConversion(int argc, char** argv) {
+    console().smfOnStdout = commandLineGivesSwitch(argc, argv, 'c');
+    printOut(texts::banner);
+    seedRandom(secondsSinceStart());
+    parseArguments(argc, argv);
+    applySwitchDefaults();
+
+    Conversion conversion;
+    conversion.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
+    conversion.mthd = trackedAlloc(14, "MThd tovo");
+    if (switchState().sourceName.empty()) fatalExit(1, "%s", texts::sourceNotSpecified);
+
+    conversion.zbuf = resolveAndLoad();
+    std::vector<uint8_t> smf = convertImage(conversion);
+    writeSmf(smf);
+    return 0;
+}
+
+int runMain(int argc, char** argv) {
+    resetProcessState();
+    try {
+        return runConversion(argc, argv);
+    } catch (const FatalError& failure) {
+        printErr(failure.message);
+        return failure.status;
+    }
+}

@@ -1,0 +1,22 @@
+// The conversion driver: one run converts one ZMD file into one SMF.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/conversion.h"
+
+// Clears every piece of process-wide state, so that one process can run
+// several conversions (tests, the fuzz target).
+void resetProcessState();
+
+// The whole run: switches, loading, conversion, writing. Returns 0; every
+// failure ends it through fatalExit.
+int runConversion(int argc, char** argv);
+
+// Converts a loaded image with the switches already in force and returns the
+// SMF bytes (identity check, header, common section, tracks, marks, MThd).
+std::vector<uint8_t> convertImage(Conversion& conversion);
+
+// The entry point's wrapper: runs the conversion, prints a fatal message on
+// the error stream and turns it into the process status.
+int runMain(int argc, char** argv);

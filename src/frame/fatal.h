@@ -1,0 +1,18 @@
+// The one way a conversion fails: a message for the error stream and a
+// process status. fatalExit throws FatalError; only the entry point (and
+// tests) catch it, print the message and end with the status.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct FatalError {
+    int32_t status;
+    std::string message;  // cp932 bytes, printed as they stand
+};
+
+// printf-style; the message carries its own line end where it has one.
+[[noreturn]] void fatalExit(int32_t status, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Formats like printf into a std::string (cp932 bytes pass through).
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

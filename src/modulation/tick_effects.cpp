@@ -1,0 +1,52 @@
+#include "modulation/tick_effects.h"
+
+#include "commands/levels.h"
+#include "engine/emitters.h"
+#include "modulation/ctrl_lfo.h"
+#include "modulation/fader.h"
+#include "modulation/pitch_lfo.h"
+
+namespace {
+
+bool insideWindow(int16_t clock, int16_t start, int16_t length) {
+    return start <= clock && clock < start + length;
+}
+
+// A glide adds its step once per serviced tick inside its window.
+void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
+    track.slideOffset = static_cast<int32_t>(static_cast<uint32_t>(track.slideOffset) +
+                                             static_cast<uint32_t>(track.slideStep));
+    size_t index = static_cast<size_t>(i);
+    putPitchBend(c.MTrk[index], c.writePos[index], c.currentTick, track, track.bendBase);
+}
+
+void countTick(TrackWork& track) {
+    track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
+    track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
+    track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
+    for (int16_t& gate : track.slotGate) {
+        if (gate > 0) --gate;
+    }
+}
+
+}  // namespace
+
+int tickEffects(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    ControllerSums sums;
+    clearControllerSums(sums);
+    stepPitchLfo(c, i);
+    if (track.portaActive != 0 &&
+        insideWindow(track.ticksSinceEvent, track.portaDelay, track.portaTicks))
+        slideOneTick(c, i, track);
+    if ((track.autoBendFlags & 0x01) != 0 && (track.autoBendFlags & 0x80) == 0 &&
+        insideWindow(track.ticksSinceEvent, track.autoBendDelay, track.autoBendTicks))
+        slideOneTick(c, i, track);
+    for (int block = 0; block < 4; ++block) stepCtrlLfo(c, i, block, sums);
+    sendControllerSums(c, i, sums);
+    if (track.fadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0) faderStep(c, i);
+    if (c.song.songFadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0)
+        setVolume(c, i, track.volume);
+    countTick(track);
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "smf/encode.h"
+
+#include "frame/fatal.h"
+#include "frame/texts.h"
+#include "smf/outbuf.h"
+
+namespace {
+
+EncoderState theEncoderState;
+
+// The largest number four groups of seven bits hold.
+constexpr int32_t kVarLenLimit = 0x10000000;
+
+// Controllers whose equal values are still sent: bank select MSB and LSB
+// (a program change after them relies on them) and all sound off.
+bool alwaysSent(uint8_t controller) {
+    return controller == 0 || controller == 32 || controller == 120;
+}
+
+// NRPN LSB/MSB, RPN LSB/MSB: they change what data entry means.
+bool selectsParameter(uint8_t controller) { return controller >= 98 && controller <= 101; }
+
+// Control change through the cache: false when the controller already holds
+// the value and the message is to be dropped.
+bool passesControllerCache(uint8_t channelId, uint8_t controller, uint8_t value) {
+    auto& row = theEncoderState.controllerCache[channelId & 63];
+    bool keep = true;
+    if (row[controller] != value) {
+        row[controller] = value;
+    } else {
+        keep = alwaysSent(controller);
+    }
+    if (selectsParameter(controller)) {
+        row[6] = kControllerUnknown;
+        row[38] = kControllerUnknown;
+    }
+    return keep;
+}
+
+// The status byte, unless it repeats the track's last one. The key
+// status + ChannelId tells the ports apart; keys of 256 and more never match
+// the 8-bit stored value and always carry their status byte.
+int32_t putStatus(TrackedBlock& buf, int32_t pos, uint8_t& runningStatus, uint8_t channelId,
+                  uint8_t status) {
+    int32_t key = status + channelId;
+    if (key == runningStatus && theEncoderState.runningStatusAlways != 0xFF) return 0;
+    runningStatus = static_cast<uint8_t>(key);
+    putByte(buf, pos, static_cast<uint8_t>(status + (channelId % 16)));
+    return 1;
+}
+
+}  // namespace
+
+EncoderState& encoderState() { return theEncoderState; }
+
+void resetEncoderState() { theEncoderState = EncoderState{}; }
+
+int32_t putVarLen(TrackedBlock& buf, int32_t pos, int32_t value) {
+    if (value < 0) {
+        putByte(buf, pos, static_cast<uint8_t>(value & 0x7F));
+        return 1;
+    }
+    if (value >= kVarLenLimit) fatalExit(14, texts::deltaTooLarge, value);
+    int32_t count = varLenSize(value);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t shift = 7 * (count - 1 - i);
+        uint8_t group = static_cast<uint8_t>((value >> shift) & 0x7F);
+        putByte(buf, pos + i, i + 1 < count ? static_cast<uint8_t>(group | 0x80) : group);
+    }
+    return count;
+}
+
+int32_t getVarLen(const TrackedBlock& buf, int32_t pos, int32_t& value) {
+    value = 0;
+    int32_t count = 0;
+    while (count < 4 && pos >= 0 && pos + count < capacityOf(buf)) {
+        uint8_t byte = buf.bytes[static_cast<size_t>(pos + count)];
+        value = value * 128 + (byte & 0x7F);
+        ++count;
+        if ((byte & 0x80) == 0) break;
+    }
+    return count;
+}
+
+int32_t varLenSize(int32_t value) {
+    if (value < 0x80) return 1;
+    if (value < 0x4000) return 2;
+    if (value < 0x200000) return 3;
+    return 4;
+}
+
+int32_t Code3(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
+              uint8_t channelId, uint8_t status, uint8_t data1, uint8_t data2) {
+    if (data1 >= 0x80) fatalExit(-1, texts::code3Error, data1);
+    if (status == 0xB0 && !passesControllerCache(channelId, data1, data2)) return 0;
+    int32_t count = putVarLen(buf, pos, delta);
+    count += putStatus(buf, pos + count, runningStatus, channelId, status);
+    putByte(buf, pos + count, data1);
+    putByte(buf, pos + count + 1, data2);
+    return count + 2;
+}
+
+int32_t Code2(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
+              uint8_t channelId, uint8_t status, uint8_t data) {
+    int32_t count = putVarLen(buf, pos, delta);
+    count += putStatus(buf, pos + count, runningStatus, channelId, status);
+    putByte(buf, pos + count, data);
+    return count + 1;
+}
+
+int32_t CodeStatus(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
+                   uint8_t /*channel*/, uint8_t byte) {
+    int32_t count = putVarLen(buf, pos, delta);
+    putByte(buf, pos + count, byte);
+    runningStatus = 0;
+    return count + 1;
+}
+
+void setRunningStatusMode(uint8_t mode) {
+    theEncoderState.runningStatusAlways = mode;
+    theEncoderState.controllerCache = filledControllerCache(mode);
+}

@@ -1,0 +1,36 @@
+// The SMF around the events: the MThd chunk, the frame of each MTrk chunk
+// (header, length, end-of-track), the assembly of the finished chunks into
+// one file image and its writing to the destination or the standard output.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/alloc.h"
+#include "zmd/container.h"
+
+// The portWord of a disabled track: it gets a chunk, which is never written.
+inline constexpr uint16_t kDisabledPortWord = 0x7FFF;
+
+// Format 1, the track count (conductor included) and ticks per quarter note.
+void writeMThd(TrackedBlock& mthd, uint16_t trackCount, uint16_t division);
+// Opens a chunk: "MTrk" and four bytes for its length; returns 8, the
+// position of the first event.
+int32_t openChunk(TrackedBlock& buf);
+// Closes the chunk whose events end at pos: the delta time, FF 2F 00, and the
+// length into bytes 4..7. Returns the new end position.
+int32_t closeChunk(TrackedBlock& buf, int32_t pos, int32_t delta);
+// The MThd chunk followed by every closed chunk in table order, the chunks of
+// disabled tracks left out (buffer i >= 1 belongs to ti[i - 1]).
+std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, const std::vector<TrackedBlock>& mtrk,
+                                 const std::vector<TrackInfo>& ti);
+// Writes the file to destName, or to the standard output with -c.
+void writeSmf(const std::vector<uint8_t>& smf);
+
+// The two destinations of writeSmf. A regular file is written beside its
+// destination under a temporary name and renamed into place only when
+// complete, so a failure never leaves a truncated SMF and never destroys an
+// older file of that name; a destination that exists and is no regular file
+// (a device, a pipe) is written directly.
+void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName);
+void writeSmfToStdout(const std::vector<uint8_t>& smf);

@@ -1,0 +1,24 @@
+// The common command section: it becomes the conductor track (tempo, titles,
+// exclusive messages, signatures) and registers wave shapes; it decides the
+// tick at which the performance begins.
+#pragma once
+#include <cstdint>
+
+#include "engine/conversion.h"
+
+struct CommonResult {
+    int32_t startTick = 0;     // absolute tick at which the tracks begin
+    int32_t pendingDelta = 0;  // delta not yet consumed by a conductor event
+};
+
+struct CommonState {
+    int32_t currentPort = 0;  // port last selected by the common section
+};
+
+CommonState& commonState();
+void resetCommonState();
+int32_t currentPort();
+
+// Converts the common section into buffer 0 and leaves it a complete chunk;
+// sets the conductor's last event tick in the conversion.
+CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing);

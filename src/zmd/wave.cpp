@@ -1,0 +1,4 @@
+#include "zmd/wave.h"
+
+void resetWaveMemory() {}
+void releaseWaveMemory() {}

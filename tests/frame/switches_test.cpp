@@ -1,0 +1,366 @@
+// The command line as the user types it: switch letters in either case, the
+// channel lists of -p and -m, the names of -e and -o, the help texts and every
+// refusal with its status and message.
+#include "frame/switches.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/console.h"
+#include "frame/fatal.h"
+#include "frame/texts.h"
+
+namespace {
+
+struct Outcome {
+    bool ended = false;  // the run ended (usage, tips or a failure)
+    int32_t status = 0;
+    std::string message;  // the fatal message
+    std::string out;
+    std::string err;
+};
+
+struct Argv {
+    std::vector<std::string> storage;
+    std::vector<char*> pointers;
+    explicit Argv(const std::vector<std::string>& args) : storage{"tovo"} {
+        storage.insert(storage.end(), args.begin(), args.end());
+        for (std::string& arg : storage) pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(storage.size()); }
+    char** argv() { return pointers.data(); }
+};
+
+class Switches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSwitches();
+        resetConsole();
+    }
+    void TearDown() override { resetConsole(); }
+
+    // Parses the command line and, when asked, applies the defaults, as the
+    // driver does; the console texts are captured.
+    Outcome run(const std::vector<std::string>& args, bool withDefaults = true) {
+        Outcome outcome;
+        console().captureOut = &outcome.out;
+        console().captureErr = &outcome.err;
+        Argv line(args);
+        try {
+            EXPECT_EQ(parseArguments(line.argc(), line.argv()), 0);
+            if (withDefaults) applySwitchDefaults();
+        } catch (const FatalError& failure) {
+            outcome.ended = true;
+            outcome.status = failure.status;
+            outcome.message = failure.message;
+        }
+        console().captureOut = nullptr;
+        console().captureErr = nullptr;
+        return outcome;
+    }
+};
+
+std::string helpText(HelpText which) {
+    size_t line = 0;
+    if (which == HelpText::tips) {
+        while (texts::helpLines[line] != nullptr) ++line;
+        ++line;
+    }
+    std::string text;
+    for (; texts::helpLines[line] != nullptr; ++line) text += std::string(texts::helpLines[line]) + "\n";
+    return text;
+}
+
+std::set<int> enabledChannels() {
+    std::set<int> enabled;
+    for (int i = 0; i < 64; ++i) {
+        if (switchState().channelMask[static_cast<size_t>(i)] == 1) enabled.insert(i);
+    }
+    return enabled;
+}
+
+std::set<int> allChannelsExcept(std::initializer_list<int> muted) {
+    std::set<int> enabled;
+    for (int i = 0; i < 64; ++i) enabled.insert(i);
+    for (int m : muted) enabled.erase(m);
+    return enabled;
+}
+
+TEST_F(Switches, InitialTable) {
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        int32_t expected = letter == 'l' ? 2 : letter == 'v' ? 3 : -1;
+        EXPECT_EQ(switchValue(letter), expected) << letter;
+    }
+    EXPECT_FALSE(switchState().channelMaskSet);
+    EXPECT_EQ(enabledChannels().size(), 64u);
+    setSwitchValue('X', 7);
+    EXPECT_EQ(switchValue('x'), 7);
+}
+
+TEST_F(Switches, UsageTextEndsWithStatusZero) {
+    const std::string usage = helpText(HelpText::usage);
+    ASSERT_EQ(std::count(usage.begin(), usage.end(), '\n'), 11);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"-?"}, {"/?"}, {"-u?x"}}) {
+        Outcome o = run(args);
+        EXPECT_TRUE(o.ended);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.message, "");
+        EXPECT_EQ(o.out, usage);
+        EXPECT_EQ(o.err, "");
+    }
+}
+
+TEST_F(Switches, LettersInEitherCaseAndSharedArguments) {
+    Outcome o = run({"-L3", "/V2", "-uri0", "song"});
+    ASSERT_FALSE(o.ended) << o.message;
+    EXPECT_EQ(switchValue('l'), 3);
+    EXPECT_EQ(switchValue('v'), 2);
+    EXPECT_EQ(switchValue('u'), -2);
+    EXPECT_EQ(switchValue('r'), -2);
+    EXPECT_EQ(switchValue('i'), 0);
+    EXPECT_EQ(switchState().sourceName, "song");
+
+    resetSwitches();
+    o = run({"-l3x10", "-l5"});
+    ASSERT_FALSE(o.ended) << o.message;
+    EXPECT_EQ(switchValue('l'), 5);  // the later value wins
+    EXPECT_EQ(switchValue('x'), 10);
+}
+
+TEST_F(Switches, DefaultsAndModeNotices) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        int32_t t;
+    };
+    const std::string v2 = texts::v2Mode, timerB = texts::timerBMode, timerA = texts::timerAMode;
+    for (const Case& c : {Case{{"-v2"}, v2 + timerB, 1}, Case{{"-v2", "-t0"}, v2, 0},
+                          Case{{"-t0", "-v2"}, v2, 0}, Case{{"-t2"}, timerA, 2}}) {
+        resetSwitches();
+        Outcome o = run(c.args);
+        ASSERT_FALSE(o.ended) << o.message;
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(switchValue('t'), c.t);
+        EXPECT_EQ(switchValue('f'), 20);
+        EXPECT_EQ(switchValue('x'), 0);
+    }
+    resetSwitches();
+    ASSERT_FALSE(run({"-f0", "-x0", "a"}).ended);
+    EXPECT_EQ(switchValue('f'), 0);
+    EXPECT_EQ(switchValue('x'), 0);
+}
+
+TEST_F(Switches, TipsAfterTheModeNotices) {
+    Outcome o = run({"-v2", "-h1"});
+    EXPECT_TRUE(o.ended);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, std::string(texts::v2Mode) + texts::timerBMode + helpText(HelpText::tips));
+    resetSwitches();
+    o = run({"-h2", "a"});  // other values of h do nothing
+    EXPECT_FALSE(o.ended);
+}
+
+TEST_F(Switches, RefusedSwitchValues) {
+    struct Case {
+        std::vector<std::string> args;
+        int32_t status;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{{"-x"}, 11, texts::xSwitchNeedsDelta},
+             Case{{"-v4"}, 11, texts::vSwitchInvalid},
+             Case{{"-v"}, 11, texts::vSwitchInvalid},
+             Case{{"-t3"}, 11, texts::tSwitchInvalid},
+             Case{{"-1"}, 7, "Error: 1: it's a invalid switch.\n"},
+             Case{{"-u!"}, 7, "Error: !: it's a invalid switch.\n"},
+             Case{{"a", "b"}, 8, texts::tooManySources},
+             Case{{"a", "-"}, 8, texts::tooManySources},
+             Case{{"/", "a"}, 8, texts::tooManySources},
+             Case{{"-o"}, 7, texts::oNoZmdFile},
+             Case{{"a", "-ue"}, 7, texts::eNoOutputFile},
+         }) {
+        resetSwitches();
+        Outcome o = run(c.args);
+        EXPECT_TRUE(o.ended) << *c.args.begin();
+        EXPECT_EQ(o.status, c.status) << *c.args.begin();
+        EXPECT_EQ(o.message, c.message) << *c.args.begin();
+    }
+}
+
+TEST_F(Switches, SwitchNumbersWrapInThirtyTwoBits) {
+    ASSERT_FALSE(run({"-l2147483647"}).ended);
+    EXPECT_EQ(switchValue('l'), 2147483647);
+    ASSERT_FALSE(run({"-l4294967296"}).ended);  // 2^32 wraps to 0
+    EXPECT_EQ(switchValue('l'), 0);
+
+    resetSwitches();
+    Outcome o = run({"-l2147483648"});
+    EXPECT_TRUE(o.ended);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, texts::invalidNumber);
+    EXPECT_EQ(o.out, helpText(HelpText::usage));
+    EXPECT_EQ(switchValue('l'), 2);  // the refused number is not stored
+}
+
+TEST_F(Switches, SourceNames) {
+    run({"-"});
+    EXPECT_EQ(switchState().sourceName, "-");
+    EXPECT_EQ(switchState().destName, "");
+
+    std::string longName(70, 'n');
+    Outcome o = run({longName});
+    EXPECT_FALSE(o.ended);
+    EXPECT_EQ(o.err, texts::tooLongSwitches);  // a warning only
+    EXPECT_EQ(switchState().sourceName, longName);
+}
+
+TEST_F(Switches, OutputNameKeepsItsCase) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string dest;
+        int32_t c;
+    };
+    for (const Case& c : {Case{{"-oOut", "a"}, "Out", -1}, Case{{"-o", "Out", "a"}, "Out", -1},
+                          Case{{"-ocd", "a"}, "cd", -1}, Case{{"-Co", "X.mid", "a"}, "X.mid", -2},
+                          Case{{"-o", "-c", "a"}, "-c", -1}}) {
+        resetSwitches();
+        Outcome o = run(c.args);
+        ASSERT_FALSE(o.ended) << o.message;
+        EXPECT_EQ(switchState().destName, c.dest);
+        EXPECT_EQ(switchState().sourceName, "a");
+        EXPECT_EQ(switchValue('c'), c.c);
+    }
+}
+
+TEST_F(Switches, ErrorStreamRedirection) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("tovo_switches_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::path file = dir / "Err.LOG";
+    std::filesystem::remove(file);
+
+    Outcome o = run({("-E" + file.string()), "a"});
+    ASSERT_FALSE(o.ended) << o.message;
+    EXPECT_TRUE(console().errIsFile);
+    printErr("later failure\n");
+    resetConsole();  // closes the file
+    ASSERT_TRUE(std::filesystem::exists(file));  // the attached name kept its capitals
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "later failure\n");
+    std::filesystem::remove_all(dir);
+
+    resetSwitches();
+    o = run({"-e", (dir / "missing" / "err.log").string(), "a"});
+    EXPECT_TRUE(o.ended);
+    EXPECT_EQ(o.status, 7);
+    EXPECT_EQ(o.message, texts::eFailedToRedirect);
+}
+
+TEST_F(Switches, ChannelLists) {
+    struct Case {
+        std::vector<std::string> args;
+        std::set<int> enabled;
+    };
+    const Case cases[] = {
+        {{"-pa1-a4"}, {0, 1, 2, 3}},
+        {{"-pa1-a4", "-pb2"}, {0, 1, 2, 3, 17}},
+        {{"-pa1-a4", "-m2"}, {0, 2, 3}},
+        {{"-m3"}, allChannelsExcept({2})},
+        {{"-m1", "-p1"}, allChannelsExcept({})},
+        {{"-p5-"}, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {{"-p-3"}, {0, 1, 2}},
+        {{"-pb-c3"}, {32, 33, 34}},
+        {{"-pb1-16"}, {}},
+        {{"-pD16"}, {63}},
+        {{"-pc15-D1"}, {46, 47, 48}},
+        {{"-p1,"}, {0}},
+        {{"-p16,b1,C1,d1"}, {15, 16, 32, 48}},
+    };
+    for (const Case& c : cases) {
+        resetSwitches();
+        Outcome o = run(c.args, false);
+        ASSERT_FALSE(o.ended) << *c.args.begin() << ": " << o.message;
+        EXPECT_TRUE(switchState().channelMaskSet);
+        EXPECT_EQ(enabledChannels(), c.enabled) << *c.args.begin();
+    }
+    std::set<int> portB;
+    for (int i = 16; i < 32; ++i) portB.insert(i);
+    resetSwitches();
+    run({"-pb1-b16"}, false);
+    EXPECT_EQ(enabledChannels(), portB);
+}
+
+TEST_F(Switches, ChannelListEndsAtTheNextSwitchLetter) {
+    Outcome o = run({"-p1,2x5"}, false);
+    ASSERT_FALSE(o.ended) << o.message;
+    EXPECT_EQ(enabledChannels(), (std::set<int>{0, 1}));
+    EXPECT_EQ(switchValue('x'), 5);
+
+    resetSwitches();
+    o = run({"-m3-5u"}, false);
+    ASSERT_FALSE(o.ended) << o.message;
+    EXPECT_EQ(enabledChannels(), allChannelsExcept({2, 3, 4}));
+    EXPECT_EQ(switchValue('u'), -2);
+}
+
+TEST_F(Switches, RefusedChannelLists) {
+    for (std::string arg : {"-pc", "-p", "-p-", "-pa-b", "-p1,,2", "-p0", "-p17", "-pa1-b17",
+                            "-m99999999999", "-pu"}) {
+        resetSwitches();
+        Outcome o = run({arg}, false);
+        EXPECT_TRUE(o.ended) << arg;
+        EXPECT_EQ(o.status, -1) << arg;
+        EXPECT_EQ(o.message, texts::badChannelList) << arg;
+    }
+}
+
+TEST_F(Switches, ScanForALetterIsFreeOfSideEffects) {
+    std::string missingDir =
+        (std::filesystem::temp_directory_path() / "tovo_no_such_dir" / "e.log").string();
+    struct Case {
+        std::vector<std::string> args;
+        bool givesC;
+    };
+    for (const Case& c : {
+             Case{{"-c", "a"}, true},       Case{{"a", "/C"}, true},
+             Case{{"-uc5"}, true},          Case{{"-p1c"}, true},
+             Case{{"-c!"}, true},           Case{{"-o", "-c"}, false},
+             Case{{"-ocx"}, false},         Case{{"-!c"}, false},
+             Case{{"-?c"}, false},          Case{{"a", "b", "-c"}, false},
+             Case{{"-pc", "-c"}, false},    Case{{"-l2147483648c"}, false},
+             Case{{}, false},               Case{{"-e", missingDir, "-c"}, true},
+             Case{{"-e" + missingDir + "c"}, false},
+         }) {
+        resetSwitches();
+        std::string out, err;
+        console().captureOut = &out;
+        console().captureErr = &err;
+        Argv line(c.args);
+        EXPECT_EQ(commandLineGivesSwitch(line.argc(), line.argv(), 'c'), c.givesC)
+            << (c.args.size() ? *c.args.begin() : "(none)");
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "");
+        EXPECT_FALSE(console().errIsFile);
+        EXPECT_EQ(switchValue('c'), -1);
+        EXPECT_EQ(switchState().sourceName, "");
+        EXPECT_FALSE(switchState().channelMaskSet);
+    }
+    Argv withC({"-c"});
+    EXPECT_TRUE(commandLineGivesSwitch(withC.argc(), withC.argv(), 'C'));
+    EXPECT_FALSE(commandLineGivesSwitch(withC.argc(), withC.argv(), 'u'));
+}
+
+}  // namespace
