@@ -68,8 +68,9 @@ void releaseBlock(TrackedBlock& block) {
 void reportAllocations() {
     int count = 0;
     for (const AllocationEntry& entry : theTable.entries) {
-        printErrF("%p %d %s\n", reinterpret_cast<const void*>(static_cast<uintptr_t>(entry.id)),
-                  entry.size, entry.tag.c_str());
+        printErrF(texts::allocationEntry,
+                  reinterpret_cast<const void*>(static_cast<uintptr_t>(entry.id)), entry.size,
+                  entry.tag.c_str());
         ++count;
     }
     if (count > 0) printErrF(texts::blocksStillAllocated, count);

@@ -1,0 +1,272 @@
+// The SMF frame and its writing: MThd bytes, the closing of chunks, the
+// assembly that leaves disabled tracks out, and the destinations: a file that
+// appears only when complete, a device, the standard output, and failures
+// that leave an existing file untouched.
+#include "smf/writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "frame/alloc.h"
+#include "frame/fatal.h"
+#include "frame/switches.h"
+#include "frame/texts.h"
+#include "smf/encode.h"
+#include "smf/outbuf.h"
+#include "support/smf_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    return names;
+}
+
+// A closed chunk holding one note-on of the key, then the end-of-track after delta.
+TrackedBlock noteChunk(uint8_t key, int32_t endDelta) {
+    TrackedBlock buf = trackedAlloc(64, "test chunk");
+    int32_t pos = openChunk(buf);
+    uint8_t runningStatus = 0;
+    pos += Code3(buf, pos, 0, runningStatus, 0, 0x90, key, 0x64);
+    closeChunk(buf, pos, endDelta);
+    return buf;
+}
+
+// A small, well-formed SMF: conductor and two note tracks.
+std::vector<uint8_t> sampleSmf(int notes = 1) {
+    TrackedBlock mthd = trackedAlloc(14, "test MThd");
+    writeMThd(mthd, 2, 48);
+    TrackedBlock track = trackedAlloc(64, "test chunk");
+    int32_t pos = openChunk(track);
+    uint8_t runningStatus = 0;
+    for (int i = 0; i < notes; ++i)
+        pos += Code3(track, pos, 1, runningStatus, 0, 0x90, static_cast<uint8_t>(i & 0x7F), 1);
+    closeChunk(track, pos, 0);
+    std::vector<TrackedBlock> chunks{noteChunk(0x3C, 0), track};
+    return assembleSmf(mthd, chunks, std::vector<TrackInfo>(1));
+}
+
+class SmfWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetEncoderState();
+        resetSwitches();
+        char pattern[] = "/tmp/tovo-writer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        resetSwitches();
+        std::error_code ignored;
+        fs::permissions(dir_, fs::perms::owner_all, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+
+    FatalError failureOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const FatalError& failure) {
+            return failure;
+        }
+        ADD_FAILURE() << "no failure";
+        return {};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(SmfWriter, MThdChunkBytes) {
+    TrackedBlock mthd = trackedAlloc(14, "test MThd");
+    writeMThd(mthd, 3, 96 / 4);
+    EXPECT_EQ(mthd.bytes, (std::vector<uint8_t>{0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 1, 0, 3,
+                                                0x00, 0x18}));
+}
+
+TEST_F(SmfWriter, ClosedChunkCountsExactlyItsEvents) {
+    TrackedBlock empty = trackedAlloc(32, "test chunk");
+    int32_t end = closeChunk(empty, openChunk(empty), 300);
+    EXPECT_EQ(end, 8 + 2 + 3);
+    EXPECT_EQ(getU32(empty, 4), 5u);
+    EXPECT_EQ(formatEvents(parseChunk(empty).events), std::vector<std::string>{"300: FF 2F 00"});
+
+    TrackedBlock note = noteChunk(0x40, 0);
+    EXPECT_EQ(formatEvents(parseChunk(note).events),
+              (std::vector<std::string>{"0: 90 40 64", "0: FF 2F 00"}));
+}
+
+TEST_F(SmfWriter, AssemblyLeavesDisabledTracksOutWithoutAGap) {
+    TrackedBlock mthd = trackedAlloc(14, "test MThd");
+    writeMThd(mthd, 3, 48);
+    std::vector<TrackedBlock> chunks{noteChunk(0x10, 0), noteChunk(0x11, 5), noteChunk(0x12, 6),
+                                     noteChunk(0x13, 7)};
+    // Bytes past a chunk's end are capacity, never part of the file.
+    for (TrackedBlock& chunk : chunks) chunk.bytes.back() = 0x99;
+    std::vector<TrackInfo> ti(3);
+    ti[1].portWord = kDisabledPortWord;
+    SmfFile file = parseSmf(assembleSmf(mthd, chunks, ti));
+    EXPECT_EQ(file.format, 1);
+    EXPECT_EQ(file.division, 48);
+    ASSERT_EQ(file.tracks.size(), 3u);
+    std::vector<std::string> firstNotes;
+    for (const SmfTrack& track : file.tracks) firstNotes.push_back(formatEvent(track.events[0]));
+    EXPECT_EQ(firstNotes, (std::vector<std::string>{"0: 90 10 64", "0: 90 11 64", "0: 90 13 64"}));
+}
+
+TEST_F(SmfWriter, AssemblyRefusesAChunkThatWasNeverClosed) {
+    TrackedBlock mthd = trackedAlloc(14, "test MThd");
+    writeMThd(mthd, 1, 48);
+    TrackedBlock open = trackedAlloc(16, "test chunk");
+    openChunk(open);
+    putU32(open, 4, 100);  // a length the buffer cannot hold
+    FatalError failure = failureOf([&] { assembleSmf(mthd, {open}, {}); });
+    EXPECT_EQ(failure.status, 14);
+    EXPECT_EQ(failure.message, formatText(texts::chunkIncomplete, 0));
+}
+
+TEST_F(SmfWriter, WritesTheDestinationAndLeavesNothingElse) {
+    std::vector<uint8_t> smf = sampleSmf();
+    writeFile(dir_ / "song.MID", "an older file");
+    switchState().destName = (dir_ / "song.MID").string();
+    writeSmf(smf);
+    EXPECT_EQ(readFile(dir_ / "song.MID"), smf);
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"song.MID"});
+    EXPECT_EQ(parseSmf(readFile(dir_ / "song.MID")).tracks.size(), 2u);
+}
+
+TEST_F(SmfWriter, UnopenableDestinationNamesIt) {
+    std::string dest = (dir_ / "missing" / "song.MID").string();
+    switchState().destName = dest;
+    FatalError failure = failureOf([&] { writeSmf(sampleSmf()); });
+    EXPECT_EQ(failure.status, 1);
+    EXPECT_EQ(failure.message, dest + "\tError: destination file can't open.");
+}
+
+TEST_F(SmfWriter, DirectoryAsDestinationIsRefused) {
+    fs::create_directory(dir_ / "song.MID");
+    FatalError failure = failureOf([&] { writeSmfToFile(sampleSmf(), (dir_ / "song.MID").string()); });
+    EXPECT_EQ(failure.status, 1);
+    EXPECT_TRUE(fs::is_directory(dir_ / "song.MID"));
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"song.MID"});
+}
+
+// In a child process: writes with a file-size limit of 4096 bytes and returns
+// the status of the failure (100 for a wrong message, 0 for none).
+int writeUnderSizeLimit(const std::vector<uint8_t>& smf, const std::string& dest) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        writeSmfToFile(smf, dest);
+    } catch (const FatalError& failure) {
+        return failure.message == texts::writeFailed ? failure.status : 100;
+    }
+    return 0;
+}
+
+// A write that stops short (here the file-size limit) ends with status 5 and
+// leaves the older file as it was, with no temporary file beside it.
+TEST_F(SmfWriter, ShortWriteKeepsTheExistingFile) {
+    writeFile(dir_ / "song.MID", "an older file");
+    std::string dest = (dir_ / "song.MID").string();
+    std::vector<uint8_t> smf = sampleSmf(20000);
+    ASSERT_GT(smf.size(), 40000u);
+    EXPECT_EXIT(std::_Exit(writeUnderSizeLimit(smf, dest)), ::testing::ExitedWithCode(5), "");
+    EXPECT_EQ(readFile(dest), std::vector<uint8_t>(std::string("an older file").begin(),
+                                                   std::string("an older file").end()));
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"song.MID"});
+}
+
+TEST_F(SmfWriter, FullDeviceAsDestinationIsAShortWrite) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    FatalError failure = failureOf([&] { writeSmfToFile(sampleSmf(), "/dev/full"); });
+    EXPECT_EQ(failure.status, 5);
+    EXPECT_EQ(failure.message, texts::writeFailed);
+}
+
+// Puts the standard output back on its own descriptor, buffered as the C
+// library buffers a terminal or a file.
+void restoreStdout(int saved) {
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::setvbuf(stdout, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+}
+
+// Runs the action with the standard output sent to the file (or device),
+// fully buffered with room for a small SMF, so that a small file reaches the
+// device only when flushed.
+void withStdoutOn(const char* target, const std::function<void()>& action) {
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int fd = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    static char buffer[8192];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    try {
+        action();
+    } catch (...) {
+        restoreStdout(saved);
+        throw;
+    }
+    restoreStdout(saved);
+}
+
+TEST_F(SmfWriter, SwitchCSendsTheBytesToTheStandardOutput) {
+    std::vector<uint8_t> smf = sampleSmf();
+    setSwitchValue('c', -2);
+    switchState().destName = (dir_ / "song.MID").string();
+    fs::path captured = dir_ / "stdout.bin";
+    withStdoutOn(captured.c_str(), [&] { writeSmf(smf); });
+    EXPECT_EQ(readFile(captured), smf);
+    EXPECT_FALSE(fs::exists(dir_ / "song.MID"));
+}
+
+TEST_F(SmfWriter, FailuresOnTheStandardOutputAreReported) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    setSwitchValue('c', -2);
+    struct Case {
+        int notes;
+        int32_t status;
+        const char* message;
+    };
+    // A small file waits in the stream's buffer and fails at the flush; a
+    // large one fails while it is written.
+    for (const Case& c : {Case{1, 6, texts::flushFailed}, Case{40000, 5, texts::writeFailed}}) {
+        SCOPED_TRACE(c.notes);
+        std::vector<uint8_t> smf = sampleSmf(c.notes);
+        FatalError failure{};
+        withStdoutOn("/dev/full", [&] { failure = failureOf([&] { writeSmf(smf); }); });
+        EXPECT_EQ(failure.status, c.status);
+        EXPECT_EQ(failure.message, c.message);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/alloc.h"
+#include "frame/fatal.h"
+#include "frame/switches.h"
+#include "support/zmd_builder.h"
+#include "zmd/load.h"
+
+namespace {
+
+template <class Action>
+FatalError failureOf(Action action) {
+    try {
+        action();
+    } catch (const FatalError& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "the action did not fail";
+    return FatalError{0, ""};
+}
+
+std::vector<uint8_t> withGuard(std::vector<uint8_t> bytes) {
+    bytes.insert(bytes.end(), 4, 0xFF);
+    return bytes;
+}
+
+// Points file descriptor 0 at a file for the lifetime of the object.
+class StdinFrom {
+public:
+    explicit StdinFrom(const std::string& file) : saved_(dup(0)) {
+        int fd = open(file.c_str(), O_RDONLY);
+        dup2(fd, 0);
+        close(fd);
+        std::clearerr(stdin);
+    }
+    ~StdinFrom() {
+        dup2(saved_, 0);
+        close(saved_);
+        std::clearerr(stdin);
+    }
+
+private:
+    int saved_;
+};
+
+class ZmdLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSwitches();
+        resetAllocationTable();
+    }
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST(ZmdNaming, DestinationNames) {
+    struct Case {
+        const char* opened;
+        const char* givenDest;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"song", "", "song.MID"},
+        {"song.zmd", "", "song.MID"},
+        {"music\\tune.ZMD", "", "tune.MID"},
+        {"music/tune.ZMD", "", "tune.MID"},
+        {"music/a.b/tune", "", "tune.MID"},  // the dot of a directory name does not count
+        {"a.b\\tune.ZMD", "", "tune.MID"},
+        {"./tune", "", "tune.MID"},
+        {".song", "", ".song.MID"},          // a dot that opens the name is no extension
+        {"A:tune.zmd", "", "A:tune.MID"},    // a drive prefix is no directory
+        {"a\\\x95\x5C" "b.zmd", "", "\x95\x5C" "b.MID"},  // second byte 0x5C of a Shift-JIS character
+        {"\x95\x5C" "b", "", "\x95\x5C" "b.MID"},
+        {"-", "", "-.MID"},
+        {"music\\tune.ZMD", "out", "out.MID"},
+        {"tune.ZMD", "out.smf", "out.MID"},
+        {"tune.ZMD", "dir/out.smf", "dir/out.MID"},  // a given destination keeps its directory
+        {"tune.ZMD", "d.x/out", "d.x/out.MID"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(destNameFor(c.opened, c.givenDest, ".MID"), c.expected)
+            << "opened " << c.opened << ", -o " << c.givenDest;
+    }
+}
+
+TEST(ZmdNaming, ShiftJisLeadBytes) {
+    const std::pair<int, bool> cases[] = {{0x00, false}, {0x5C, false}, {0x80, false}, {0x81, true},
+                                          {0x9F, true},  {0xA0, false}, {0xDF, false}, {0xE0, true},
+                                          {0xFC, true},  {0xFD, false}, {0xFF, false}};
+    for (auto [byte, lead] : cases) EXPECT_EQ(isSjisLeadByte(byte), lead) << byte;
+}
+
+TEST_F(ZmdLoad, AppendsZmdWhenTheNameAloneIsNotFound) {
+    const std::vector<uint8_t> file = {0x1A, 'Z', 'm', 'u', 'S', 'i', 'C', 0x30, 0x00};
+    dir.write("tune.ZMD", file);
+    ScopedChdir inDir(dir.path());
+    switchState().sourceName = "tune";
+
+    Zbuf image = resolveAndLoad();
+
+    EXPECT_EQ(image.bytes, withGuard(file));
+    EXPECT_EQ(image.fileSize, 9);
+    EXPECT_EQ(switchState().sourceName, "tune.ZMD");
+    EXPECT_EQ(switchState().destName, "tune.MID");
+}
+
+TEST_F(ZmdLoad, ADirectoryCountsAsNotFound) {
+    std::filesystem::create_directory(dir.path() + "/tune");
+    dir.write("tune.ZMD", {1, 2, 3});
+    std::filesystem::create_directory(dir.path() + "/lonely");
+    ScopedChdir inDir(dir.path());
+
+    switchState().sourceName = "tune";
+    EXPECT_EQ(resolveAndLoad().bytes, withGuard({1, 2, 3}));
+    EXPECT_EQ(switchState().sourceName, "tune.ZMD");
+
+    switchState().sourceName = "lonely";
+    FatalError failure = failureOf([] { resolveAndLoad(); });
+    EXPECT_EQ(failure.status, 1);
+    EXPECT_EQ(failure.message, "lonely\tError: file not found.\n");
+}
+
+TEST_F(ZmdLoad, MissingSourceNamesTheNameAsGiven) {
+    ScopedChdir inDir(dir.path());
+    switchState().sourceName = "nothing.zmd";
+    FatalError failure = failureOf([] { resolveAndLoad(); });
+    EXPECT_EQ(failure.status, 1);
+    EXPECT_EQ(failure.message, "nothing.zmd\tError: file not found.\n");
+}
+
+TEST_F(ZmdLoad, SourceInADirectoryWritesIntoTheCurrentOne) {
+    std::filesystem::create_directories(dir.path() + "/music/a.b");
+    dir.write("music/a.b/tune.ZMD", {7});
+    dir.write("music\\tune.ZMD", {8});  // on this system the backslash is part of the name
+    ScopedChdir inDir(dir.path());
+
+    switchState().sourceName = "music/a.b/tune";
+    EXPECT_EQ(resolveAndLoad().bytes, withGuard({7}));
+    EXPECT_EQ(switchState().sourceName, "music/a.b/tune.ZMD");
+    EXPECT_EQ(switchState().destName, "tune.MID");
+
+    switchState().sourceName = "music\\tune";
+    switchState().destName = "";
+    EXPECT_EQ(resolveAndLoad().bytes, withGuard({8}));
+    EXPECT_EQ(switchState().destName, "tune.MID");
+
+    switchState().sourceName = "music\\tune.ZMD";
+    switchState().destName = "out";
+    resolveAndLoad();
+    EXPECT_EQ(switchState().destName, "out.MID");
+}
+
+TEST_F(ZmdLoad, EmptyFileIsTheGuardAlone) {
+    std::string path = dir.write("empty.zmd", {});
+    Zbuf image;
+    ASSERT_TRUE(loadFile(path, image));
+    EXPECT_EQ(image.bytes, withGuard({}));
+    EXPECT_EQ(image.fileSize, 0);
+}
+
+TEST_F(ZmdLoad, StandardInputWithC) {
+    // Longer than the first buffer, so that it has to grow while reading.
+    std::vector<uint8_t> input(40000);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    StdinFrom redirect(dir.write("input", input));
+    switchState().sourceName = "-";
+    setSwitchValue('c', -2);
+
+    Zbuf image = resolveAndLoad();
+
+    EXPECT_EQ(image.bytes, withGuard(input));
+    EXPECT_EQ(image.fileSize, 40000);
+    EXPECT_EQ(switchState().sourceName, "-");
+    EXPECT_EQ(switchState().destName, "-.MID");
+}
+
+TEST_F(ZmdLoad, StandardInputNeedsADestination) {
+    StdinFrom redirect(dir.write("input", {1, 2}));
+    switchState().sourceName = "-";
+    FatalError failure = failureOf([] { resolveAndLoad(); });
+    EXPECT_EQ(failure.status, 11);
+    EXPECT_EQ(failure.message, "Error: destination file is not specified.\n");
+
+    switchState().destName = "dir/out.smf";
+    EXPECT_EQ(resolveAndLoad().bytes, withGuard({1, 2}));
+    EXPECT_EQ(switchState().destName, "dir/out.MID");
+}
