@@ -37,6 +37,11 @@ struct Conversion {
 
     // Work done so far, against the limits that stop a song that never ends.
     int64_t workDone = 0;
+    struct Limits {
+        int32_t songTicks = 1 << 22;
+        int64_t work = int64_t{1} << 26;
+        int32_t commandsInOneTick = 1 << 20;
+    } limits;
 
     // Switch values the tick loop reads often.
     int32_t zmsVersion = 3;

@@ -82,7 +82,7 @@ void growTrackBuffer(Conversion& c, int32_t i) {
 
 void countWork(Conversion& c, int64_t amount) {
     c.workDone += amount;
-    if (c.workDone > kMaxWork) fatalExit(14, texts::songDoesNotEnd, kMaxSongTicks);
+    if (c.workDone > c.limits.work) fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
 }
 
 // One serviced tick of one track: gates, commands until it must wait, effects.
@@ -94,7 +94,7 @@ void serviceTrack(Conversion& c, int32_t i) {
     while (track.waitTicks == 0 && (track.playState & 0x0F) == 0) {
         growTrackBuffer(c, i);
         dispatchTrackCommand(c, i);
-        if (++commands > kMaxCommandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
+        if (++commands > c.limits.commandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
     }
     countWork(c, commands + 1);
     if ((track.playState & 0x0F) == 0) tickEffects(c, i);
@@ -202,8 +202,8 @@ int makeMTrk(Conversion& c) {
             serviceTrack(c, t);
         }
         ++c.currentTick;
-        if (c.currentTick - c.startTick > kMaxSongTicks)
-            fatalExit(14, texts::songDoesNotEnd, kMaxSongTicks);
+        if (c.currentTick - c.startTick > c.limits.songTicks)
+            fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
     } while (notRunning < c.trackCount);
 
     closeChunks(c);

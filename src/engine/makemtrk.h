@@ -5,12 +5,10 @@
 
 #include "engine/conversion.h"
 
-// Limits that stop a song that would never end (a jump into itself, a loop
-// without time passing). No real song comes near them.
-inline constexpr int32_t kMaxSongTicks = 1 << 22;          // about 12 hours at 96 ticks/s
-inline constexpr int64_t kMaxWork = int64_t{1} << 27;      // track services + commands
-inline constexpr int32_t kMaxCommandsInOneTick = 1 << 20;  // per track and tick
-
+// The limits that stop a song that would never end (a jump into itself, a
+// loop without time passing) are Conversion::limits: about 12 hours of music
+// at 96 ticks/s, 2^26 track services and commands, 2^20 commands of one track
+// in one tick. No real song comes near them.
 int makeMTrk(Conversion& c);
 
 // Time the init codes take before the performance starts, for spacing s.

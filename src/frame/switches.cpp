@@ -41,15 +41,23 @@ void stopIfDry(const ParseContext& context) {
     if (context.dryRun) throw ScanStopped{};
 }
 
-char lowerCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-bool isSwitchLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool isSwitchLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
 
 // The switch table has one entry per letter; any other character is a slip of
 // the calling code, which .at() turns into an exception instead of a wild write.
-size_t letterIndex(char letter) { return static_cast<size_t>(lowerCase(letter) - 'a'); }
+size_t letterIndex(char letter) {
+    return static_cast<size_t>(lowerCase(letter) - 'a');
+}
 
 int32_t readNumber(ParseContext& context, const std::string& arg, size_t& position) {
     // Digits accumulate modulo 2^32; a number too large wraps around and, when
@@ -110,7 +118,9 @@ ChannelEnd readChannelEnd(const std::string& arg, size_t& position) {
     fatalExit(-1, "%s", texts::badChannelList);
 }
 
-int32_t maskEntryOf(const ChannelEnd& end) { return end.port * kChannelsPerPort + end.number - 1; }
+int32_t maskEntryOf(const ChannelEnd& end) {
+    return end.port * kChannelsPerPort + end.number - 1;
+}
 
 // Both ends lie within 0..63 once their numbers are 1..16, so the mask is
 // never written outside its 64 entries. A range whose start lies after its end
@@ -252,13 +262,21 @@ void scanArguments(ParseContext& context, int argc, char** argv) {
 
 }  // namespace
 
-SwitchState& switchState() { return theState; }
+SwitchState& switchState() {
+    return theState;
+}
 
-void resetSwitches() { theState = initialState(); }
+void resetSwitches() {
+    theState = initialState();
+}
 
-int32_t switchValue(char letter) { return theState.table.at(letterIndex(letter)); }
+int32_t switchValue(char letter) {
+    return theState.table.at(letterIndex(letter));
+}
 
-void setSwitchValue(char letter, int32_t value) { theState.table.at(letterIndex(letter)) = value; }
+void setSwitchValue(char letter, int32_t value) {
+    theState.table.at(letterIndex(letter)) = value;
+}
 
 int parseArguments(int argc, char** argv) {
     ParseContext context{theState, false};

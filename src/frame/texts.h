@@ -201,4 +201,36 @@ inline constexpr const char* songDoesNotEnd =
 inline constexpr const char* trackRunsEndlessly =
     "Error: track %d runs its commands endlessly without time passing; conversion stopped.\n";
 
+// Second command bank: jumps, loop expansion
+// "\nTrk:%d [do]がないのに[loop]があります。\n"
+inline constexpr const char* loopWithoutDo =
+    "\nTrk:%d [do]\x82\xAA\x82\xC8\x82\xA2\x82\xCC\x82\xC9[loop]\x82\xAA\x82\xA0\x82\xE8"
+    "\x82\xDC\x82\xB7\x81" "B\n";
+inline constexpr const char* returnWithoutCall =
+    "\nTrk:%d [return] without a call before it: the track ends here.\n";
+
+// ---- Common section, wave memory, debug command ----
+inline constexpr const char* makeCommonUnknown = "makeCommon:%.2x?\n";
+inline constexpr const char* ppcError = "PPC ERROR\n";
+// The title as it is printed: the label (or nothing), then the text.
+inline constexpr const char* titleLine = "%s%s";
+inline constexpr const char* titleLabel = "TITLE:";
+// "作曲者:" (a title that starts with it is printed without the label)
+inline constexpr const char* composerLabel = "\x8D\xEC\x8B\xC8\x8E\xD2:";
+// "未登録の波形no.%dを使おうとしました。\n"
+inline constexpr const char* waveNotRegistered =
+    "\x96\xA2\x93o\x98^\x82\xCC\x94g\x8C`no.%d\x82\xF0\x8Eg\x82\xA8\x82\xA4\x82\xC6\x82\xB5"
+    "\x82\xDC\x82\xB5\x82\xBD\x81" "B\n";
+inline constexpr const char* debugUnknown = "[seq%d]";
+// Refusals of a broken common section (status 13) and of one that lasts
+// longer than any song (status 14)
+inline constexpr const char* commonExclusiveLength =
+    "Error: broken ZMD file: the exclusive message at position %lld gives the length %u.\n";
+inline constexpr const char* commonItemsTooDeep =
+    "Error: broken ZMD file: item blocks nested deeper than %d at position %lld.\n";
+inline constexpr const char* commonWaitBackwards =
+    "Error: broken ZMD file: the wait at position %lld goes back in time.\n";
+inline constexpr const char* commonTooLong =
+    "Error: the common section lasts more than %d ticks; conversion stopped.\n";
+
 }  // namespace texts

@@ -13,7 +13,7 @@
 namespace {
 
 class TrackedAlloc : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetAllocationTable();
         resetConsole();
@@ -27,7 +27,8 @@ protected:
 };
 
 bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST_F(TrackedAlloc, ReallocationAppendsItsTag) {

@@ -43,7 +43,7 @@ struct Argv {
 };
 
 class Switches : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSwitches();
         resetConsole();
@@ -78,7 +78,8 @@ std::string helpText(HelpText which) {
         ++line;
     }
     std::string text;
-    for (; texts::helpLines[line] != nullptr; ++line) text += std::string(texts::helpLines[line]) + "\n";
+    for (; texts::helpLines[line] != nullptr; ++line)
+        text += std::string(texts::helpLines[line]) + "\n";
     return text;
 }
 
@@ -245,8 +246,8 @@ TEST_F(Switches, OutputNameKeepsItsCase) {
 }
 
 TEST_F(Switches, ErrorStreamRedirection) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("tovo_switches_test_" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tovo_switches_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::path file = dir / "Err.LOG";
     std::filesystem::remove(file);
@@ -255,7 +256,7 @@ TEST_F(Switches, ErrorStreamRedirection) {
     ASSERT_FALSE(o.ended) << o.message;
     EXPECT_TRUE(console().errIsFile);
     printErr("later failure\n");
-    resetConsole();  // closes the file
+    resetConsole();                              // closes the file
     ASSERT_TRUE(std::filesystem::exists(file));  // the attached name kept its capitals
     std::ifstream in(file);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -335,13 +336,20 @@ TEST_F(Switches, ScanForALetterIsFreeOfSideEffects) {
         bool givesC;
     };
     for (const Case& c : {
-             Case{{"-c", "a"}, true},       Case{{"a", "/C"}, true},
-             Case{{"-uc5"}, true},          Case{{"-p1c"}, true},
-             Case{{"-c!"}, true},           Case{{"-o", "-c"}, false},
-             Case{{"-ocx"}, false},         Case{{"-!c"}, false},
-             Case{{"-?c"}, false},          Case{{"a", "b", "-c"}, false},
-             Case{{"-pc", "-c"}, false},    Case{{"-l2147483648c"}, false},
-             Case{{}, false},               Case{{"-e", missingDir, "-c"}, true},
+             Case{{"-c", "a"}, true},
+             Case{{"a", "/C"}, true},
+             Case{{"-uc5"}, true},
+             Case{{"-p1c"}, true},
+             Case{{"-c!"}, true},
+             Case{{"-o", "-c"}, false},
+             Case{{"-ocx"}, false},
+             Case{{"-!c"}, false},
+             Case{{"-?c"}, false},
+             Case{{"a", "b", "-c"}, false},
+             Case{{"-pc", "-c"}, false},
+             Case{{"-l2147483648c"}, false},
+             Case{{}, false},
+             Case{{"-e", missingDir, "-c"}, true},
              Case{{"-e" + missingDir + "c"}, false},
          }) {
         resetSwitches();

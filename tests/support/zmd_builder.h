@@ -40,7 +40,7 @@ struct ZmdTrackRecord {
     uint8_t stepDivider = 0;
     uint16_t portWord = 0x8000;
     uint16_t channel = 0;
-    std::optional<std::string> comment;     // present: the track gets an extra record
+    std::optional<std::string> comment{};   // present: the track gets an extra record
     std::array<uint32_t, 3> extraValues{};  // the extra record's three numbers
     bool noData = false;                    // data reference 0
 };

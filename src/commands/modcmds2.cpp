@@ -1,0 +1,211 @@
+#include "commands/modcmds2.h"
+
+#include <array>
+
+#include "commands/dispatch.h"
+
+namespace {
+
+TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
+
+// The auto-bend commands share their layout: a flags byte and, when it is not
+// 0, a word per set bit 7..4 (start, target, delay, time). The start and the
+// target pass through convert before they are stored.
+template <typename Convert>
+void readAutoBend(Conversion& c, int32_t i, Convert convert) {
+    TrackWork& track = workOf(c, i);
+    uint8_t flags = nextByte(c, track);
+    if (flags == 0) {
+        track.autoBendFlags = 0;
+        return;
+    }
+    if ((flags & 0x80) != 0) track.bendBase = static_cast<int16_t>(convert(nextWord(c, track)));
+    if ((flags & 0x40) != 0) track.autoBendTarget = static_cast<uint16_t>(convert(nextWord(c, track)));
+    if ((flags & 0x20) != 0) track.autoBendDelay = static_cast<int16_t>(nextWord(c, track));
+    if ((flags & 0x10) != 0) track.autoBendTime = static_cast<int16_t>(nextWord(c, track));
+    track.autoBendFlags = 1;
+}
+
+// Values in 1/64 semitone become bend units at a range of 12 semitones; only
+// whole semitones survive. The 16-bit store keeps the low half of the product.
+int32_t semitonesToBend(uint16_t word) { return static_cast<int16_t>(word) / 64 * 683; }
+
+int32_t asBendUnits(uint16_t word) { return static_cast<int16_t>(word); }
+
+}  // namespace
+
+int32_t readMaskedWords(Conversion& c, TrackWork& track, uint32_t mask, std::span<int16_t> entries) {
+    int32_t read = 0;
+    int16_t previous = entries.back();
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if ((mask >> e & 1u) != 0) {
+            entries[e] = static_cast<int16_t>(nextWord(c, track));
+            ++read;
+        } else {
+            entries[e] = previous;
+        }
+        previous = entries[e];
+    }
+    return read;
+}
+
+int32_t readMaskedBytes(Conversion& c, TrackWork& track, uint32_t mask, std::span<int8_t> entries) {
+    int32_t read = 0;
+    int8_t previous = entries.back();
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if ((mask >> e & 1u) != 0) {
+            entries[e] = static_cast<int8_t>(nextByte(c, track));
+            ++read;
+        } else {
+            entries[e] = previous;
+        }
+        previous = entries[e];
+    }
+    return read;
+}
+
+// Fader settings for one track, all tracks, or the tracks of a device and
+// channel.
+void cmdTrackFader(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int16_t device = static_cast<int16_t>(nextWord(c, track));
+    uint16_t channel = nextWord(c, track);
+    uint8_t flags = nextByte(c, track);
+    uint16_t speed = (flags & 0x01) != 0 ? nextWord(c, track) : 0;
+    uint8_t level = (flags & 0x02) != 0 ? nextByte(c, track) : 0;
+    uint8_t target = (flags & 0x04) != 0 ? nextByte(c, track) : 0;
+    // PENDING (track fader): select the tracks by device and channel and
+    // apply the settings; until then the command only consumes its bytes.
+    (void)device, (void)channel, (void)speed, (void)level, (void)target;
+}
+
+// The pitch modulation's depth change per cycle: accepted without effect.
+void cmdPitchLfoCycleDepth(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    uint8_t flags = nextByte(c, track);
+    if ((flags & 0x40) != 0) nextLength(c, track);
+    if ((flags & 0x20) != 0) nextLength(c, track);
+    if ((flags & 0x10) != 0) nextLength(c, track);
+}
+
+// Depth change of a controller modulation: on or off, period, delta, count.
+void cmdCtrlLfoDepthChange(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t flags = nextByte(c, track);
+    uint16_t period = (flags & 0x40) != 0 ? nextLength(c, track) : 0;
+    uint8_t delta = (flags & 0x20) != 0 ? nextByte(c, track) : 0;
+    uint16_t count = (flags & 0x10) != 0 ? nextLength(c, track) : 0;
+    // PENDING (controller modulation): store the depth change of the block;
+    // until then the command only consumes its bytes.
+    (void)block, (void)period, (void)delta, (void)count;
+}
+
+void cmdAutoBend(Conversion& c, int32_t i) { readAutoBend(c, i, asBendUnits); }
+
+void cmdAutoBendSemitones(Conversion& c, int32_t i) { readAutoBend(c, i, semitonesToBend); }
+
+// Pitch modulation mode and depths.
+void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    uint8_t mode = nextByte(c, track);
+    uint8_t mask = nextByte(c, track);
+    std::array<int16_t, 8> depths = track.pitchLfoDepth;
+    if (mask == 1) {
+        depths[0] = static_cast<int16_t>(nextWord(c, track));
+    } else if (mask != 0) {
+        readMaskedWords(c, track, mask, depths);
+    }
+    // PENDING (pitch modulation): mode, saved mode, depths and the switching
+    // off; until then the command only consumes its bytes.
+    (void)mode;
+}
+
+// Pitch modulation speed.
+void cmdPitchLfoSpeed(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    uint8_t mask = nextByte(c, track);
+    uint16_t speed = 0;
+    if (mask == 1) {
+        speed = nextWord(c, track);
+    } else if (mask != 0) {
+        std::array<int16_t, 8> values{};
+        readMaskedWords(c, track, mask, values);
+    }
+    // PENDING (pitch modulation): the speed of the single-value form; until
+    // then the command only consumes its bytes.
+    (void)speed;
+}
+
+// Pitch modulation delays.
+void cmdPitchLfoDelays(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    uint16_t mask = nextWord(c, track);
+    std::array<int16_t, 9> delays = track.pitchLfoDelay;
+    if (mask == 1) {
+        delays[0] = static_cast<int16_t>(nextWord(c, track));
+    } else {
+        readMaskedWords(c, track, mask, delays);
+    }
+    // PENDING (pitch modulation): the key delay and the delay list; until
+    // then the command only consumes its bytes.
+}
+
+// Controller modulation mode and depths.
+void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t mode = nextByte(c, track);
+    uint8_t mask = nextByte(c, track);
+    std::array<int8_t, 8> depths = track.ctrlLfoDepth[block < 0 ? 0 : static_cast<size_t>(block)];
+    if (mask == 1) {
+        depths[0] = static_cast<int8_t>(nextByte(c, track));
+    } else if (mask != 0) {
+        readMaskedBytes(c, track, mask, depths);
+    }
+    // PENDING (controller modulation): mode, depths, the reset value at mask
+    // 0; until then the command only consumes its bytes.
+    (void)mode;
+}
+
+// Controller modulation speed.
+void cmdCtrlLfoSpeed(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t mask = nextByte(c, track);
+    uint16_t speed = 0;
+    if (mask == 1) {
+        speed = nextWord(c, track);
+    } else if (mask != 0) {
+        std::array<int16_t, 8> values{};
+        readMaskedWords(c, track, mask, values);
+    }
+    // PENDING (controller modulation): the speed of the single-value form;
+    // until then the command only consumes its bytes.
+    (void)block, (void)speed;
+}
+
+// Controller modulation delays: always a masked list of nine words.
+void cmdCtrlLfoDelays(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint16_t mask = nextWord(c, track);
+    std::array<int16_t, 9> delays = track.ctrlLfoDelay[block < 0 ? 0 : static_cast<size_t>(block)];
+    readMaskedWords(c, track, mask, delays);
+    // PENDING (controller modulation): the delay list and the key delay;
+    // until then the command only consumes its bytes.
+}
+
+// Controller modulation target: controller, reset value, origin, inversion.
+void cmdCtrlLfoTarget(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t flags = nextByte(c, track);
+    uint8_t controller = (flags & 0x80) != 0 ? nextByte(c, track) : 0;
+    uint8_t resetValue = (flags & 0x40) != 0 ? nextByte(c, track) : 0;
+    uint8_t origin = (flags & 0x20) != 0 ? nextByte(c, track) : 0;
+    uint8_t invert = (flags & 0x10) != 0 ? nextByte(c, track) : 0;
+    // PENDING (controller modulation): store the values and switch the block
+    // on; until then the command only consumes its bytes.
+    (void)block, (void)controller, (void)resetValue, (void)origin, (void)invert;
+}
