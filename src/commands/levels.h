@@ -5,9 +5,14 @@
 
 #include "engine/conversion.h"
 
-// Sends the volume controller for a volume 0..127, scaled by the track's and
-// the song's fade levels.
+// Stores a volume (0..127, or a level parameter 0x80..0x90) and sends the
+// volume controller, scaled by the track's and the song's fade levels.
 void setVolume(Conversion& c, int32_t track, uint8_t volume);
+// Stores the default velocity of the following notes (0..127, or a level
+// parameter 0x80..0x90); writes no event.
+void setVelocity(Conversion& c, int32_t track, uint8_t velocity);
+// Stores the panpot and sends it as controller 10.
+void setPan(Conversion& c, int32_t track, uint8_t pan);
 
 void cmdVolume(Conversion& c, int32_t track);            // 0x90
 void cmdRelativeVolume(Conversion& c, int32_t track);    // 0x91

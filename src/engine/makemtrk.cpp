@@ -59,9 +59,11 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
         if (!name.empty()) position += putText(buffer, position, 0, 0, 3, name);
     }
 
+    // A disabled track takes its channel's init codes too, into a chunk that is
+    // never written: a later track on that channel then starts without them.
     bool initGiven = switchValue('i') != -1;
     int cacheIndex = channelIndex(track.channelId);
-    if (track.portSetting != 0x7FFF && initGiven && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
+    if (initGiven && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
         int32_t T = lSwitch == 256 ? c.startTick : c.startTick - c.pendingDelta;
         int32_t delay = T - initCodeTime(c.initSpacing);
         if (delay < 0) delay = 0;
@@ -74,8 +76,10 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     if (lSwitch == 256 && c.initSpacing <= 0) track.lastEventTick -= switchValue('x');
 }
 
+// Tested before every command; the tag is only formatted when the buffer grows.
 void growTrackBuffer(Conversion& c, int32_t i) {
     size_t index = static_cast<size_t>(i);
+    if (c.writePos[index] <= capacityOf(c.MTrk[index]) - kTrackReserve) return;
     growIfBeyondReserve(c.MTrk[index], c.writePos[index], kTrackReserve, kTrackGrowth,
                         formatText("MTrkStart[%d] makeMTrk", i));
 }
@@ -172,7 +176,9 @@ int makeMTrk(Conversion& c) {
     int32_t i = switchValue('i');
     c.initSpacing = i < 0 ? 0 : i;
     c.currentTick = c.startTick;
-    c.tracks[0].lastEventTick = switchValue('l') == 256 ? c.startTick : c.conductorLastTick;
+    // Tempo events of the tracks count their delta from the start tick: the
+    // conductor's pending delta is not carried over.
+    c.tracks[0].lastEventTick = c.startTick;
 
     setRunningStatusMode(statusMode);
     clearBendCache();

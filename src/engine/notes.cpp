@@ -61,16 +61,16 @@ void releaseSlot(Conversion& c, int32_t i, int slot) {
     track.soundingCount = static_cast<uint8_t>(track.soundingCount - 1);
 }
 
-// The length of an auto-bend over a note of step s.
-int32_t autoBendLength(const TrackWork& track, int32_t step) {
+// The length of an auto-bend over a note of step s; it is kept as a 16-bit count.
+int16_t autoBendLength(const TrackWork& track, int32_t step) {
     if (track.autoBendTime > 0) return track.autoBendTime;
-    int32_t length = step - track.autoBendDelay;
+    int64_t length = int64_t{step} - track.autoBendDelay;
     if (track.autoBendTime == 0) {
         if (length == 0) length = step != 0 ? step : 1;
-        return length;
+        return static_cast<int16_t>(length);
     }
-    int32_t shortened = length + track.autoBendTime;
-    return shortened > 0 ? shortened : length;
+    int64_t shortened = length + track.autoBendTime;
+    return static_cast<int16_t>(shortened > 0 ? shortened : length);
 }
 
 // (difference << 16) / length in the driver's 32-bit arithmetic; a length of
@@ -83,7 +83,7 @@ int32_t glideStep(int32_t difference, int32_t length) {
 
 // Notes slurred with held gates are one sound: the auto-bend spans them all.
 int32_t slurredStep(Conversion& c, const TrackWork& track, int32_t step) {
-    int32_t total = step;
+    uint32_t total = static_cast<uint32_t>(step);  // a hostile chain may exceed 32 bits
     ZPos p = track.cmdPtr;
     while (readU8(c.zbuf, p) < 0x80) {
         ++p;
@@ -96,7 +96,7 @@ int32_t slurredStep(Conversion& c, const TrackWork& track, int32_t step) {
         total += nextStep;
         if (nextStep != step) break;
     }
-    return total;
+    return static_cast<int32_t>(total);
 }
 
 void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step, bool isNote) {
@@ -194,8 +194,7 @@ void closeNoteCommand(TrackWork& track, bool isNote, uint8_t key, int32_t step) 
         return;
     }
     if ((track.autoBendFlags & 0x01) != 0) {
-        int32_t length = autoBendLength(track, step);
-        track.autoBendTicks = static_cast<int16_t>(length);
+        track.autoBendTicks = autoBendLength(track, step);
         track.slideStep = glideStep(track.autoBendTarget - track.bendBase, track.autoBendTicks);
         track.slideOffset = 0;
     }

@@ -10,12 +10,20 @@ namespace {
 
 TempoState theTempo;
 
-// The slowest tempo an SMF can state; stands in where a tempo of 0 or below
-// (or a timer that stands still) would divide by zero.
+// The slowest tempo an SMF can state. It stands in where the conversion has
+// no divisor: a tempo of 0 or below, a timer value of 0 under the MIDI timer,
+// 256 under FM timer B or 1024 under FM timer A, or a song without
+// wholeNoteTicks. The song's tempo then keeps its last value (a tempo of 0 or
+// below given in beats per minute is still stored, and warned about).
 constexpr int32_t kSlowestMicroseconds = 0xFFFFFF;
 
+// The event carries the low 24 bits of the microseconds per quarter note.
+// Where those are all 0 (a quarter note of 2^24 microseconds or a multiple),
+// the event would state a quarter note of no length; the slowest tempo the
+// event can state is written instead.
 int32_t writeTempoEvent(TrackedBlock& buffer, int32_t position, int32_t delta,
                         int64_t microseconds) {
+    if ((microseconds & 0xFFFFFF) == 0) microseconds = kSlowestMicroseconds;
     int32_t written = putVarLen(buffer, position, delta);
     const uint8_t bytes[] = {0xFF, 0x51, 0x03, static_cast<uint8_t>(microseconds >> 16),
                              static_cast<uint8_t>(microseconds >> 8),

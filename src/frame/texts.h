@@ -233,4 +233,15 @@ inline constexpr const char* commonWaitBackwards =
 inline constexpr const char* commonTooLong =
     "Error: the common section lasts more than %d ticks; conversion stopped.\n";
 
+// Cutting of marked passages (abstimesort)
+// "[@]が1個足りないか多すぎます。\n"
+inline constexpr const char* unpairedCutMark =
+    "[@]\x82\xAA" "1\x8C\xC2\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xA9\x91\xBD\x82\xB7\x82\xAC"
+    "\x82\xDC\x82\xB7\x81" "B\n";
+inline constexpr const char* cutSystemStatus = "F?(%.2x): error!\n";
+inline constexpr const char* cutNoStatusBeforeStart = "[@%.2X]err\n";
+inline constexpr const char* cutNoStatusInPassage = "err_[%.2X]\n";
+inline constexpr const char* cutChunkUnreadable =
+    "Warning: a track chunk does not end with its end-of-track event; no passage is cut.\n";
+
 }  // namespace texts

@@ -97,13 +97,13 @@ bool readTrackRecord(const Zbuf& z, ZPos record, int32_t currentPort, TrackInfo&
 
     uint16_t channelWord = readU16(z, record + 6);
     if (info.portWord >= kMidiPortA && info.portWord <= kMidiPortD)
-        channelWord = static_cast<uint16_t>(channelWord);
+        channelWord = static_cast<uint16_t>(channelWord + (info.portWord - kMidiPortA) * 16);
     info.channelId = static_cast<int16_t>(channelWord);
 
     // A track without data starts at the first guard byte after the file,
     // which is the end command, so it ends at once.
     info.data = resolveForward(z, record + 8);
-    if (info.data == kNoPosition) info.data = 0;
+    if (info.data == kNoPosition) info.data = z.fileSize;
 
     info.extraRef = record + 12;
     ZPos extraRecord = resolveForward(z, info.extraRef);

@@ -28,7 +28,7 @@ size_t lastComponentStart(const std::string& name) {
     size_t i = 0;
     while (i < name.size()) {
         uint8_t byte = static_cast<uint8_t>(name[i]);
-        if (false && isSjisLeadByte(byte)) {
+        if (isSjisLeadByte(byte)) {
             i += 2;
             continue;
         }

@@ -197,8 +197,8 @@ TEST_F(SmfWriter, ShortWriteKeepsTheExistingFile) {
     std::vector<uint8_t> smf = sampleSmf(20000);
     ASSERT_GT(smf.size(), 40000u);
     EXPECT_EXIT(std::_Exit(writeUnderSizeLimit(smf, dest)), ::testing::ExitedWithCode(5), "");
-    EXPECT_EQ(readFile(dest), std::vector<uint8_t>(std::string("an older file").begin(),
-                                                   std::string("an older file").end()));
+    const std::string older = "an older file";
+    EXPECT_EQ(readFile(dest), std::vector<uint8_t>(older.begin(), older.end()));
     EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"song.MID"});
 }
 

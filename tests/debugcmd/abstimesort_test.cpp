@@ -1,0 +1,291 @@
+// The cutting of marked passages over a whole song: the first [@] pair
+// leaves every track, the first [!] passage its own track, the keys of later
+// marks follow the cut, unpaired [@] marks are reported, and a chunk the walk
+// cannot read stops the cutting.
+#include "debugcmd/abstimesort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "debugcmd/chunk_writer.h"
+#include "debugcmd/cut_section.h"
+#include "engine/conversion.h"
+#include "frame/console.h"
+#include "support/smf_reader.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+const std::string kAt = "FF 07 03 5B 40 5D";
+const std::string kBang = "FF 07 03 5B 21 5D";
+const std::string kUnpairedWarning = "[@]\x82\xAA" "1\x8C\xC2\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xA9"
+                                     "\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B\n";
+
+Events eventsOf(const TrackedBlock& chunk) { return formatEvents(parseChunk(chunk).events); }
+
+std::vector<uint8_t> chunkBytes(const TrackedBlock& chunk) {
+    uint32_t length = getU32(chunk, 4);
+    return {chunk.bytes.begin(), chunk.bytes.begin() + 8 + length};
+}
+
+void setUp(Conversion& c, std::vector<TrackedBlock> chunks, std::vector<DebugMark> marks) {
+    c.trackCount = static_cast<int32_t>(chunks.size()) - 1;
+    c.MTrk = std::move(chunks);
+    c.writePos.assign(c.MTrk.size(), 0);
+    c.debug = std::move(marks);
+}
+
+// The song of the pair case: the conductor with two tempos, track 1 giving
+// [@] at 480 and 960, track 2 with controller-7 changes at 600, 700 and 800,
+// a note from 720 to 760 and a note from 1000 on.
+std::vector<TrackedBlock> pairSong() {
+    std::vector<TrackedBlock> chunks;
+    chunks.push_back(ChunkWriter().tempo(0, 500000).tempo(600, 400000).close(600));
+    chunks.push_back(ChunkWriter()
+                         .note(0, 60, 100)
+                         .note(400, 60, 0)
+                         .cue(480, '@')
+                         .note(480, 62, 100)
+                         .note(900, 62, 0)
+                         .cue(960, '@')
+                         .note(960, 64, 100)
+                         .note(1100, 64, 0)
+                         .close(1200));
+    chunks.push_back(ChunkWriter()
+                         .control(0, 7, 100)
+                         .control(600, 7, 10)
+                         .control(700, 7, 20)
+                         .note(720, 60, 100)
+                         .note(760, 60, 0)
+                         .control(800, 7, 30)
+                         .note(1000, 62, 100)
+                         .note(1100, 62, 0)
+                         .close(1200));
+    return chunks;
+}
+
+class Abstimesort : public ::testing::Test {
+protected:
+    void SetUp() override { console().captureErr = &err; }
+    void TearDown() override { console().captureErr = nullptr; }
+    std::string err;
+};
+
+TEST_F(Abstimesort, FirstAtPairLeavesEveryTrack) {
+    Conversion c;
+    setUp(c, pairSong(), {{480, 1, 2}, {960, 1, 2}});
+    abstimesort(c);
+    EXPECT_EQ(eventsOf(c.MTrk[0]),
+              (Events{"0: FF 51 03 07 A1 20", "480: FF 51 03 06 1A 80", "480: FF 2F 00"}));
+    // The marking track keeps its own two cue points and receives no other.
+    EXPECT_EQ(eventsOf(c.MTrk[1]),
+              (Events{"0: 90 3C 64", "400: 90 3C 00", "480: " + kAt, "480: " + kAt,
+                      "480: 90 40 64", "620: 90 40 00", "720: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(c.MTrk[2]),
+              (Events{"0: B0 07 64", "480: B0 07 0A", "480: B0 07 1E", "520: 90 3E 64",
+                      "620: 90 3E 00", "720: FF 2F 00"}));
+    for (const DebugMark& mark : c.debug) EXPECT_EQ(mark.kind, 0);
+    for (size_t k = 0; k < c.MTrk.size(); ++k)
+        EXPECT_EQ(c.writePos[k], 8 + static_cast<int32_t>(getU32(c.MTrk[k], 4)));
+    EXPECT_EQ(err, "");
+    const auto& entries = allocationTable().entries;
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [](const AllocationEntry& e) { return e.tag == "abstimesort debugcmd"; }));
+
+    // Marks recorded out of order are sorted first: the same cut.
+    Conversion reversed;
+    setUp(reversed, pairSong(), {{960, 1, 2}, {480, 1, 2}});
+    abstimesort(reversed);
+    for (size_t k = 0; k < c.MTrk.size(); ++k)
+        EXPECT_EQ(eventsOf(reversed.MTrk[k]), eventsOf(c.MTrk[k])) << "chunk " << k;
+}
+
+TEST_F(Abstimesort, SingleAtMarkCutsEveryTrackToItsEnd) {
+    std::vector<TrackedBlock> chunks;
+    chunks.push_back(ChunkWriter().tempo(0, 500000).close(0));
+    chunks.push_back(ChunkWriter()
+                         .note(0, 60, 100)
+                         .cue(480, '@')
+                         .note(600, 62, 100)
+                         .control(700, 7, 5)
+                         .close(1200));
+    chunks.push_back(ChunkWriter()
+                         .control(100, 7, 1)
+                         .note(500, 60, 100)
+                         .control(800, 10, 3)
+                         .note(900, 60, 0)
+                         .close(1200));
+    Conversion c;
+    setUp(c, std::move(chunks), {{480, 1, 2}});
+    std::vector<uint8_t> conductor = chunkBytes(c.MTrk[0]);
+    abstimesort(c);
+    EXPECT_EQ(chunkBytes(c.MTrk[0]), conductor);
+    EXPECT_EQ(eventsOf(c.MTrk[1]),
+              (Events{"0: 90 3C 64", "480: " + kAt, "480: B0 07 05", "480: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"100: B0 07 01", "480: 90 3C 64", "480: B0 0A 03",
+                                           "480: FF 2F 00"}));
+    EXPECT_EQ(err, kUnpairedWarning);
+}
+
+TEST_F(Abstimesort, UnpairedWarningForAnOddNumberOfAtMarks) {
+    struct Case {
+        std::vector<DebugMark> marks;
+        bool warned;
+    };
+    const Case cases[] = {
+        {{{100, 1, 1}}, false},
+        {{{100, 1, 2}}, true},
+        {{{100, 1, 2}, {200, 1, 2}}, false},
+        {{{100, 1, 2}, {200, 1, 2}, {300, 1, 2}}, true},
+        {{{100, 1, 2}, {150, 1, 1}, {200, 1, 2}, {300, 1, 2}, {400, 1, 2}}, false},
+    };
+    for (const Case& k : cases) {
+        err.clear();
+        std::vector<TrackedBlock> chunks;
+        chunks.push_back(ChunkWriter().close(0));
+        chunks.push_back(ChunkWriter().note(0, 60, 100).close(500));
+        Conversion c;
+        setUp(c, std::move(chunks), k.marks);
+        abstimesort(c);
+        EXPECT_EQ(err, k.warned ? kUnpairedWarning : "") << k.marks.size() << " marks";
+    }
+}
+
+TEST_F(Abstimesort, BangPassageLeavesOnlyItsTrack) {
+    std::vector<TrackedBlock> chunks = pairSong();
+    chunks[2] = ChunkWriter()
+                    .control(0, 7, 1)
+                    .cue(480, '!')
+                    .note(500, 60, 100)
+                    .control(600, 7, 2)
+                    .cue(960, '!')
+                    .note(1000, 60, 0)
+                    .close(1200);
+    Conversion c;
+    setUp(c, std::move(chunks), {{480, 2, 1}, {960, 2, 1}});
+    std::vector<uint8_t> conductor = chunkBytes(c.MTrk[0]);
+    std::vector<uint8_t> track1 = chunkBytes(c.MTrk[1]);
+    abstimesort(c);
+    EXPECT_EQ(chunkBytes(c.MTrk[0]), conductor);
+    EXPECT_EQ(chunkBytes(c.MTrk[1]), track1);
+    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"0: B0 07 01", "480: " + kBang, "480: B0 07 02",
+                                           "480: " + kBang, "520: 90 3C 00", "720: FF 2F 00"}));
+    EXPECT_EQ(c.debug[0].kind, 0);
+    EXPECT_EQ(c.debug[1].kind, 0);
+}
+
+// Marks of equal tick keep their order of recording: the [!] of track 2,
+// recorded first, opens the passage; the [!] of track 1 does not close it.
+TEST_F(Abstimesort, EqualTicksKeepTheirOrder) {
+    std::vector<TrackedBlock> chunks;
+    chunks.push_back(ChunkWriter().close(0));
+    chunks.push_back(ChunkWriter().cue(480, '!').note(600, 60, 100).close(1000));
+    chunks.push_back(ChunkWriter().cue(480, '!').note(600, 60, 100).close(1000));
+    Conversion c;
+    setUp(c, std::move(chunks), {{480, 2, 1}, {480, 1, 1}});
+    std::vector<uint8_t> track1 = chunkBytes(c.MTrk[1]);
+    abstimesort(c);
+    EXPECT_EQ(chunkBytes(c.MTrk[1]), track1);
+    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"480: " + kBang, "480: FF 2F 00"}));
+    EXPECT_EQ(c.debug[0].track, 2);
+    EXPECT_EQ(c.debug[0].kind, 0);
+    EXPECT_EQ(c.debug[1].kind, 1);
+}
+
+// A [!] mark inside the [@] pair takes the pair's start as its key, which is
+// where its cue point stands once the pair is cut; the [!] passage then
+// runs to the next mark of its track, moved back by the pair's length.
+TEST_F(Abstimesort, KeysInsideThePairBecomeItsStart) {
+    std::vector<TrackedBlock> chunks;
+    chunks.push_back(ChunkWriter().close(0));
+    chunks.push_back(ChunkWriter()
+                         .cue(480, '@')
+                         .note(600, 60, 100)
+                         .note(700, 60, 0)
+                         .cue(960, '@')
+                         .close(1500));
+    chunks.push_back(ChunkWriter()
+                         .control(0, 7, 1)
+                         .control(480, 7, 2)
+                         .cue(600, '!')
+                         .note(700, 60, 100)
+                         .note(800, 60, 0)
+                         .note(1000, 62, 100)
+                         .note(1100, 62, 0)
+                         .cue(1200, '!')
+                         .note(1300, 64, 100)
+                         .note(1400, 64, 0)
+                         .close(1500));
+    Conversion c;
+    setUp(c, std::move(chunks), {{480, 1, 2}, {600, 2, 1}, {960, 1, 2}, {1200, 2, 1}});
+    abstimesort(c);
+    EXPECT_EQ(eventsOf(c.MTrk[1]), (Events{"480: " + kAt, "480: " + kAt, "1020: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(c.MTrk[2]),
+              (Events{"0: B0 07 01", "480: " + kAt, "480: B0 07 02", "480: " + kBang,
+                      "480: " + kBang, "580: 90 40 64", "680: 90 40 00", "780: FF 2F 00"}));
+    for (const DebugMark& mark : c.debug) EXPECT_EQ(mark.kind, 0);
+}
+
+// The [!] passage ends at the next [@] mark that the pair left unused,
+// whichever track gave it.
+TEST_F(Abstimesort, BangPassageEndsAtAnUnusedAtMark) {
+    std::vector<TrackedBlock> chunks;
+    chunks.push_back(ChunkWriter().close(0));
+    chunks.push_back(ChunkWriter()
+                         .cue(100, '@')
+                         .note(150, 60, 100)
+                         .note(180, 60, 0)
+                         .cue(200, '@')
+                         .cue(960, '@')
+                         .close(1200));
+    chunks.push_back(ChunkWriter()
+                         .control(0, 7, 1)
+                         .cue(480, '!')
+                         .note(600, 60, 100)
+                         .note(700, 60, 0)
+                         .control(900, 7, 2)
+                         .note(1000, 62, 100)
+                         .close(1200));
+    Conversion c;
+    setUp(c, std::move(chunks), {{100, 1, 2}, {200, 1, 2}, {480, 2, 1}, {960, 1, 2}});
+    abstimesort(c);
+    EXPECT_EQ(eventsOf(c.MTrk[1]),
+              (Events{"100: " + kAt, "100: " + kAt, "860: " + kAt, "1100: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"0: B0 07 01", "380: " + kBang, "380: B0 07 02",
+                                           "420: 90 3E 64", "620: FF 2F 00"}));
+    EXPECT_EQ(c.debug[3].kind, 0);
+    EXPECT_EQ(err, kUnpairedWarning);
+}
+
+TEST_F(Abstimesort, UnreadableChunkStopsAllCutting) {
+    std::vector<TrackedBlock> chunks = pairSong();
+    chunks[2] = ChunkWriter().control(0, 7, 1).raw(1100, {0xF4}).close(1200);
+    Conversion c;
+    setUp(c, std::move(chunks), {{480, 1, 2}, {960, 1, 2}, {500, 1, 1}});
+    std::vector<std::vector<uint8_t>> before;
+    for (const TrackedBlock& chunk : c.MTrk) before.push_back(chunkBytes(chunk));
+    abstimesort(c);
+    for (size_t k = 0; k < c.MTrk.size(); ++k) EXPECT_EQ(chunkBytes(c.MTrk[k]), before[k]) << k;
+    EXPECT_EQ(err, "F?(f4): error!\n");
+}
+
+// Marks that no conversion records (a negative tick, a track that does not
+// exist, an unknown kind) leave every chunk sound.
+TEST_F(Abstimesort, MarksOutsideTheSongLeaveSoundChunks) {
+    Conversion c;
+    setUp(c, pairSong(), {{-10, 1, 2}, {300, 99, 1}, {400, 0, 1}, {500, 1, 7}});
+    abstimesort(c);
+    for (size_t k = 0; k < c.MTrk.size(); ++k) {
+        SmfTrack track = parseChunk(c.MTrk[k]);
+        for (const SmfEvent& event : track.events)
+            EXPECT_EQ(event.tick, 0) << "chunk " << k << ": " << formatEvent(event);
+    }
+    EXPECT_EQ(c.debug[3].kind, 7);
+    EXPECT_EQ(err, kUnpairedWarning);
+}
+
+}  // namespace
