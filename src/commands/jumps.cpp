@@ -186,11 +186,17 @@ void cmdLastPassExit(Conversion& c, int32_t i) {
 }
 
 // The compiler leaves a list of words ended by 0 behind [loop]; they carry
-// nothing the conversion uses.
+// nothing the conversion uses. A [loop] right behind its [do] encloses
+// nothing: going round it would never let time pass, so when the section is
+// expanded the track goes on behind it and takes no part in the expansion.
 void cmdLoop(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
+    ZPos start = track.cmdPtr - 1;
     while (nextLong(c, track) != 0) {
     }
+    int32_t passes = loopPassSwitch();
+    bool expanded = passes != 0 && passes != 256;
+    if (expanded && track.loopMarkSeen != 0 && track.loopCmdPtr == start) return;
     loopEnd(c, i);
 }
 

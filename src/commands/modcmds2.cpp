@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/dispatch.h"
+#include "modulation/pitch_lfo.h"
 
 namespace {
 
@@ -105,50 +106,63 @@ void cmdAutoBend(Conversion& c, int32_t i) { readAutoBend(c, i, asBendUnits); }
 
 void cmdAutoBendSemitones(Conversion& c, int32_t i) { readAutoBend(c, i, semitonesToBend); }
 
-// Pitch modulation mode and depths.
+// Pitch modulation mode and depths. Any mode but 2 is remembered, and 2
+// returns to it; a new setting restarts the modulation at the next note.
 void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     uint8_t mode = nextByte(c, track);
     uint8_t mask = nextByte(c, track);
-    std::array<int16_t, 8> depths = track.pitchLfoDepth;
-    if (mask == 1) {
-        depths[0] = static_cast<int16_t>(nextWord(c, track));
-    } else if (mask != 0) {
-        readMaskedWords(c, track, mask, depths);
+    if (mode == 2) {
+        track.pitchLfoMode = static_cast<int8_t>(track.pitchLfoSavedMode);
+    } else {
+        track.pitchLfoMode = static_cast<int8_t>(mode);
+        track.pitchLfoSavedMode = mode;
     }
-    // PENDING (pitch modulation): mode, saved mode, depths and the switching
-    // off; until then the command only consumes its bytes.
-    (void)mode;
+    track.trackFlags |= 0x02;
+    track.pitchLfoDepthMode = mask;
+    if (mask == 0) {
+        if (track.pitchLfoMode == 0) switchOffPitchLfo(c, i);
+    } else if (mask == 1) {
+        track.pitchLfoDepth[0] = static_cast<int16_t>(nextWord(c, track));
+        if (track.pitchLfoDepth[0] == 0) {
+            track.pitchLfoMode = 0;
+            switchOffPitchLfo(c, i);
+        }
+        track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
+    } else {
+        readMaskedWords(c, track, mask, track.pitchLfoDepth);
+        track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
+    }
+    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x80);
 }
 
-// Pitch modulation speed.
+// Pitch modulation speed: only the single-value form has an effect. The
+// word counts half steps, and the speed is at least one step.
 void cmdPitchLfoSpeed(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     uint8_t mask = nextByte(c, track);
-    uint16_t speed = 0;
     if (mask == 1) {
-        speed = nextWord(c, track);
+        int16_t speed = static_cast<int16_t>(static_cast<int16_t>(nextWord(c, track)) / 2);
+        track.pitchLfoSpeedNow = speed != 0 ? speed : int16_t{1};
+        track.pitchLfoStepCount = 0;
     } else if (mask != 0) {
         std::array<int16_t, 8> values{};
         readMaskedWords(c, track, mask, values);
     }
-    // PENDING (pitch modulation): the speed of the single-value form; until
-    // then the command only consumes its bytes.
-    (void)speed;
 }
 
-// Pitch modulation delays.
+// Pitch modulation delays: the single-value form sets the delay of every
+// new note, any other mask the nine stage points.
 void cmdPitchLfoDelays(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     uint16_t mask = nextWord(c, track);
-    std::array<int16_t, 9> delays = track.pitchLfoDelay;
     if (mask == 1) {
-        delays[0] = static_cast<int16_t>(nextWord(c, track));
+        int16_t delay = static_cast<int16_t>(nextWord(c, track));
+        track.pitchLfoKeyDelay = delay;
+        track.pitchLfoDelay[0] = delay;
     } else {
-        readMaskedWords(c, track, mask, delays);
+        readMaskedWords(c, track, mask, track.pitchLfoDelay);
     }
-    // PENDING (pitch modulation): the key delay and the delay list; until
-    // then the command only consumes its bytes.
 }
 
 // Controller modulation mode and depths.

@@ -63,7 +63,7 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     // never written: a later track on that channel then starts without them.
     bool initGiven = switchValue('i') != -1;
     int cacheIndex = channelIndex(track.channelId);
-    if (initGiven && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
+    if (track.portSetting != 0x7FFF && initGiven && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
         int32_t T = lSwitch == 256 ? c.startTick : c.startTick - c.pendingDelta;
         int32_t delay = T - initCodeTime(c.initSpacing);
         if (delay < 0) delay = 0;
@@ -178,7 +178,7 @@ int makeMTrk(Conversion& c) {
     c.currentTick = c.startTick;
     // Tempo events of the tracks count their delta from the start tick: the
     // conductor's pending delta is not carried over.
-    c.tracks[0].lastEventTick = c.startTick;
+    c.tracks[0].lastEventTick = c.conductorLastTick;
 
     setRunningStatusMode(statusMode);
     clearBendCache();

@@ -1,5 +1,7 @@
 #include "frame/switches.h"
 
+#include <sys/stat.h>
+
 #include "frame/console.h"
 #include "frame/fatal.h"
 #include "frame/texts.h"
@@ -240,6 +242,16 @@ void readSwitchLetters(ParseContext& context, int argc, char** argv, int& index,
     }
 }
 
+// "/" introduces switches as "-" does, but here it also starts every absolute
+// path. An argument that names an existing file (or one with ".ZMD" added) is
+// taken for the source, so that /home/me/tune.zmd is a song and not the
+// switches h, o and me/tune.zmd.
+bool isAbsoluteSourcePath(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '/') return false;
+    struct stat info {};
+    return stat(arg.c_str(), &info) == 0 || stat((arg + ".ZMD").c_str(), &info) == 0;
+}
+
 void scanArguments(ParseContext& context, int argc, char** argv) {
     context.state.sourceName.clear();
     context.state.destName.clear();
@@ -250,7 +262,7 @@ void scanArguments(ParseContext& context, int argc, char** argv) {
     for (int index = 1; index < argc; ++index) {
         std::string arg = argv[index];
         if (arg.size() > kLongArgument && !context.dryRun) printErr(texts::tooLongSwitches);
-        if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
+        if (arg.empty() || (arg[0] != '-' && arg[0] != '/') || isAbsoluteSourcePath(arg)) {
             setSource(context, arg);
         } else if (arg.size() == 1) {
             setSource(context, "-");  // a lone "-" or "/": the standard input

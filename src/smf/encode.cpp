@@ -18,7 +18,9 @@ bool alwaysSent(uint8_t controller) {
 }
 
 // NRPN LSB/MSB, RPN LSB/MSB: they change what data entry means.
-bool selectsParameter(uint8_t controller) { return controller >= 98 && controller <= 101; }
+bool selectsParameter(uint8_t controller) {
+    return controller >= 98 && controller <= 101;
+}
 
 // Control change through the cache: false when the controller already holds
 // the value and the message is to be dropped.
@@ -51,9 +53,13 @@ int32_t putStatus(TrackedBlock& buf, int32_t pos, uint8_t& runningStatus, uint8_
 
 }  // namespace
 
-EncoderState& encoderState() { return theEncoderState; }
+EncoderState& encoderState() {
+    return theEncoderState;
+}
 
-void resetEncoderState() { theEncoderState = EncoderState{}; }
+void resetEncoderState() {
+    theEncoderState = EncoderState{};
+}
 
 int32_t putVarLen(TrackedBlock& buf, int32_t pos, int32_t value) {
     if (value < 0) {

@@ -1,11 +1,11 @@
 #include "smf/writer.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #if __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #endif
@@ -53,8 +53,8 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
 // file is ever overwritten; the mode follows the umask like a plain create.
 int createTemporary(const std::string& destName, std::string& tempName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = formatText("%s.%d-%d.tmp", destName.c_str(), static_cast<int>(::getpid()),
-                              attempt);
+        tempName =
+            formatText("%s.%d-%d.tmp", destName.c_str(), static_cast<int>(::getpid()), attempt);
         int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -123,6 +123,7 @@ std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, const std::vector<Tra
 }
 
 void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName) {
+    if (destName.empty()) fatalExit(1, texts::destinationCantOpen, destName.c_str());
     if (isExistingNonRegular(destName)) {
         writeSmfToDevice(smf, destName);
         return;

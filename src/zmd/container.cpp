@@ -131,7 +131,8 @@ TrackTableResult walkTrackTable(Zbuf& z, const ZmdHeader& header, int32_t curren
     if (n < 0) fatalExit(13, texts::zmdNegativeTrackCount, n);
     // The whole table must lie in the image before any track is set up.
     ZPos tableEnd = header.trackTable + kRecordsOffset + kRecordSize * n;
-    if (!insideImage(z, header.trackTable, tableEnd - header.trackTable)) failOutsideImage(tableEnd - 1);
+    if (!insideImage(z, header.trackTable, tableEnd - header.trackTable))
+        failOutsideImage(tableEnd - 1);
 
     result.trackCount = n;
     ti.resize(static_cast<size_t>(n));

@@ -58,8 +58,8 @@ int32_t trackCountOf(const Zbuf& z, ZPos table);
 int32_t readStepLength(const Zbuf& z, ZPos position, uint16_t& value);
 
 struct TrackTableResult {
-    int32_t trackCount = 0;     // n, the number of track-table records
-    uint16_t disabledCount = 0; // records whose portWord is 0x7FFF
+    int32_t trackCount = 0;      // n, the number of track-table records
+    uint16_t disabledCount = 0;  // records whose portWord is 0x7FFF
 };
 
 // Reads track record `record` (its first byte's position) into info and extra:
@@ -73,5 +73,7 @@ void applyChannelMask(Zbuf& z, const TrackInfo& info);
 
 // The driver's walk over the track table: fills ti and tx with one record per
 // table entry and mutes the tracks of masked channels inside the image.
+// A song without a track table has no performance track (n = 0); a negative
+// count and a table reaching past the image are refused (status 13).
 TrackTableResult walkTrackTable(Zbuf& z, const ZmdHeader& header, int32_t currentPort,
                                 std::vector<TrackInfo>& ti, std::vector<TrackExtra>& tx);

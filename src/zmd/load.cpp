@@ -80,7 +80,9 @@ Zbuf readWholeStream(std::FILE* stream, const std::string& name) {
 
 }  // namespace
 
-bool isSjisLeadByte(int byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool isSjisLeadByte(int byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 
 bool loadFile(const std::string& name, Zbuf& out) {
     if (name == "-") {
@@ -128,8 +130,8 @@ Zbuf resolveAndLoad() {
 
     // The name work area of the driver, kept in the allocation report.
     size_t longer = std::max(given.size(), state.destName.size());
-    TrackedBlock workArea =
-        trackedAlloc(static_cast<int32_t>(std::min<size_t>(longer + 16, kLargestImage)), "filename_ext");
+    TrackedBlock workArea = trackedAlloc(
+        static_cast<int32_t>(std::min<size_t>(longer + 16, kLargestImage)), "filename_ext");
 
     // The standard input as source needs a destination name or -c.
     if (!given.empty() && given[0] == '-' && switchValue('c') == -1 && state.destName.empty())

@@ -14,7 +14,9 @@
 #include "debugcmd/cut_section.h"
 #include "engine/conversion.h"
 #include "frame/console.h"
+#include "support/convert.h"
 #include "support/smf_reader.h"
+#include "support/zmd_builder.h"
 
 namespace {
 
@@ -286,6 +288,39 @@ TEST_F(Abstimesort, MarksOutsideTheSongLeaveSoundChunks) {
     }
     EXPECT_EQ(c.debug[3].kind, 7);
     EXPECT_EQ(err, kUnpairedWarning);
+}
+
+// A whole conversion: track 1 gives [@] at 48 and 144 with the debug
+// command; both tracks lose the time between, the conductor is untouched.
+TEST_F(Abstimesort, MarkedConversionLosesThePassage) {
+    auto song = [](std::vector<uint8_t> mark) {
+        ZmdBuilder b;
+        b.track()
+            .bytes({0x3C, 48, 40, 0x64})
+            .bytes(mark)
+            .bytes({0x3E, 48, 40, 0x64, 0x40, 48, 40, 0x64})
+            .bytes(mark)
+            .bytes({0x41, 48, 40, 0x64})
+            .end();
+        b.track({.channel = 1}).bytes({0x43, 96, 90, 0x64, 0x45, 96, 90, 0x64}).end();
+        return b.build();
+    };
+    ConversionRun plain = convertInProcess(song({}));
+    ConversionRun run = convertInProcess(song({0xC5, 0x03, 0x00}));
+    ASSERT_EQ(run.status, 0) << run.message;
+    ASSERT_EQ(run.smfError, "");
+    ASSERT_EQ(plain.smfError, "");
+    EXPECT_EQ(formatEvents(noteEvents(run.track(1))),
+              (Events{"0: 90 3C 64", "40: 90 3C 00", "48: 90 41 64", "88: 90 41 00"}));
+    EXPECT_EQ(formatEvents(metaEvents(run.track(1), 0x07)), (Events{"48: " + kAt, "48: " + kAt}));
+    // The first event behind the start, the note-off at 90, moves to 48 and
+    // stays; the note-on at 96 is gone, its note-off keeps its distance from 144.
+    EXPECT_EQ(formatEvents(noteEvents(run.track(2))),
+              (Events{"0: 91 43 64", "48: 91 43 00", "90: 91 45 00"}));
+    for (size_t k = 1; k <= 2; ++k)
+        EXPECT_EQ(run.track(k).events.back().tick, plain.track(k).events.back().tick - 96);
+    EXPECT_EQ(formatEvents(run.track(0).events), formatEvents(plain.track(0).events));
+    EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

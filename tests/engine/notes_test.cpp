@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"0: 90 3C 7F", "5: 90 3C 00", "10: 90 3E 00", "15: 90 3E 00", "20: 90 40 0D",
                   "25: 90 40 00", "30: 90 41 0A", "35: 90 41 00"}}),
-    [](const testing::TestParamInfo<NoteCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NoteCase>& param) { return std::string(param.param.name); });
 
 TEST(Notes, SeventeenthNoteIsReportedAndTakesNoTime) {
     std::vector<uint8_t> bytes;

@@ -372,3 +372,32 @@ TEST_F(Switches, ScanForALetterIsFreeOfSideEffects) {
 }
 
 }  // namespace
+
+namespace {
+
+// An absolute path begins with "/", which also introduces switches: an
+// argument that names an existing file is the source; anything else stays a
+// switch argument.
+TEST_F(Switches, AbsolutePathOfAnExistingFileIsTheSource) {
+    std::string folder = std::filesystem::temp_directory_path() / "tovo-abs-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::string song = folder + "/tune.zmd";
+    std::ofstream(song) << "x";
+    Outcome plain = run({song});
+    EXPECT_FALSE(plain.ended);
+    EXPECT_EQ(switchState().sourceName, song);
+    resetSwitches();
+    std::string withoutExtension = folder + "/tune";
+    std::filesystem::rename(song, withoutExtension + ".ZMD");
+    Outcome completed = run({"-l3", withoutExtension});
+    EXPECT_FALSE(completed.ended);
+    EXPECT_EQ(switchState().sourceName, withoutExtension);
+    EXPECT_EQ(switchValue('l'), 3);
+    resetSwitches();
+    Outcome switches = run({"/V2", "song"});
+    EXPECT_EQ(switchValue('v'), 2);
+    EXPECT_EQ(switchState().sourceName, "song");
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -44,7 +44,7 @@ struct TrackWriter {
 };
 
 class SmfEncode : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetEncoderState(); }
     void TearDown() override { resetEncoderState(); }
 };
@@ -123,9 +123,9 @@ TEST_F(SmfEncode, ChannelIdSelectsStatusChannelAndRunningKey) {
     track.code3(0, 1, 0x90, 0x3D, 0x64);
     track.code2(0, 1, 0xC0, 5);
     track.code2(0, 1, 0xC0, 6);
-    EXPECT_EQ(track.events(), (std::vector<std::string>{"0: 91 3C 64", "0: 91 3C 64",
-                                                        "0: (91) 3D 64", "0: C1 05",
-                                                        "0: (C1) 06"}));
+    EXPECT_EQ(track.events(),
+              (std::vector<std::string>{"0: 91 3C 64", "0: 91 3C 64", "0: (91) 3D 64", "0: C1 05",
+                                        "0: (C1) 06"}));
 }
 
 TEST_F(SmfEncode, KeysOf256AndMoreAlwaysCarryTheirStatus) {
@@ -180,19 +180,18 @@ TEST_F(SmfEncode, ControllerCacheKeepsOneCellPerChannelIdAndForgetsOnModeChange)
 
 TEST_F(SmfEncode, ParameterSelectionClearsTheDataEntryCells) {
     TrackWriter track;
-    track.code3(0, 2, 0xB0, 101, 0);  // RPN MSB
-    track.code3(0, 2, 0xB0, 100, 0);  // RPN LSB
-    track.code3(0, 2, 0xB0, 6, 12);   // data entry
+    track.code3(0, 2, 0xB0, 101, 0);                // RPN MSB
+    track.code3(0, 2, 0xB0, 100, 0);                // RPN LSB
+    track.code3(0, 2, 0xB0, 6, 12);                 // data entry
     EXPECT_EQ(track.code3(0, 2, 0xB0, 100, 0), 0);  // dropped, yet clears data entry
     EXPECT_GT(track.code3(0, 2, 0xB0, 6, 12), 0);
     EXPECT_EQ(track.code3(0, 2, 0xB0, 6, 12), 0);
     track.code3(0, 2, 0xB0, 38, 1);
     EXPECT_GT(track.code3(0, 2, 0xB0, 98, 0x7F), 0);  // NRPN LSB
     EXPECT_GT(track.code3(0, 2, 0xB0, 38, 1), 0);
-    EXPECT_EQ(track.events(),
-              (std::vector<std::string>{"0: B2 65 00", "0: (B2) 64 00", "0: (B2) 06 0C",
-                                        "0: (B2) 06 0C", "0: (B2) 26 01", "0: (B2) 62 7F",
-                                        "0: (B2) 26 01"}));
+    EXPECT_EQ(track.events(), (std::vector<std::string>{
+                                  "0: B2 65 00", "0: (B2) 64 00", "0: (B2) 06 0C", "0: (B2) 06 0C",
+                                  "0: (B2) 26 01", "0: (B2) 62 7F", "0: (B2) 26 01"}));
 }
 
 TEST_F(SmfEncode, FirstDataByteAbove7FEndsTheConversion) {

@@ -12,16 +12,32 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes mthd(uint16_t trackCount, uint16_t division = 48) {
-    return {0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 1,
-            static_cast<uint8_t>(trackCount >> 8), static_cast<uint8_t>(trackCount),
-            static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division)};
+    return {0x4D,
+            0x54,
+            0x68,
+            0x64,
+            0,
+            0,
+            0,
+            6,
+            0,
+            1,
+            static_cast<uint8_t>(trackCount >> 8),
+            static_cast<uint8_t>(trackCount),
+            static_cast<uint8_t>(division >> 8),
+            static_cast<uint8_t>(division)};
 }
 
 // An MTrk chunk around the events, its length off by lengthError.
 Bytes chunk(const Bytes& events, int lengthError = 0) {
     uint32_t length = static_cast<uint32_t>(static_cast<int>(events.size()) + lengthError);
-    Bytes bytes{0x4D, 0x54, 0x72, 0x6B, static_cast<uint8_t>(length >> 24),
-                static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 8),
+    Bytes bytes{0x4D,
+                0x54,
+                0x72,
+                0x6B,
+                static_cast<uint8_t>(length >> 24),
+                static_cast<uint8_t>(length >> 16),
+                static_cast<uint8_t>(length >> 8),
                 static_cast<uint8_t>(length)};
     bytes.insert(bytes.end(), events.begin(), events.end());
     return bytes;
@@ -44,21 +60,21 @@ TEST(SmfReader, ReadsEventsWithTicksKindsAndResolvedStatus) {
     Bytes conductor{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,  // tempo
                     0x00, 0xF0, 0x03, 0x7E, 0x09, 0xF7,        // exclusive
                     0x81, 0x00, 0xFF, 0x2F, 0x00};
-    Bytes notes{0x00, 0x92, 0x3C, 0x64, 0x30, 0x3C, 0x00, 0x00, 0xC2, 0x05,
-                0x10, 0x07, 0x00, 0xFF, 0x2F, 0x00};
+    Bytes notes{0x00, 0x92, 0x3C, 0x64, 0x30, 0x3C, 0x00, 0x00,
+                0xC2, 0x05, 0x10, 0x07, 0x00, 0xFF, 0x2F, 0x00};
     SmfFile file = parseSmf(join({mthd(2, 96), chunk(conductor), chunk(notes)}));
     EXPECT_EQ(file.format, 1);
     EXPECT_EQ(file.trackCount, 2);
     EXPECT_EQ(file.division, 96);
     ASSERT_EQ(file.tracks.size(), 2u);
-    EXPECT_EQ(formatEvents(file.tracks[0].events),
-              (std::vector<std::string>{"0: FF 51 03 07 A1 20", "0: F0 03 7E 09 F7",
-                                        "128: FF 2F 00"}));
+    EXPECT_EQ(
+        formatEvents(file.tracks[0].events),
+        (std::vector<std::string>{"0: FF 51 03 07 A1 20", "0: F0 03 7E 09 F7", "128: FF 2F 00"}));
     EXPECT_EQ(file.tracks[0].events[1].kind, SmfEventKind::sysex);
     EXPECT_EQ(file.tracks[0].events[0].payload(), (Bytes{0x07, 0xA1, 0x20}));
     EXPECT_EQ(formatEvents(file.tracks[1].events, true),
-              (std::vector<std::string>{"0: 92 3C 64", "48: (92) 3C 00", "48: C2 05",
-                                        "64: (C2) 07", "64: FF 2F 00"}));
+              (std::vector<std::string>{"0: 92 3C 64", "48: (92) 3C 00", "48: C2 05", "64: (C2) 07",
+                                        "64: FF 2F 00"}));
     EXPECT_EQ(formatEvents(noteEvents(file.tracks[1])),
               (std::vector<std::string>{"0: 92 3C 64", "48: 92 3C 00"}));
     EXPECT_EQ(channelEvents(file.tracks[1], 0xC0).size(), 2u);
@@ -93,19 +109,22 @@ TEST(SmfReader, RefusesEachMalformedFile) {
         {"no end-of-track", join({mthd(1), chunk(note)}), "without end-of-track"},
         {"trailing bytes after the last chunk", join({mthd(1), chunk(kEnd), Bytes{0, 0, 0}}),
          "truncated chunk header"},
-        {"five-byte delta time", join({mthd(1), chunk(join({{0x80, 0x80, 0x80, 0x80, 0x00, 0x90, 1, 1}, kEnd}))}),
+        {"five-byte delta time",
+         join({mthd(1), chunk(join({{0x80, 0x80, 0x80, 0x80, 0x00, 0x90, 1, 1}, kEnd}))}),
          "longer than 4 bytes"},
-        {"running status without a status", join({mthd(1), chunk(join({{0x00, 0x3C, 0x64}, kEnd}))}),
-         "no previous status"},
+        {"running status without a status",
+         join({mthd(1), chunk(join({{0x00, 0x3C, 0x64}, kEnd}))}), "no previous status"},
         {"running status after a meta event",
          join({mthd(1), chunk(join({note, {0x00, 0xFF, 0x01, 0x00, 0x00, 0x3E, 0x64}, kEnd}))}),
          "no previous status"},
         {"data byte above 7F", join({mthd(1), chunk(join({{0x00, 0x90, 0x3C, 0x80}, kEnd}))}),
          "above 7F"},
-        {"meta length past the chunk", join({mthd(1), chunk({0x00, 0xFF, 0x01, 0x05, 0x41, 0xFF, 0x2F, 0x00})}),
+        {"meta length past the chunk",
+         join({mthd(1), chunk({0x00, 0xFF, 0x01, 0x05, 0x41, 0xFF, 0x2F, 0x00})}),
          "event length runs past"},
         // The next chunk would hold the meta's data: the chunk is the limit, not the file.
-        {"meta length into the next chunk", join({mthd(2), chunk({0x00, 0xFF, 0x01, 0x05, 0x41}), chunk(kEnd)}),
+        {"meta length into the next chunk",
+         join({mthd(2), chunk({0x00, 0xFF, 0x01, 0x05, 0x41}), chunk(kEnd)}),
          "event length runs past"},
         {"exclusive length past the chunk", join({mthd(1), chunk({0x00, 0xF0, 0x05, 0x7E, 0xF7})}),
          "event length runs past"},

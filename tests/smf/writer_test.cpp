@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -71,7 +71,7 @@ std::vector<uint8_t> sampleSmf(int notes = 1) {
 }
 
 class SmfWriter : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetEncoderState();
         resetSwitches();
@@ -102,8 +102,8 @@ protected:
 TEST_F(SmfWriter, MThdChunkBytes) {
     TrackedBlock mthd = trackedAlloc(14, "test MThd");
     writeMThd(mthd, 3, 96 / 4);
-    EXPECT_EQ(mthd.bytes, (std::vector<uint8_t>{0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 1, 0, 3,
-                                                0x00, 0x18}));
+    EXPECT_EQ(mthd.bytes,
+              (std::vector<uint8_t>{0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 1, 0, 3, 0x00, 0x18}));
 }
 
 TEST_F(SmfWriter, ClosedChunkCountsExactlyItsEvents) {
@@ -167,7 +167,8 @@ TEST_F(SmfWriter, UnopenableDestinationNamesIt) {
 
 TEST_F(SmfWriter, DirectoryAsDestinationIsRefused) {
     fs::create_directory(dir_ / "song.MID");
-    FatalError failure = failureOf([&] { writeSmfToFile(sampleSmf(), (dir_ / "song.MID").string()); });
+    FatalError failure =
+        failureOf([&] { writeSmfToFile(sampleSmf(), (dir_ / "song.MID").string()); });
     EXPECT_EQ(failure.status, 1);
     EXPECT_TRUE(fs::is_directory(dir_ / "song.MID"));
     EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"song.MID"});

@@ -13,31 +13,43 @@ std::string hexByte(uint8_t byte) {
     return text;
 }
 
-std::string at(size_t offset) { return " at offset " + std::to_string(offset); }
+std::string at(size_t offset) {
+    return " at offset " + std::to_string(offset);
+}
 
 uint32_t bigEndian32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
            static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
-uint16_t bigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint16_t bigEndian16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
 
 // Fixed lengths of the meta events whose layout the SMF defines.
 std::optional<uint32_t> requiredMetaLength(uint8_t type) {
     switch (type) {
-        case 0x20: return 1;  // channel prefix
-        case 0x21: return 1;  // port
-        case 0x2F: return 0;  // end of track
-        case 0x51: return 3;  // tempo
-        case 0x54: return 5;  // SMPTE offset
-        case 0x58: return 4;  // time signature
-        case 0x59: return 2;  // key signature
-        default: return std::nullopt;
+        case 0x20:
+            return 1;  // channel prefix
+        case 0x21:
+            return 1;  // port
+        case 0x2F:
+            return 0;  // end of track
+        case 0x51:
+            return 3;  // tempo
+        case 0x54:
+            return 5;  // SMPTE offset
+        case 0x58:
+            return 4;  // time signature
+        case 0x59:
+            return 2;  // key signature
+        default:
+            return std::nullopt;
     }
 }
 
 class EventParser {
-public:
+  public:
     EventParser(const uint8_t* data, size_t begin, size_t end)
         : data_(data), pos_(begin), end_(end) {}
 
@@ -64,8 +76,9 @@ public:
         return {};
     }
 
-private:
-    std::string readVarLen(uint32_t& value, const char* what, std::vector<uint8_t>* copy = nullptr) {
+  private:
+    std::string readVarLen(uint32_t& value, const char* what,
+                           std::vector<uint8_t>* copy = nullptr) {
         value = 0;
         for (int count = 1; count <= 4; ++count) {
             if (pos_ >= end_) return std::string(what) + " runs past the end" + at(pos_);
@@ -162,8 +175,7 @@ std::string readChunkAt(const uint8_t* data, size_t size, size_t offset, SmfTrac
     if (length > size - offset - kChunkHeaderSize)
         return "chunk length " + std::to_string(length) + " runs past the end" + at(offset);
     chunkEnd = offset + kChunkHeaderSize + static_cast<size_t>(length);
-    std::string error =
-        EventParser(data, offset + kChunkHeaderSize, chunkEnd).run(track, true);
+    std::string error = EventParser(data, offset + kChunkHeaderSize, chunkEnd).run(track, true);
     return error.empty() ? error : "MTrk" + at(offset) + ": " + error;
 }
 
@@ -267,7 +279,8 @@ std::vector<SmfEvent> eventsWhere(const SmfTrack& track,
 
 std::vector<SmfEvent> noteEvents(const SmfTrack& track) {
     return eventsWhere(track, [](const SmfEvent& e) {
-        return e.kind == SmfEventKind::channel && (e.statusKind() == 0x80 || e.statusKind() == 0x90);
+        return e.kind == SmfEventKind::channel &&
+               (e.statusKind() == 0x80 || e.statusKind() == 0x90);
     });
 }
 

@@ -1,12 +1,12 @@
 #include "support/zmd_builder.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace {
 
@@ -55,7 +55,9 @@ ZmdStream& ZmdStream::text(const std::string& value) {
     return bytes(std::vector<uint8_t>(value.begin(), value.end()));
 }
 
-ZmdStream& ZmdStream::end() { return bytes({0xFF}); }
+ZmdStream& ZmdStream::end() {
+    return bytes({0xFF});
+}
 
 ZmdStream& ZmdStream::label(const std::string& name) {
     pieces_.push_back(Piece{Kind::label, {}, name});
@@ -72,7 +74,9 @@ ZmdStream& ZmdStream::refBackward(const std::string& name) {
     return *this;
 }
 
-ZmdStream& ZmdBuilder::common() { return common_; }
+ZmdStream& ZmdBuilder::common() {
+    return common_;
+}
 
 ZmdStream& ZmdBuilder::track(const ZmdTrackRecord& record) {
     records_.push_back(record);
@@ -113,12 +117,16 @@ std::vector<uint8_t> ZmdBuilder::build() {
         int64_t start = position;
         for (const ZmdStream::Piece& piece : stream.pieces_) {
             switch (piece.kind) {
-            case ZmdStream::Kind::label:
-                if (!labels_.emplace(piece.name, position).second)
-                    throw std::logic_error("label defined twice: " + piece.name);
-                break;
-            case ZmdStream::Kind::bytes: position += static_cast<int64_t>(piece.data.size()); break;
-            default: position += 4; break;
+                case ZmdStream::Kind::label:
+                    if (!labels_.emplace(piece.name, position).second)
+                        throw std::logic_error("label defined twice: " + piece.name);
+                    break;
+                case ZmdStream::Kind::bytes:
+                    position += static_cast<int64_t>(piece.data.size());
+                    break;
+                default:
+                    position += 4;
+                    break;
             }
         }
         return start;
@@ -158,7 +166,8 @@ std::vector<uint8_t> ZmdBuilder::build() {
     };
 
     out[0] = header.byte0;
-    for (size_t i = 0; i < 6; ++i) out[1 + i] = i < header.magic.size() ? static_cast<uint8_t>(header.magic[i]) : 0;
+    for (size_t i = 0; i < 6; ++i)
+        out[1 + i] = i < header.magic.size() ? static_cast<uint8_t>(header.magic[i]) : 0;
     out[7] = header.version;
     setU32(out, 8, forwardValue(8, commonStart));
     setU32(out, 12, omitTable_ ? 0 : forwardValue(12, tableStart));
@@ -186,7 +195,8 @@ std::vector<uint8_t> ZmdBuilder::build() {
     for (size_t i = 0; i < records_.size(); ++i) {
         if (const auto& comment = records_[i].comment) {
             int64_t at = extraStart[i];
-            for (int k = 0; k < 3; ++k) setU32(out, at + 4 * k, records_[i].extraValues[static_cast<size_t>(k)]);
+            for (int k = 0; k < 3; ++k)
+                setU32(out, at + 4 * k, records_[i].extraValues[static_cast<size_t>(k)]);
             setU32(out, at + 12, static_cast<uint32_t>(comment->size()));
             for (size_t k = 0; k < comment->size(); ++k)
                 out[static_cast<size_t>(at + kExtraSize) + k] = static_cast<uint8_t>((*comment)[k]);
@@ -224,7 +234,8 @@ TempDir::~TempDir() {
 std::string TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::string file = path_ + "/" + name;
     std::ofstream stream(file, std::ios::binary);
-    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    stream.write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
     if (!stream) throw std::runtime_error("cannot write " + file);
     return file;
 }

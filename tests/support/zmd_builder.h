@@ -48,7 +48,7 @@ struct ZmdTrackRecord {
 // A run of bytes with labels and references, resolved when the image is built.
 // Labels are shared by the whole image, so a track may refer into another.
 class ZmdStream {
-public:
+  public:
     ZmdStream& bytes(std::initializer_list<uint8_t> values);
     ZmdStream& bytes(const std::vector<uint8_t>& values);
     ZmdStream& u16(uint16_t value);  // big-endian
@@ -61,7 +61,7 @@ public:
     ZmdStream& refForward(const std::string& name);
     ZmdStream& refBackward(const std::string& name);
 
-private:
+  private:
     friend class ZmdBuilder;
     enum class Kind { bytes, label, forward, backward };
     struct Piece {
@@ -73,7 +73,7 @@ private:
 };
 
 class ZmdBuilder {
-public:
+  public:
     ZmdHeaderSpec header;
 
     // The common section; left empty it is written as the end command alone.
@@ -91,7 +91,7 @@ public:
     // A label's file offset in the image of the last build().
     int64_t positionOf(const std::string& label) const;
 
-private:
+  private:
     ZmdStream common_;
     std::vector<ZmdTrackRecord> records_;
     std::deque<ZmdStream> tracks_;  // a deque keeps returned references valid
@@ -107,7 +107,7 @@ Zbuf zbufOf(const std::vector<uint8_t>& file);
 // A fresh directory below the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -117,18 +117,18 @@ public:
     // Writes the bytes to a file of that name inside the directory; returns its path.
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 
 // Makes the directory the current one and goes back on destruction.
 class ScopedChdir {
-public:
+  public:
     explicit ScopedChdir(const std::string& directory);
     ~ScopedChdir();
     ScopedChdir(const ScopedChdir&) = delete;
     ScopedChdir& operator=(const ScopedChdir&) = delete;
 
-private:
+  private:
     std::string previous_;
 };

@@ -1,14 +1,15 @@
+#include "zmd/container.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/work.h"
 #include "frame/fatal.h"
 #include "frame/switches.h"
 #include "support/zmd_builder.h"
-#include "zmd/container.h"
 #include "zmd/load.h"
 
 namespace {
@@ -43,7 +44,7 @@ Walked walk(const std::vector<uint8_t>& file, int32_t currentPort = 0) {
 }
 
 class ZmdContainer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetSwitches(); }
 };
 
@@ -51,8 +52,8 @@ protected:
 
 TEST(ZmdReaders, References) {
     std::vector<uint8_t> file(300, 0);
-    file[103] = 0x10;                   // forward field at 100
-    file[203] = 0x20;                   // backward field at 200
+    file[103] = 0x10;  // forward field at 100
+    file[203] = 0x20;  // backward field at 200
     Zbuf z = zbufOf(file);
     EXPECT_EQ(resolveForward(z, 100), 120);
     EXPECT_EQ(resolveBackward(z, 200), 172);
@@ -67,8 +68,12 @@ TEST(ZmdReaders, StepLengths) {
         int32_t used;
     };
     const Case cases[] = {
-        {{0x00}, 0, 1},         {{0x7F}, 127, 1},       {{0x80, 0x00}, 0x8000, 2},
-        {{0x80, 0x01}, 1, 2},   {{0x81, 0x00}, 256, 2}, {{0xFF, 0xFE}, 0x7FFE, 2},
+        {{0x00}, 0, 1},
+        {{0x7F}, 127, 1},
+        {{0x80, 0x00}, 0x8000, 2},
+        {{0x80, 0x01}, 1, 2},
+        {{0x81, 0x00}, 256, 2},
+        {{0xFF, 0xFE}, 0x7FFE, 2},
         {{0xFF, 0xFF}, 0xFFFF, 2},
     };
     for (const Case& c : cases) {
@@ -92,8 +97,14 @@ TEST(ZmdReaders, TrackCounts) {
 
 TEST(ZmdReaders, BuilderReferencesLeadToTheirLabels) {
     ZmdBuilder b;
-    b.track().label("top").bytes({0x3C, 48, 40}).refBackward("top").refForward("tail").bytes({1, 2})
-        .label("tail").end();
+    b.track()
+        .label("top")
+        .bytes({0x3C, 48, 40})
+        .refBackward("top")
+        .refForward("tail")
+        .bytes({1, 2})
+        .label("tail")
+        .end();
     Zbuf z = zbufOf(b.build());
     ZPos top = b.positionOf("top");
     EXPECT_EQ(resolveBackward(z, top + 3), top);
@@ -147,7 +158,8 @@ TEST(ZmdHeaderRead, ShortFileIsRefused) {
 TEST_F(ZmdContainer, WalkAdjustsPortsAndChannels) {
     ZmdBuilder b;
     b.track({.playState = 0x01, .noKeyOff = 1, .stepDivider = 2, .portWord = 0x8002, .channel = 5})
-        .label("t0").end();
+        .label("t0")
+        .end();
     b.track({.portWord = 0xFFFF, .channel = 5}).end();
     b.track({.playState = 0xFF, .portWord = 0x7FFF, .channel = 9}).end();
     b.track({.portWord = 0x0000, .channel = 7}).end();

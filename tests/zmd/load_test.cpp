@@ -1,4 +1,7 @@
+#include "zmd/load.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -6,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "frame/alloc.h"
 #include "frame/fatal.h"
 #include "frame/switches.h"
 #include "support/zmd_builder.h"
-#include "zmd/load.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::vector<uint8_t> withGuard(std::vector<uint8_t> bytes) {
 
 // Points file descriptor 0 at a file for the lifetime of the object.
 class StdinFrom {
-public:
+  public:
     explicit StdinFrom(const std::string& file) : saved_(dup(0)) {
         int fd = open(file.c_str(), O_RDONLY);
         dup2(fd, 0);
@@ -47,12 +47,12 @@ public:
         std::clearerr(stdin);
     }
 
-private:
+  private:
     int saved_;
 };
 
 class ZmdLoad : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetSwitches();
         resetAllocationTable();
@@ -76,10 +76,18 @@ TEST(ZmdNaming, DestinationNames) {
         {"music/a.b/tune", "", "tune.MID"},  // the dot of a directory name does not count
         {"a.b\\tune.ZMD", "", "tune.MID"},
         {"./tune", "", "tune.MID"},
-        {".song", "", ".song.MID"},          // a dot that opens the name is no extension
-        {"A:tune.zmd", "", "A:tune.MID"},    // a drive prefix is no directory
-        {"a\\\x95\x5C" "b.zmd", "", "\x95\x5C" "b.MID"},  // second byte 0x5C of a Shift-JIS character
-        {"\x95\x5C" "b", "", "\x95\x5C" "b.MID"},
+        {".song", "", ".song.MID"},        // a dot that opens the name is no extension
+        {"A:tune.zmd", "", "A:tune.MID"},  // a drive prefix is no directory
+        {"a\\\x95\x5C"
+         "b.zmd",
+         "",
+         "\x95\x5C"
+         "b.MID"},  // second byte 0x5C of a Shift-JIS character
+        {"\x95\x5C"
+         "b",
+         "",
+         "\x95\x5C"
+         "b.MID"},
         {"-", "", "-.MID"},
         {"music\\tune.ZMD", "out", "out.MID"},
         {"tune.ZMD", "out.smf", "out.MID"},

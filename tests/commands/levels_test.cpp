@@ -1,0 +1,143 @@
+// Level and controller commands: volume with its level table and fade
+// scaling, velocity, panpot, damper, bend range, control change and NRPN,
+// with the clamping of relative changes and of values past the data range.
+#include "commands/levels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/alloc.h"
+#include "smf/encode.h"
+#include "support/convert.h"
+#include "support/smf_reader.h"
+#include "support/zmd_builder.h"
+
+namespace {
+
+// 0x81 n: the track waits n ticks, so the events around it land on distinct ticks.
+constexpr uint8_t kWait = 0x81;
+
+ConversionRun runTrack(const std::vector<uint8_t>& bytes,
+                       const std::vector<std::string>& switches = {}) {
+    ZmdBuilder b;
+    b.track().bytes(bytes).end();
+    return convertInProcess(b.build(), switches);
+}
+
+std::vector<std::string> controls(const ConversionRun& run) {
+    return formatEvents(channelEvents(run.track(1), 0xB0));
+}
+
+struct ControlCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> expected;  // the control changes of track 1
+};
+
+TEST(LevelCommands, ControllerEventsOfEachCommand) {
+    const ControlCase cases[] = {
+        {"volume level parameter", {0x90, 0x88}, {"0: B0 07 40"}},
+        {"volume 0x90 is the top level", {0x90, 0x90}, {"0: B0 07 7F"}},
+        {"volume past the level table", {0x90, 0x91, kWait, 1, 0x90, 0xFF}, {"0: B0 07 7F"}},
+        {"repeated volume is suppressed but stored",
+         {0x90, 100, kWait, 1, 0x90, 100, kWait, 1, 0x91, 1},
+         {"0: B0 07 64", "2: B0 07 65"}},
+        {"relative volume before any volume", {0x91, 10, kWait, 1, 0x90, 50}, {"1: B0 07 32"}},
+        {"relative volume up to 127", {0x90, 120, kWait, 1, 0x91, 20}, {"0: B0 07 78", "1: B0 07 7F"}},
+        {"relative volume down to 0", {0x90, 5, kWait, 1, 0x91, 0xEC}, {"0: B0 07 05", "1: B0 07 00"}},
+        {"relative volume from a level parameter", {0x90, 0x88, kWait, 1, 0x91, 0xFF},
+         {"0: B0 07 40", "1: B0 07 3F"}},
+        {"panpot and relative panpot",
+         {0xA0, 0x20, kWait, 1, 0xA1, 0x70, kWait, 1, 0xA1, 0x80},
+         {"0: B0 0A 20", "1: B0 0A 7F", "2: B0 0A 00"}},
+        {"panpot past the data range", {0xA0, 0x90, kWait, 1, 0xA1, 0xFF}, {"0: B0 0A 7F", "1: B0 0A 7E"}},
+        {"damper pedal by signed threshold",
+         {0xA3, 0x3F, kWait, 1, 0xA3, 0x40, kWait, 1, 0xA3, 0x90},
+         {"0: B0 40 00", "1: B0 40 7F", "2: B0 40 00"}},
+        {"bend range twice: the data entry goes out again",
+         {0xA5, 12, kWait, 1, 0xA5, 12},
+         {"0: B0 65 00", "0: B0 64 00", "0: B0 06 0C", "1: B0 06 0C"}},
+        {"bend range past the data range", {0xA5, 0xC0}, {"0: B0 65 00", "0: B0 64 00", "0: B0 06 7F"}},
+        {"control change", {0xBC, 0x0B, 0x50, kWait, 1, 0xBC, 0x0B, 0x90}, {"0: B0 0B 50", "1: B0 0B 7F"}},
+        {"NRPN leaves out bytes of 0x80 and more",
+         {0xCF, 0x00, 0x80, 0x10, 0x7F},
+         {"0: B0 63 00", "0: B0 06 10", "0: B0 26 7F"}},
+    };
+    for (const ControlCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ConversionRun run = runTrack(test.bytes);
+        ASSERT_EQ(run.status, 0) << run.message;
+        ASSERT_EQ(run.smfError, "");
+        EXPECT_EQ(controls(run), test.expected);
+    }
+}
+
+struct VelocityCase {
+    const char* name;
+    std::vector<uint8_t> bytes;  // followed by a note that takes the default velocity
+    uint8_t velocity;
+};
+
+TEST(LevelCommands, VelocityReachesTheNextNote) {
+    const VelocityCase cases[] = {
+        {"initial", {}, 0x7F},
+        {"set", {0x93, 0x30}, 0x30},
+        {"level parameter", {0x93, 0x84}, 32},
+        {"past the level table", {0x93, 0xA0}, 127},
+        {"relative up, clamped", {0x93, 0x70, 0x94, 0x40}, 127},
+        {"relative down, clamped", {0x93, 0x10, 0x94, 0x80}, 0},
+        {"relative within range", {0x93, 0x40, 0x94, 0xF6}, 0x36},
+    };
+    for (const VelocityCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<uint8_t> bytes = test.bytes;
+        bytes.insert(bytes.end(), {0x3C, 4, 2, 0x80});
+        ConversionRun run = runTrack(bytes);
+        ASSERT_EQ(run.status, 0) << run.message;
+        std::vector<SmfEvent> notes = noteEvents(run.track(1));
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(notes.front().bytes, (std::vector<uint8_t>{0x90, 0x3C, test.velocity}));
+        EXPECT_TRUE(controls(run).empty());  // setting a velocity writes no event
+    }
+}
+
+TEST(LevelCommands, ControllerNumberPastTheRangeIsFatal) {
+    ConversionRun run = runTrack({0xBC, 0x80, 0x00});
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.message, "err in Code3(p2=128)\n");
+}
+
+// The fade levels scale the volume controller; the stored volume stays unscaled.
+TEST(LevelCommands, VolumeScaledByFadeLevels) {
+    struct Case {
+        uint16_t trackLevel, songLevel;
+        uint8_t value, controller;
+    };
+    const Case cases[] = {
+        {0x8000, 0x8000, 0x88, 64},
+        {0x4000, 0x8000, 0x88, 32},
+        {0x8000, 0x4000, 100, 50},
+        {0x6000, 0x4000, 100, 37},  // (100 * 0x6000 >> 15) = 75, then 75 * 0x4000 >> 15
+        {0xFF00, 0x8000, 127, 125},  // 253 taken to seven bits
+    };
+    for (const Case& test : cases) {
+        resetEncoderState();
+        Conversion c;
+        c.MTrk = {trackedAlloc(64, "test levels"), trackedAlloc(64, "test levels")};
+        c.writePos = {0, 0};
+        c.tracks.assign(2, TrackWork{});
+        c.tracks[1].fadeLevel = test.trackLevel;
+        c.song.songFadeLevel = test.songLevel;
+        setVolume(c, 1, test.value);
+        std::vector<SmfEvent> events = parseEvents(c.MTrk[1], 0, c.writePos[1]).events;
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].bytes, (std::vector<uint8_t>{0xB0, 7, test.controller}));
+        EXPECT_EQ(c.tracks[1].volume, test.value >= 0x80 ? 64 : test.value);
+    }
+    resetEncoderState();
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// Program, port and note-setting commands: bank select with the program
+// re-send rule, program words with bank bits, port and channel assignment
+// with the port meta event, the exclusive identity, @R, transpose and the
+// direct note-on.
+#include "commands/programs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/dispatch.h"
+#include "frame/alloc.h"
+#include "support/convert.h"
+#include "support/smf_reader.h"
+#include "support/zmd_builder.h"
+
+namespace {
+
+constexpr uint8_t kWait = 0x81;  // 0x81 n: wait n ticks
+
+ConversionRun runTrack(const std::vector<uint8_t>& bytes,
+                       const std::vector<std::string>& switches = {}) {
+    ZmdBuilder b;
+    b.track().bytes(bytes).end();
+    return convertInProcess(b.build(), switches);
+}
+
+std::vector<std::string> channelLines(const SmfTrack& track) {
+    return formatEvents(
+        eventsWhere(track, [](const SmfEvent& e) { return e.kind == SmfEventKind::channel; }));
+}
+
+struct ChannelCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> switches;
+    std::vector<std::string> expected;  // the channel messages of track 1
+};
+
+TEST(ProgramCommands, BankAndProgram) {
+    const ChannelCase cases[] = {
+        {"bank select followed by a program change sends one program",
+         {0xC7, 0x00, 0x03, kWait, 1, 0xC6, 0x01, 0x02, 0xC7, 0x00, 0x05},
+         {},
+         {"0: C0 03", "1: B0 00 01", "1: B0 20 02", "1: C0 05"}},
+        {"0xC8 counts as a program change too",
+         {0xC7, 0x00, 0x03, kWait, 1, 0xC6, 0x01, 0x02, 0xC8, 0x00, 0x05},
+         {},
+         {"0: C0 03", "1: B0 00 01", "1: B0 20 02", "1: C0 05"}},
+        {"bank select followed by another command re-sends the program",
+         {0xC7, 0x00, 0x03, kWait, 1, 0xC6, 0x01, 0x02, 0x90, 100},
+         {},
+         {"0: C0 03", "1: B0 00 01", "1: B0 20 02", "1: C0 03", "1: B0 07 64"}},
+        {"version 2 never re-sends the program",
+         {0xC7, 0x00, 0x03, kWait, 1, 0xC6, 0x01, 0x02, 0x90, 100},
+         {"-v2"},
+         {"0: C0 03", "1: B0 00 01", "1: B0 20 02", "1: B0 07 64"}},
+        {"the bank last sent writes nothing, not even the program",
+         {0xC7, 0x00, 0x03, 0xC6, 0x01, 0x02, kWait, 1, 0xC6, 0x01, 0x02, 0x90, 100},
+         {},
+         {"0: C0 03", "0: B0 00 01", "0: B0 20 02", "0: C0 03", "1: B0 07 64"}},
+        {"no program selected yet: nothing to re-send",
+         {0xC6, 0x01, 0x02, 0x90, 100},
+         {},
+         {"0: B0 00 01", "0: B0 20 02", "0: B0 07 64"}},
+        {"bank bytes past the data range are sent as 127",
+         {0xC6, 0x80, 0xFF, 0xC7, 0x00, 0x01},
+         {},
+         {"0: B0 00 7F", "0: B0 20 7F", "0: C0 01"}},
+        {"a program word with bank bits selects the bank first",
+         {0xC7, 0x40, 0x05, kWait, 1, 0xC7, 0x00, 0x05},
+         {},
+         {"0: B0 00 01", "0: B0 20 00", "0: C0 05", "1: C0 05"}},
+    };
+    for (const ChannelCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ConversionRun run = runTrack(test.bytes, test.switches);
+        ASSERT_EQ(run.status, 0) << run.message;
+        ASSERT_EQ(run.smfError, "");
+        EXPECT_EQ(channelLines(run.track(1)), test.expected);
+    }
+}
+
+TEST(ProgramCommands, NoteSettings) {
+    const ChannelCase cases[] = {
+        {"transpose shifts the following notes",
+         {0xAB, 0x02, 0x3C, 4, 2, 0x40, 0xAB, 0xFE, 0x3C, 4, 2, 0x40},
+         {},
+         {"0: 90 3E 40", "2: 90 3E 00", "4: 90 3A 40", "6: 90 3A 00"}},
+        {"@R suppresses note-offs under -r",
+         {0xA4, 0x01, 0x3C, 4, 2, 0x40},
+         {"-r"},
+         {"0: 90 3C 40"}},
+        {"@R without -r changes nothing",
+         {0xA4, 0x01, 0x3C, 4, 2, 0x40},
+         {},
+         {"0: 90 3C 40", "2: 90 3C 00"}},
+        {"direct note-on with 0x80 takes the default velocity, never a note-off",
+         {0x93, 0x50, 0xB2, 0x3C, 0x80, kWait, 4},
+         {},
+         {"0: 90 3C 50"}},
+        {"direct note-on velocity 0 becomes the default velocity",
+         {0xB2, 0x3C, 0x00, kWait, 1, 0x3E, 4, 2, 0x80},
+         {},
+         {"0: 90 3C 00", "1: 90 3E 00", "3: 90 3E 00"}},
+        {"direct note-on velocity past the data range is sent as 127",
+         {0x93, 0x10, 0xB2, 0x3C, 0xC0, kWait, 1, 0x3E, 4, 2, 0x80},
+         {},
+         {"0: 90 3C 7F", "1: 90 3E 7F", "3: 90 3E 00"}},
+    };
+    for (const ChannelCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ConversionRun run = runTrack(test.bytes, test.switches);
+        ASSERT_EQ(run.status, 0) << run.message;
+        ASSERT_EQ(run.smfError, "");
+        EXPECT_EQ(channelLines(run.track(1)), test.expected);
+    }
+}
+
+TEST(ProgramCommands, DirectNoteOnKeyPastTheRangeIsFatal) {
+    ConversionRun run = runTrack({0xB2, 0x80, 0x40});
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.message, "err in Code3(p2=128)\n");
+}
+
+// Track 1's events as text, the port meta events among them.
+std::vector<std::string> allLines(const SmfTrack& track) {
+    return formatEvents(eventsWhere(track, [](const SmfEvent& e) { return !e.isMeta(0x2F); }));
+}
+
+TEST(ProgramCommands, PortAndChannel) {
+    const ChannelCase cases[] = {
+        {"port B announces itself, and port A afterwards",
+         {0xCC, 0x80, 0x01, 0x00, 0x03, 0x90, 100, kWait, 1, 0xCC, 0x80, 0x00, 0x00, 0x03, 0x90, 90},
+         {},
+         {"0: FF 21 01 01", "0: B3 07 64", "1: FF 21 01 00", "1: B3 07 5A"}},
+        {"port A alone carries no port event",
+         {0xCC, 0x80, 0x00, 0x00, 0x05, 0x90, 100},
+         {},
+         {"0: B5 07 64"}},
+        {"a port above D plays on the low four bits of its ChannelId",
+         {0xCC, 0x80, 0x05, 0x00, 0x03, 0x90, 100, 0x3C, 2, 1, 0x40},
+         {},
+         {"0: FF 21 01 05", "0: B3 07 64", "0: 93 3C 40", "1: 93 3C 00"}},
+        // Program change on ChannelId 0 (key 0xC0), then a control change on
+        // ChannelId 16 (key 0xB0 + 16 = 0xC0) without a port event: the
+        // control change still carries its status byte.
+        {"a new channel never inherits the running status of the old one",
+         {0xC7, 0x00, 0x05, 0xCC, 0x80, 0x00, 0x00, 0x10, 0x90, 100},
+         {},
+         {"0: C0 05", "0: B0 07 64"}},
+    };
+    for (const ChannelCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ConversionRun run = runTrack(test.bytes, test.switches);
+        ASSERT_EQ(run.status, 0) << run.message;
+        ASSERT_EQ(run.smfError, "");
+        EXPECT_EQ(allLines(run.track(1)), test.expected);
+    }
+}
+
+// Once any track has announced a port, port A is announced too.
+TEST(ProgramCommands, PortEventOfAnotherTrackAnnouncesPortA) {
+    ZmdBuilder b;
+    b.track({.portWord = 0x8002}).bytes({0x90, 100}).end();
+    b.track().bytes({kWait, 1, 0xCC, 0x80, 0x00, 0x00, 0x01}).end();
+    ConversionRun run = convertInProcess(b.build());
+    ASSERT_EQ(run.status, 0) << run.message;
+    ASSERT_EQ(run.smfError, "");
+    EXPECT_EQ(allLines(run.track(1)), (std::vector<std::string>{"0: FF 21 01 02", "0: B0 07 64"}));
+    EXPECT_EQ(allLines(run.track(2)), (std::vector<std::string>{"1: FF 21 01 00"}));
+}
+
+// 0xFFFF stands for the port chosen by the common section (0x30 2: port C).
+TEST(ProgramCommands, CurrentPortFromTheCommonSection) {
+    ZmdBuilder b;
+    b.common().bytes({0x30, 0x02}).end();
+    b.track({.portWord = 0x8000}).bytes({0xCC, 0xFF, 0xFF, 0x00, 0x04, 0x90, 100}).end();
+    ConversionRun run = convertInProcess(b.build());
+    ASSERT_EQ(run.status, 0) << run.message;
+    ASSERT_EQ(run.smfError, "");
+    EXPECT_EQ(allLines(run.track(1)), (std::vector<std::string>{"0: FF 21 01 02", "0: B4 07 64"}));
+}
+
+// One track over parameter bytes at the start of the image, for the fields
+// that only later commands read.
+struct OneTrack {
+    Conversion c;
+    explicit OneTrack(const std::vector<uint8_t>& parameters) {
+        c.zbuf = zbufOf(parameters);
+        c.MTrk = {trackedAlloc(64, "test programs"), trackedAlloc(64, "test programs")};
+        c.writePos = {0, 0};
+        c.tracks.assign(2, TrackWork{});
+        c.tracks[1].portSetting = 0x8000;
+        c.tracks[1].cmdPtr = 0;
+        c.trackCount = 1;
+    }
+    TrackWork& track() { return c.tracks[1]; }
+};
+
+TEST(ProgramCommands, ExclusiveIdentityKeepsFieldsForHighBytes) {
+    OneTrack t({0x41, 0x80, 0x16, 0xFF, 0x10, 0x90});
+    cmdExclusiveIdentity(t.c, 1);
+    EXPECT_EQ(t.track().exclMaker, 0x41);
+    EXPECT_EQ(t.track().exclDevice, 0xFF);
+    EXPECT_EQ(t.track().exclModel, 0x16);
+    cmdExclusiveIdentity(t.c, 1);
+    EXPECT_EQ(t.track().exclMaker, 0x41);
+    EXPECT_EQ(t.track().exclDevice, 0x10);
+    EXPECT_EQ(t.track().exclModel, 0x16);
+    EXPECT_EQ(t.track().cmdPtr, 6);
+    EXPECT_EQ(t.c.writePos[1], 0);
+}
+
+TEST(ProgramCommands, PortChannelIdInSixteenBits) {
+    struct Case {
+        uint16_t port, channel;
+        int16_t channelId;
+        uint16_t portSetting;
+    };
+    const Case cases[] = {
+        {0x8001, 3, 19, 0x8001},
+        {0x8003, 15, 63, 0x8003},
+        {0x8005, 3, 83, 0x8005},
+        {0x7FFF, 3, -13, 0x7FFF},
+        {0x0000, 2, 2, 0x0000},  // (0 - 0x8000) * 16 vanishes in 16 bits
+    };
+    for (const Case& test : cases) {
+        OneTrack t({static_cast<uint8_t>(test.port >> 8), static_cast<uint8_t>(test.port),
+                    static_cast<uint8_t>(test.channel >> 8), static_cast<uint8_t>(test.channel)});
+        cmdPortChannel(t.c, 1);
+        EXPECT_EQ(t.track().portSetting, test.portSetting);
+        EXPECT_EQ(t.track().channelId, test.channelId);
+        EXPECT_EQ(t.track().cmdPtr, 4);
+    }
+}
+
+TEST(ProgramCommands, DirectNoteOnStartsTheModulations) {
+    OneTrack t({0x3C, 0x80});
+    t.track().effectFlags = 0x01;
+    cmdDirectNoteOn(t.c, 1);
+    EXPECT_EQ(t.track().effectFlags, 0xA1);
+    EXPECT_EQ(t.track().soundingCount, 0);  // no note slot is taken
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The debug command 0xC5: the [do] mark, the [!] and [@] cue marks with the
+// table they are recorded in, key and time signatures in the conductor, and
+// unknown sub-commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "debugcmd/debugcmd.h"
+#include "frame/console.h"
+#include "frame/driver.h"
+#include "frame/fatal.h"
+#include "frame/switches.h"
+#include "smf/writer.h"
+#include "support/convert.h"
+#include "support/smf_reader.h"
+#include "support/zmd_builder.h"
+
+namespace {
+
+// A conversion in the middle of its tick loop: n open chunks, every track
+// with its last event at tick 0, track `track`'s command pointer on the
+// sub-command byte behind a 0xC5 in the image.
+struct DebugRun {
+    Conversion c;
+    std::string out;
+
+    DebugRun(const std::vector<uint8_t>& bytes, int32_t trackCount, int32_t l = 2) {
+        resetProcessState();
+        setSwitchValue('l', l);
+        ZmdBuilder b;
+        for (int32_t t = 1; t <= trackCount; ++t) {
+            ZmdStream& s = b.track();
+            if (t == trackCount) s.label("cmd").bytes(bytes).end();
+            else s.end();
+        }
+        c.zbuf = zbufOf(b.build());
+        start = b.positionOf("cmd");
+        c.trackCount = trackCount;
+        for (int32_t t = 0; t <= trackCount; ++t) {
+            c.MTrk.push_back(trackedAlloc(16384, "MTrk"));
+            c.writePos.push_back(openChunk(c.MTrk.back()));
+            c.tracks.emplace_back();
+        }
+        c.tracks.back().cmdPtr = start;
+        c.song.timeSignature = 0x0404;
+    }
+
+    void run(int32_t tick) {
+        c.currentTick = tick;
+        console().captureOut = &out;
+        debugCommand(c, c.trackCount);
+        console().captureOut = nullptr;
+    }
+
+    std::vector<std::string> events(size_t k) const {
+        return formatEvents(parseEvents(c.MTrk[k], 8, c.writePos[k]).events);
+    }
+
+    ZPos start = 0;
+};
+
+TEST(DebugCommand, CueMarksGoIntoTheTrackAndTheTable) {
+    DebugRun run({0x03, 0x00, 0x02, 0x07}, 2);
+    run.c.tracks[2].runningStatus = 0x90;
+    run.run(480);
+    run.run(500);
+    EXPECT_EQ(run.events(2), (std::vector<std::string>{"480: FF 07 03 5B 40 5D", "500: FF 07 03 5B 21 5D"}));
+    EXPECT_EQ(run.c.tracks[2].runningStatus, 0);
+    EXPECT_EQ(run.c.tracks[2].lastEventTick, 500);
+    ASSERT_EQ(run.c.debug.size(), 2u);
+    EXPECT_EQ(run.c.debug[0].tick, 480);
+    EXPECT_EQ(run.c.debug[0].track, 2);
+    EXPECT_EQ(run.c.debug[0].kind, 2);
+    EXPECT_EQ(run.c.debug[1].kind, 1);
+    // The length byte is not a count of data bytes for the marks.
+    EXPECT_EQ(run.c.tracks[2].cmdPtr, run.start + 4);
+    EXPECT_TRUE(run.events(0).empty());
+}
+
+TEST(DebugCommand, TableCapacityDoublesWhenFull) {
+    std::vector<uint8_t> marks;
+    for (int m = 0; m < 200; ++m) marks.insert(marks.end(), {0x02, 0x00});
+    DebugRun run(marks, 1);
+    struct Step {
+        int32_t marks;
+        int32_t capacity;
+    };
+    int32_t done = 0;
+    for (Step step : {Step{99, 100}, Step{100, 200}, Step{199, 200}, Step{200, 400}}) {
+        for (; done < step.marks; ++done) run.run(done);
+        EXPECT_EQ(run.c.debugCapacity, step.capacity) << step.marks << " marks";
+    }
+    EXPECT_EQ(run.c.debug.size(), 200u);
+    EXPECT_EQ(run.c.debug.back().tick, 199);
+}
+
+TEST(DebugCommand, LoopStartMarkFollowsSwitchL) {
+    struct Case {
+        int32_t l;
+        std::vector<std::string> events;
+        int32_t loopOutPtr;
+        int32_t loopDelta;
+    };
+    // The track's last event stands at tick 100; the mark comes at 130.
+    const Case cases[] = {
+        {2, {}, -1, 0},
+        {0, {}, 8, 30},
+        {256, {"130: FF 7F 02 58 00"}, -1, 0},
+    };
+    for (const Case& k : cases) {
+        DebugRun run({0x01, 0x02, 0xAA, 0xBB}, 1, k.l);
+        run.c.tracks[1].lastEventTick = 100;
+        run.run(130);
+        const TrackWork& track = run.c.tracks[1];
+        EXPECT_EQ(run.events(1), k.events) << "-l" << k.l;
+        EXPECT_EQ(track.loopMarkSeen, 1);
+        EXPECT_EQ(track.loopCmdPtr, run.start + 4) << "-l" << k.l;
+        EXPECT_EQ(track.cmdPtr, run.start + 4);
+        EXPECT_EQ(track.loopOutPtr, k.loopOutPtr) << "-l" << k.l;
+        EXPECT_EQ(track.loopDelta, k.loopDelta) << "-l" << k.l;
+    }
+}
+
+TEST(DebugCommand, SignaturesGoIntoTheConductorAtItsOwnDelta) {
+    // Time 4/4 (the current one: nothing), time 3/8, key 2 sharps minor.
+    DebugRun run({0x05, 0x00, 0x04, 0x04, 0x05, 0x09, 0x03, 0x08, 0x04, 0x00, 0x02, 0x01}, 2);
+    run.c.tracks[0].lastEventTick = 192;
+    run.run(240);
+    run.run(300);
+    run.run(360);
+    EXPECT_EQ(run.events(0), (std::vector<std::string>{"300: FF 58 04 03 03 18 08", "360: FF 59 02 02 01"}));
+    EXPECT_EQ(run.c.song.timeSignature, 0x0308);
+    EXPECT_EQ(run.c.tracks[0].lastEventTick, 360);
+    EXPECT_TRUE(run.events(2).empty());
+    EXPECT_EQ(run.c.tracks[2].lastEventTick, 0);
+    EXPECT_EQ(run.c.tracks[2].cmdPtr, run.start + 12);
+}
+
+TEST(DebugCommand, UnknownSubCommandsAreReportedAndSkipForward) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::string printed;
+        ZPos consumed;
+    };
+    std::vector<uint8_t> longSkip = {0x06, 0x90};
+    longSkip.resize(2 + 0x90, 0x00);
+    const Case cases[] = {
+        {{0x09, 0x02, 0xC5, 0xC5}, "[seq9]", 4},
+        {{0xF0, 0x00}, "[seq-16]", 2},
+        {longSkip, "[seq6]", 2 + 0x90},
+        {{0x00, 0x05}, "", 2},
+    };
+    for (const Case& k : cases) {
+        DebugRun run(k.bytes, 1);
+        run.run(0);
+        EXPECT_EQ(run.out, k.printed);
+        EXPECT_EQ(run.c.tracks[1].cmdPtr, run.start + k.consumed) << k.printed;
+        EXPECT_TRUE(run.events(1).empty());
+    }
+}
+
+TEST(DebugCommand, DataPastTheImageIsRefused) {
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{0x09, 0x40}, std::vector<uint8_t>{0x01, 0x40}}) {
+        DebugRun run(bytes, 1);
+        try {
+            run.run(0);
+            ADD_FAILURE() << "no refusal";
+        } catch (const FatalError& failure) {
+            EXPECT_EQ(failure.status, 13);
+        }
+        console().captureOut = nullptr;
+    }
+}
+
+// Through the whole conversion: the signature of a track lands in the
+// conductor at the track's tick, after the common section's own events.
+TEST(DebugCommand, SignaturesOfATrackInAWholeConversion) {
+    ZmdBuilder b;
+    b.common().bytes({0x34, 0x00, 0x00}).u32(3).bytes({0xF0, 0x01, 0xF7}).end();
+    b.track().bytes({0x3C, 48, 40, 0x64, 0xC5, 0x05, 0x02, 0x03, 0x08, 0xC5, 0x0A, 0x00, 0xC5, 0x02, 0x00})
+        .bytes({0x3C, 48, 40, 0x64})
+        .end();
+    ConversionRun run = convertInProcess(b.build(), {"-x10"});
+    ASSERT_EQ(run.status, 0) << run.message;
+    ASSERT_EQ(run.smfError, "");
+    EXPECT_NE(run.out.find("[seq10]"), std::string::npos);
+    std::vector<std::string> signatures = formatEvents(metaEvents(run.track(0), 0x58));
+    EXPECT_EQ(signatures, std::vector<std::string>{"240: FF 58 04 03 03 18 08"});
+    EXPECT_EQ(formatEvents(metaEvents(run.track(1), 0x07)).front(), "240: FF 07 03 5B 21 5D");
+}
+
+}  // namespace

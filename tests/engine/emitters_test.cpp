@@ -1,0 +1,120 @@
+// The track-level emitters on a bare buffer: delta times, the pitch-bend sum
+// and its per-channel cache, bank and program suppression, text events.
+#include <gtest/gtest.h>
+
+#include "engine/emitters.h"
+#include "engine_support.h"
+#include "smf/encode.h"
+
+using namespace engine_test;
+
+namespace {
+
+class Emitters : public testing::Test {
+protected:
+    void SetUp() override {
+        resetEncoderState();
+        setRunningStatusMode(0xFE);
+        clearBendCache();
+        buffer = trackedAlloc(256, "test emitters");
+    }
+
+    std::vector<std::string> written() const { return formatEvents(parseEvents(buffer, 0, position).events); }
+
+    TrackedBlock buffer;
+    int32_t position = 0;
+    TrackWork track;
+};
+
+TEST_F(Emitters, ZeroBendWritesNothingAtFirst) {
+    putPitchBend(buffer, position, 5, track, 0);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(track.lastEventTick, 0);
+    EXPECT_EQ(track.lastBend, 0);
+}
+
+TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
+    struct Row {
+        int16_t base;
+        int32_t slideOffset;
+        int16_t legatoBend;
+        int32_t lfoOffset;
+        int8_t lfoTarget;
+        int32_t sent;
+        int16_t lastBend;
+    } rows[] = {
+        {100, 200 << 16, 300, 0, -1, 600, 600},
+        {0, 0, 0, 64 << 16, 0, 683, 683},         // 1/64 semitones
+        {0, 0, 0, -(1 << 16), 0, -10, -10},       // truncated toward zero
+        {0, 0, 0, 50 << 16, 1, 50, 50},           // bend units
+        {8000, 0, 1366, 0, -1, 8191, 9366},       // clamped, the sum kept
+        {-8000, -(5000 << 16), 0, 0, -1, -8192, -13000},
+        {8000, 30000 << 16, 2000, 0, -1, 8191, -25536},  // 40000 kept in 16 bits
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        clearBendCache();
+        position = 0;
+        track.lastEventTick = 0;
+        track.runningStatus = 0;
+        track.slideOffset = row.slideOffset;
+        track.legatoBend = row.legatoBend;
+        track.pitchLfoOffset = row.lfoOffset;
+        track.pitchLfoTarget = row.lfoTarget;
+        putPitchBend(buffer, position, 7, track, row.base);
+        EXPECT_EQ(track.bendBase, row.base);
+        EXPECT_EQ(track.lastBend, row.lastBend) << "row " << index;
+        EXPECT_EQ(written(), std::vector<std::string>{bendLine(7, row.sent)}) << "row " << index;
+        EXPECT_EQ(track.lastEventTick, 7);
+        ++index;
+    }
+}
+
+TEST_F(Emitters, TracksOnOneChannelShareTheBendCache) {
+    TrackWork other;
+    TrackedBlock otherBuffer = trackedAlloc(64, "test emitters");
+    int32_t otherPosition = 0;
+    putPitchBend(buffer, position, 3, track, 500);
+    putPitchBend(otherBuffer, otherPosition, 3, other, 500);
+    EXPECT_EQ(otherPosition, 0);
+    other.channelId = 1;  // another channel has its own entry
+    putPitchBend(otherBuffer, otherPosition, 4, other, 500);
+    EXPECT_EQ(formatEvents(parseEvents(otherBuffer, 0, otherPosition).events),
+              std::vector<std::string>{bendLine(4, 500, 1)});
+}
+
+TEST_F(Emitters, ProgramWithBankBitsSendsTheBankFirst) {
+    putProgram(buffer, position, track, 2, 0x4005);
+    putProgram(buffer, position, track, 4, 5);
+    EXPECT_EQ(written(),
+              (std::vector<std::string>{"2: B0 00 01", "2: B0 20 00", "2: C0 05", "4: C0 05"}));
+    EXPECT_EQ(track.lastProgram, 5);
+}
+
+TEST_F(Emitters, BankAlreadySetWritesNothingNotEvenTheProgram) {
+    putBank(buffer, position, track, 0, 1, 0, false);
+    putProgram(buffer, position, track, 0, 5);
+    int32_t before = position;
+    putBank(buffer, position, track, 9, 1, 0, true);
+    EXPECT_EQ(position, before);
+    putBank(buffer, position, track, 9, 2, 0, true);  // a new bank re-sends the program
+    EXPECT_EQ(formatEvents(parseEvents(buffer, before, position).events),
+              (std::vector<std::string>{"9: B0 00 02", "9: B0 20 00", "9: C0 05"}));
+}
+
+TEST_F(Emitters, RepeatedControllerValueIsDroppedWithItsDelta) {
+    putControl(buffer, position, 1, track, 7, 100);
+    putControl(buffer, position, 2, track, 7, 100);
+    EXPECT_EQ(track.lastEventTick, 1);
+    putControl(buffer, position, 3, track, 7, 90);
+    EXPECT_EQ(written(), (std::vector<std::string>{"1: B0 07 64", "3: B0 07 5A"}));
+}
+
+TEST_F(Emitters, TextEndsAtItsFirstZeroAndMayBeEmpty) {
+    EXPECT_EQ(putText(buffer, 0, 0, 0, 1, ""), 4);
+    EXPECT_EQ(putText(buffer, 4, 3, 0, 5, std::string("la\0ter", 6)), 6);
+    EXPECT_EQ(formatEvents(parseEvents(buffer, 0, 10).events),
+              (std::vector<std::string>{"0: FF 01 00", "3: FF 05 02 6C 61"}));
+}
+
+}  // namespace

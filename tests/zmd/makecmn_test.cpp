@@ -1,0 +1,410 @@
+// The common section into the conductor track: tempo, exclusives, titles,
+// waits, the start tick with its rounding and reserve, the signatures, and
+// the pending delta handed to the tick loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/work.h"
+#include "frame/alloc.h"
+#include "frame/console.h"
+#include "frame/driver.h"
+#include "frame/switches.h"
+#include "smf/outbuf.h"
+#include "support/convert.h"
+#include "support/smf_reader.h"
+#include "support/zmd_builder.h"
+#include "zmd/container.h"
+#include "zmd/makecmn.h"
+
+namespace {
+
+using Switches = std::vector<std::pair<char, int32_t>>;
+
+// makeCommon alone on a built image, with the switches given.
+struct CommonRun {
+    Conversion c;
+    CommonResult result;
+    std::string out;
+    std::vector<std::string> events;  // the conductor's events so far
+};
+
+CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches = {}) {
+    CommonRun run;
+    resetProcessState();
+    setSwitchValue('x', 0);
+    for (auto [letter, value] : switches) setSwitchValue(letter, value);
+    run.c.zbuf = zbufOf(image);
+    initSongWork(run.c.song);
+    readZmdHeader(run.c.zbuf, run.c.header, run.c.song);
+    run.c.MTrk.push_back(trackedAlloc(16384, "MTrk[0] tovo"));
+    console().captureOut = &run.out;
+    run.result = makeCommon(run.c, switchValue('x'));
+    console().captureOut = nullptr;
+    int32_t length = static_cast<int32_t>(getU32(run.c.MTrk[0], 4));
+    run.events = formatEvents(parseEvents(run.c.MTrk[0], 8, 8 + length).events);
+    return run;
+}
+
+// An exclusive command: its comment, then the message from F0 to F7.
+void exclusive(ZmdStream& s, const std::string& comment, const std::vector<uint8_t>& message) {
+    s.bytes({0x34, 0x00, static_cast<uint8_t>(comment.size())}).text(comment);
+    s.u32(static_cast<uint32_t>(message.size())).bytes(message);
+}
+
+const std::vector<uint8_t> kReset = {0xF0, 0x41, 0x10, 0x42, 0xF7};
+const std::vector<uint8_t> kOther = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+
+ZmdBuilder noTempoNoSignature() {
+    ZmdBuilder b;
+    b.header.tempo = 0xFFFF;
+    return b;
+}
+
+TEST(MakeCommon, TempoCommandAloneGivesOneTempoEventAndAFourFourSong) {
+    ZmdBuilder b = noTempoNoSignature();
+    b.common().bytes({0x08, 0x00, 0x78}).end();
+    CommonRun run = runMakeCommon(b.build());
+    EXPECT_EQ(run.events, std::vector<std::string>{"0: FF 51 03 07 A1 20"});
+    EXPECT_EQ(run.result.startTick, 0);
+    EXPECT_EQ(run.result.pendingDelta, 0);
+    EXPECT_EQ(run.c.song.timeSignature, 0x0404);
+    EXPECT_EQ(run.c.conductorLastTick, 0);
+}
+
+TEST(MakeCommon, HeaderTempoIsWrittenAndAMissingOneBecomes120) {
+    ZmdBuilder b;
+    b.header.tempo = 150;
+    CommonRun given = runMakeCommon(b.build());
+    EXPECT_EQ(given.events, std::vector<std::string>{"0: FF 51 03 06 1A 80"});
+    ZmdBuilder none = noTempoNoSignature();
+    CommonRun missing = runMakeCommon(none.build());
+    EXPECT_TRUE(missing.events.empty());
+    EXPECT_EQ(missing.c.song.tempo, 120);
+}
+
+TEST(MakeCommon, ExclusivesLieTheSpacingApartAndTheStartIsRoundedToAWholeNote) {
+    ZmdBuilder b = noTempoNoSignature();
+    exclusive(b.common(), "", kReset);
+    exclusive(b.common(), "", kOther);
+    b.common().end();
+    CommonRun run = runMakeCommon(b.build(), {{'x', 10}});
+    EXPECT_EQ(run.events, (std::vector<std::string>{"10: F0 04 41 10 42 F7",
+                                                    "20: F0 05 7E 7F 09 01 F7"}));
+    EXPECT_EQ(run.result.startTick, 192);
+    EXPECT_EQ(run.result.pendingDelta, 172);
+    EXPECT_EQ(run.c.conductorLastTick, 20);
+}
+
+TEST(MakeCommon, SignaturesTakeThePendingDeltaAtTheStartTick) {
+    ZmdBuilder b = noTempoNoSignature();
+    b.header.timeSignature = 0x0304;
+    b.header.keySignature = 0xFD01;
+    exclusive(b.common(), "", kReset);
+    exclusive(b.common(), "", kOther);
+    b.common().end();
+    CommonRun run = runMakeCommon(b.build(), {{'x', 10}});
+    ASSERT_EQ(run.events.size(), 4u);
+    EXPECT_EQ(run.events[2], "192: FF 58 04 03 02 18 08");
+    EXPECT_EQ(run.events[3], "192: FF 59 02 FD 01");
+    EXPECT_EQ(run.result.startTick, 192);
+    EXPECT_EQ(run.result.pendingDelta, 0);
+    EXPECT_EQ(run.c.conductorLastTick, 192);
+}
+
+TEST(MakeCommon, ExclusiveCommentStandsTheSpacingBeforeItsMessage) {
+    ZmdBuilder b = noTempoNoSignature();
+    exclusive(b.common(), "GS", kReset);
+    b.common().end();
+    CommonRun run = runMakeCommon(b.build(), {{'x', 10}, {'l', 256}});
+    EXPECT_EQ(run.events, (std::vector<std::string>{"10: FF 01 02 47 53", "20: F0 04 41 10 42 F7"}));
+}
+
+TEST(MakeCommon, WaitDelaysTheNextExclusiveAndTheStart) {
+    // 192 ticks x tempo 120 / 3600 = 6 ticks per count: a count of 5 waits 30 ticks.
+    for (bool withWait : {false, true}) {
+        ZmdBuilder b;
+        exclusive(b.common(), "", kReset);
+        if (withWait) b.common().bytes({0x4C}).u32(5);
+        exclusive(b.common(), "", kOther);
+        b.common().end();
+        CommonRun run = runMakeCommon(b.build(), {{'x', 10}, {'l', 256}});
+        int32_t wait = withWait ? 30 : 0;
+        ASSERT_EQ(run.events.size(), 3u);
+        EXPECT_EQ(run.events[2], std::to_string(20 + wait) + ": F0 05 7E 7F 09 01 F7");
+        EXPECT_EQ(run.result.startTick, 20 + wait);
+    }
+}
+
+TEST(MakeCommon, TrailingWaitAndInitCodeReserveComeBeforeTheRounding) {
+    // A wait of 120 ticks; -i5 reserves 75 more, which crosses the first whole note.
+    struct Case {
+        Switches switches;
+        int32_t startTick;
+        int32_t pendingDelta;
+    };
+    const Case cases[] = {{{}, 192, 72}, {{{'i', 5}}, 384, 189}, {{{'i', 0}}, 192, 72}};
+    for (const Case& k : cases) {
+        ZmdBuilder b;
+        b.common().bytes({0x4C}).u32(20).end();
+        CommonRun run = runMakeCommon(b.build(), k.switches);
+        EXPECT_EQ(run.result.startTick, k.startTick);
+        EXPECT_EQ(run.result.pendingDelta, k.pendingDelta);
+        EXPECT_EQ(run.c.conductorLastTick, 0);  // only the header tempo was written
+    }
+}
+
+TEST(MakeCommon, L256KeepsTheStartUnroundedWritesNoSignatureAndLeavesItAllPending) {
+    ZmdBuilder b;
+    b.header.timeSignature = 0x0304;
+    b.header.keySignature = 0x0200;
+    exclusive(b.common(), "", kReset);
+    b.common().end();
+    CommonRun run = runMakeCommon(b.build(), {{'x', 10}, {'l', 256}, {'i', 5}});
+    EXPECT_EQ(run.events, (std::vector<std::string>{"0: FF 51 03 07 A1 20", "10: F0 04 41 10 42 F7"}));
+    EXPECT_EQ(run.result.startTick, 85);
+    EXPECT_EQ(run.result.pendingDelta, 85);
+}
+
+TEST(MakeCommon, NoCommonSectionWritesOnlyTheHeaderValues) {
+    ZmdBuilder b;
+    b.header.timeSignature = 0x0608;
+    b.header.keySignature = 0x0100;
+    b.common().bytes({0x08, 0x00, 0x50}).end();  // never read
+    b.patch(8, {0, 0, 0, 0});
+    std::vector<uint8_t> image = b.build();
+    CommonRun run = runMakeCommon(image);
+    EXPECT_EQ(run.events, (std::vector<std::string>{"0: FF 51 03 07 A1 20", "0: FF 58 04 06 03 18 08",
+                                                    "0: FF 59 02 01 00"}));
+    CommonRun l256 = runMakeCommon(image, {{'l', 256}});
+    EXPECT_EQ(l256.events, std::vector<std::string>{"0: FF 51 03 07 A1 20"});
+}
+
+TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutALeadingLineEnd) {
+    const std::string composer = "\x8D\xEC\x8B\xC8\x8E\xD2:Z";  // "作曲者:Z"
+    struct Case {
+        std::string title;
+        std::string printed;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"Song", "TITLE:Song", "Song"},
+        {"TITLE:Song", "TITLE:Song", "TITLE:Song"},
+        {"\r\nTITLE:Song", "\r\nTITLE:Song", "TITLE:Song"},
+        {composer, composer, composer},
+        {"\r\n" + composer, "\r\n" + composer, composer},
+        {"  TITLE:", "  TITLE:", "  TITLE:"},
+        {"T", "TITLE:T", "T"},
+    };
+    for (const Case& k : cases) {
+        ZmdBuilder b = noTempoNoSignature();
+        b.common().bytes({0x40}).text(k.title).bytes({0x00, 0x44}).text("\r\nmemo").bytes({0x00}).end();
+        CommonRun run = runMakeCommon(b.build());
+        EXPECT_EQ(run.out, k.printed) << k.title;
+        ASSERT_EQ(run.events.size(), 2u);
+        SmfTrack events = parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+        EXPECT_TRUE(events.events[0].isMeta(0x03));
+        std::vector<uint8_t> title = events.events[0].payload();
+        EXPECT_EQ(std::string(title.begin(), title.end()), k.written);
+        EXPECT_EQ(run.events[1], "0: FF 01 04 6D 65 6D 6F");
+    }
+}
+
+// Every skipped command with filler bytes that would be unknown commands if
+// a skip fell short or ran long; the tempo behind them must still be read.
+TEST(MakeCommon, SkippedCommandsConsumeExactlyTheirBytes) {
+    const std::vector<uint8_t> f128(128, 0x01);
+    const std::vector<uint8_t> f49(49, 0x01);
+    ZmdBuilder b = noTempoNoSignature();
+    ZmdStream& s = b.common();
+    s.bytes({0x00, 0x01});
+    s.bytes({0x04}).text("ab").bytes({0x00});
+    s.bytes({0x04, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01});
+    s.bytes({0x0C, 0x00, 0xC0}).bytes(std::vector<uint8_t>(16, 0x01));
+    s.bytes({0x10}).bytes(f128).bytes({0x14}).bytes(f128).bytes({0x18}).bytes(f49);
+    s.bytes({0x20}).bytes(std::vector<uint8_t>(8, 0x01)).text("x").bytes({0x00}).text("y").bytes({0x00});
+    s.u16(0x02).bytes(std::vector<uint8_t>(12, 0x01)).u16(0x00);
+    s.bytes({0x24, 0x01, 0x01, 0x28}).text("name").bytes({0x00, 0x2C, 0x01});
+    s.bytes({0x38, 0x01}).text("s").bytes({0x00});
+    s.bytes({0x38, 0x01, 0x00, 0x01, 0x01, 0x01, 0x01});
+    s.bytes({0x3C, 0x48});
+    s.bytes({0x08, 0x00, 0x78}).end();
+    CommonRun run = runMakeCommon(b.build());
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.events, std::vector<std::string>{"0: FF 51 03 07 A1 20"});
+    EXPECT_EQ(run.c.song.wholeNoteTicks, 192);
+}
+
+TEST(MakeCommon, ItemBlocksAreSkippedWithTheirNestedBlocks) {
+    auto items = [](ZmdStream& s, uint8_t checkByte) {
+        s.u16(0x04).bytes(std::vector<uint8_t>(10, 0x01));
+        s.u16(0x08).bytes(std::vector<uint8_t>(8, 0x01));
+        s.u16(0x10).bytes({0x03}).bytes(std::vector<uint8_t>(13, 0x01));
+        s.u16(0x10).bytes({0x01}).bytes(std::vector<uint8_t>(9, 0x01));
+        s.u16(0x1A).text("t").bytes({0x00});
+        s.u16(0x30);  // an empty body
+        // 0x06 with a name, nesting a 0x12 without one, which nests a 0x16.
+        s.u16(0x06).u16(0x0101).text("n").bytes({0x00});
+        s.u16(0x12).u16(0x0000).bytes(std::vector<uint8_t>(6, 0x01));
+        s.u16(0x16).bytes(std::vector<uint8_t>(12, 0x01)).u16(0x00).bytes({0x00});
+        s.u16(0x12).u16(0x0101).text("m").bytes({0x00, 0x01, 0x01, 0x01, 0x01});
+        s.u16(0x00).bytes({checkByte});
+        s.u16(0x00).bytes({0x00});
+        s.u16(0x06).u16(0x0000).bytes(std::vector<uint8_t>(8, 0x01)).u16(0x00).bytes({0x00});
+        s.u16(0x00);
+    };
+    for (uint8_t checkByte : {uint8_t{0x00}, uint8_t{0x05}}) {
+        ZmdBuilder b = noTempoNoSignature();
+        b.common().bytes({0x20}).bytes(std::vector<uint8_t>(8, 0x01)).bytes({0x00, 0x00});
+        items(b.common(), checkByte);
+        b.common().bytes({0x08, 0x00, 0x78}).end();
+        CommonRun run = runMakeCommon(b.build());
+        EXPECT_EQ(run.out, checkByte == 0 ? "" : "PPC ERROR\n");
+        EXPECT_EQ(run.events, std::vector<std::string>{"0: FF 51 03 07 A1 20"});
+    }
+}
+
+TEST(MakeCommon, UnknownCommandIsReportedAndOnlyItsByteConsumed) {
+    ZmdBuilder b = noTempoNoSignature();
+    b.common().bytes({0x50, 0x01, 0x08, 0x00, 0x78}).end();
+    CommonRun run = runMakeCommon(b.build());
+    EXPECT_EQ(run.out, "makeCommon:50?\nmakeCommon:01?\n");
+    EXPECT_EQ(run.events, std::vector<std::string>{"0: FF 51 03 07 A1 20"});
+}
+
+TEST(MakeCommon, TimebaseCommandSetsTheWholeNoteAndTheDivision) {
+    ZmdBuilder b;
+    b.common().bytes({0x0C, 0x01, 0x80}).bytes(std::vector<uint8_t>(16, 0)).bytes({0x4C}).u32(1).end();
+    b.track().bytes({0x3C, 10, 5, 0x64}).end();
+    ConversionRun run = convertInProcess(b.build());
+    ASSERT_EQ(run.status, 0) << run.message;
+    ASSERT_EQ(run.smfError, "");
+    EXPECT_EQ(run.file.division, 96);
+    // 384 x 120 / 3600 = 12 ticks of wait, rounded up to the whole note of 384.
+    EXPECT_EQ(formatEvents(noteEvents(run.track(1))).front(), "384: 90 3C 64");
+}
+
+TEST(MakeCommon, ZeroTimebaseLeavesTheStartUnrounded) {
+    ZmdBuilder b;
+    b.header.wholeNoteTicks = 0;
+    exclusive(b.common(), "", kReset);
+    b.common().end();
+    CommonRun run = runMakeCommon(b.build(), {{'x', 7}});
+    EXPECT_EQ(run.result.startTick, 7);
+    EXPECT_EQ(run.result.pendingDelta, 0);
+}
+
+TEST(MakeCommon, PortCommandSelectsThePortOfTracksOnTheCurrentPort) {
+    ZmdBuilder b;
+    b.common().bytes({0x30, 0x02}).end();
+    b.track({.portWord = 0xFFFF, .channel = 5}).bytes({0x3C, 10, 5, 0x64}).end();
+    ConversionRun run = convertInProcess(b.build());
+    ASSERT_EQ(run.status, 0) << run.message;
+    ASSERT_EQ(run.smfError, "");
+    EXPECT_EQ(formatEvents(metaEvents(run.track(1), 0x21)), std::vector<std::string>{"0: FF 21 01 02"});
+    EXPECT_EQ(formatEvents(noteEvents(run.track(1))).front(), "0: 95 3C 64");
+}
+
+TEST(MakeCommon, ConductorGrowsBeforeACommandBeyondItsReserveAndFitsALongExclusive) {
+    std::vector<uint8_t> longMessage(20000, 0x11);
+    longMessage.front() = 0xF0;
+    longMessage.back() = 0xF7;
+    ZmdBuilder b = noTempoNoSignature();
+    exclusive(b.common(), "", longMessage);
+    exclusive(b.common(), "", kReset);
+    b.common().end();
+    CommonRun run = runMakeCommon(b.build(), {{'l', 256}});
+    ASSERT_EQ(run.events.size(), 2u);
+    SmfTrack events = parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+    EXPECT_EQ(events.events[0].payload(), std::vector<uint8_t>(longMessage.begin() + 1, longMessage.end()));
+    EXPECT_EQ(run.events[1], "0: F0 04 41 10 42 F7");
+    std::string tag;
+    for (const AllocationEntry& entry : allocationTable().entries) {
+        if (entry.tag.rfind("MTrk[0] tovo", 0) == 0) tag = entry.tag;
+    }
+    EXPECT_NE(tag.find("MTrk_ makeCmn"), std::string::npos) << tag;
+}
+
+// The conductor's last event is the sum of the deltas written into it, so a
+// tempo change of a track stands at the tick where it arose, whatever the
+// rounding of the start left pending.
+TEST(MakeCommon, TrackTempoChangeStandsAtItsTickInTheConductor) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches;
+        bool exclusiveInCommon;
+        uint16_t timeSignature;
+    };
+    const Case cases[] = {
+        {"exclusive, no signature", {"-x10"}, true, 0},
+        {"init codes, no signature", {"-i5"}, false, 0},
+        {"init codes, signature", {"-i5"}, false, 0x0304},
+        {"exclusive and init codes", {"-x10", "-i5"}, true, 0},
+    };
+    for (const Case& k : cases) {
+        ZmdBuilder b;
+        b.header.timeSignature = k.timeSignature;
+        if (k.exclusiveInCommon) exclusive(b.common(), "", kReset);
+        b.common().end();
+        b.track().bytes({0x3C, 48, 40, 0x64, 0xC3, 0x00, 0x96, 0x3E, 48, 40, 0x64}).end();
+        ConversionRun run = convertInProcess(b.build(), k.switches);
+        ASSERT_EQ(run.status, 0) << k.name << ": " << run.message;
+        ASSERT_EQ(run.smfError, "") << k.name;
+        std::vector<SmfEvent> tempos = metaEvents(run.track(0), 0x51);
+        ASSERT_EQ(tempos.size(), 2u) << k.name;
+        EXPECT_EQ(formatEvent(tempos[1]), "240: FF 51 03 06 1A 80") << k.name;
+        std::vector<std::string> notes = formatEvents(noteEvents(run.track(1)));
+        EXPECT_EQ(notes.front(), "192: 90 3C 64") << k.name;
+        EXPECT_NE(std::find(notes.begin(), notes.end(), "240: 90 3E 64"), notes.end()) << k.name;
+    }
+}
+
+// ---- broken common sections ----
+
+TEST(MakeCommon, BrokenSectionsAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(ZmdStream&)> section;
+        std::vector<std::string> switches;
+        int32_t status;
+    };
+    auto nested = [](ZmdStream& s, int depth) {
+        s.bytes({0x20}).bytes(std::vector<uint8_t>(8, 0x01)).bytes({0x00, 0x00});
+        for (int d = 0; d < depth; ++d) s.u16(0x06).u16(0x0000).bytes(std::vector<uint8_t>(8, 0x01));
+        for (int d = 0; d < depth; ++d) s.u16(0x00).bytes({0x00});
+        s.u16(0x00);
+    };
+    const Case cases[] = {
+        {"exclusive length 0", [](ZmdStream& s) { s.bytes({0x34, 0, 0}).u32(0).end(); }, {}, 13},
+        {"exclusive beyond a signed word",
+         [](ZmdStream& s) { s.bytes({0x34, 0, 0}).u32(0x8001).bytes({0xF0, 0xF7}).end(); }, {}, 13},
+        {"exclusive past the file",
+         [](ZmdStream& s) { s.bytes({0x34, 0, 0}).u32(0x4000).bytes({0xF0, 0xF7}).end(); }, {}, 13},
+        {"comment past the file", [](ZmdStream& s) { s.bytes({0x34, 0, 0xF0, 0x41}); }, {}, 13},
+        {"string without its zero", [](ZmdStream& s) { s.bytes({0x40, 0x41, 0x42}); }, {}, 13},
+        {"skip past the file", [](ZmdStream& s) { s.bytes({0x10, 0x01}); }, {}, 13},
+        {"items nested too deep", [&](ZmdStream& s) { nested(s, 70); s.end(); }, {}, 13},
+        {"wait backwards", [](ZmdStream& s) { s.bytes({0x4C}).u32(0xFFFFFFFF).end(); }, {}, 13},
+        {"wait of years", [](ZmdStream& s) { s.bytes({0x4C}).u32(0x7FFFFFFF).end(); }, {}, 14},
+        {"spacing of years", [](ZmdStream& s) { s.bytes({0x34, 0, 0}).u32(2).bytes({0xF0, 0xF7}).end(); },
+         {"-x2000000000"}, 14},
+        {"init-code reserve of years", [](ZmdStream& s) { s.end(); }, {"-i300000000"}, 14},
+    };
+    for (const Case& k : cases) {
+        ZmdBuilder b;
+        k.section(b.common());
+        ConversionRun run = convertInProcess(b.build(), k.switches);
+        EXPECT_EQ(run.status, k.status) << k.name << ": " << run.message;
+    }
+    // The same nesting within the limit is read.
+    ZmdBuilder b;
+    nested(b.common(), 60);
+    b.common().end();
+    EXPECT_EQ(convertInProcess(b.build()).status, 0);
+}
+
+}  // namespace
