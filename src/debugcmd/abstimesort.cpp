@@ -1,6 +1,7 @@
 #include "debugcmd/abstimesort.h"
 
 #include <optional>
+#include <vector>
 
 #include "debugcmd/cut_section.h"
 #include "frame/console.h"
@@ -12,6 +13,44 @@ namespace {
 
 constexpr uint8_t kBangMark = 1;  // [!]
 constexpr uint8_t kAtMark = 2;    // [@]
+
+// The sort keys: one 32-bit tick per mark, in a tracked block.
+int32_t sortKey(const TrackedBlock& keys, size_t index) {
+    return static_cast<int32_t>(getU32(keys, static_cast<int32_t>(index * 4)));
+}
+
+void setSortKey(TrackedBlock& keys, size_t index, int32_t key) {
+    putU32(keys, static_cast<int32_t>(index * 4), static_cast<uint32_t>(key));
+}
+
+// Stable insertion sort of the marks, with their keys, by key: marks of
+// equal tick keep their order of recording.
+void sortMarks(std::vector<DebugMark>& marks, TrackedBlock& keys) {
+    for (size_t i = 1; i < marks.size(); ++i) {
+        DebugMark mark = marks[i];
+        int32_t key = sortKey(keys, i);
+        size_t j = i;
+        while (j > 0 && sortKey(keys, j - 1) > key) {
+            marks[j] = marks[j - 1];
+            setSortKey(keys, j, sortKey(keys, j - 1));
+            --j;
+        }
+        marks[j] = mark;
+        setSortKey(keys, j, key);
+    }
+}
+
+// After the passage s..e has left every chunk: keys of e and more move
+// earlier by e - s; keys between s and e become s, where the cue points of
+// those marks now stand.
+void shiftKeys(TrackedBlock& keys, size_t count, int32_t s, int32_t e) {
+    for (size_t m = 0; m < count; ++m) {
+        int64_t key = sortKey(keys, m);
+        if (key >= e) key -= static_cast<int64_t>(e) - s;
+        else if (key > s) key = s;
+        setSortKey(keys, m, static_cast<int32_t>(key));
+    }
+}
 
 std::optional<size_t> firstOfKind(const std::vector<DebugMark>& marks, uint8_t kind,
                                   size_t from) {
@@ -79,38 +118,6 @@ void cutFirstBang(Conversion& c, TrackedBlock& keys) {
 }
 
 }  // namespace
-
-int32_t sortKey(const TrackedBlock& keys, size_t index) {
-    return static_cast<int32_t>(getU32(keys, static_cast<int32_t>(index * 4)));
-}
-
-void setSortKey(TrackedBlock& keys, size_t index, int32_t key) {
-    putU32(keys, static_cast<int32_t>(index * 4), static_cast<uint32_t>(key));
-}
-
-void sortMarks(std::vector<DebugMark>& marks, TrackedBlock& keys) {
-    for (size_t i = 1; i < marks.size(); ++i) {
-        DebugMark mark = marks[i];
-        int32_t key = sortKey(keys, i);
-        size_t j = i;
-        while (j > 0 && sortKey(keys, j - 1) > key) {
-            marks[j] = marks[j - 1];
-            setSortKey(keys, j, sortKey(keys, j - 1));
-            --j;
-        }
-        marks[j] = mark;
-        setSortKey(keys, j, key);
-    }
-}
-
-void shiftKeys(TrackedBlock& keys, size_t count, int32_t s, int32_t e) {
-    for (size_t m = 0; m < count; ++m) {
-        int64_t key = sortKey(keys, m);
-        if (key >= e) key -= static_cast<int64_t>(e) - s;
-        else if (key > s) key = s;
-        setSortKey(keys, m, static_cast<int32_t>(key));
-    }
-}
 
 void abstimesort(Conversion& c) {
     std::vector<DebugMark>& marks = c.debug;

@@ -63,7 +63,7 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     // never written: a later track on that channel then starts without them.
     bool initGiven = switchValue('i') != -1;
     int cacheIndex = channelIndex(track.channelId);
-    if (track.portSetting != 0x7FFF && initGiven && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
+    if (initGiven && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
         int32_t T = lSwitch == 256 ? c.startTick : c.startTick - c.pendingDelta;
         int32_t delay = T - initCodeTime(c.initSpacing);
         if (delay < 0) delay = 0;
@@ -176,9 +176,9 @@ int makeMTrk(Conversion& c) {
     int32_t i = switchValue('i');
     c.initSpacing = i < 0 ? 0 : i;
     c.currentTick = c.startTick;
-    // Tempo events of the tracks count their delta from the start tick: the
-    // conductor's pending delta is not carried over.
-    c.tracks[0].lastEventTick = c.conductorLastTick;
+    // Tempo events of the tracks count their delta from the conductor's last
+    // event, so that they stand at the tick of the command.
+    c.tracks[0].lastEventTick = switchValue('l') == 256 ? c.startTick : c.conductorLastTick;
 
     setRunningStatusMode(statusMode);
     clearBendCache();

@@ -223,7 +223,7 @@ void expireGates(Conversion& c, int32_t i) {
         size_t s = static_cast<size_t>(slot);
         if (track.slotGate[s] != 0 || isFree(track, slot)) continue;
         releaseSlot(c, i, slot);
-        if (track.slotKey[s] == track.lastKey && chordReleased) {
+        if (track.slotKey[s] == track.lastKey && !chordReleased) {
             for (int member = 0; member < 16; ++member) {
                 size_t m = static_cast<size_t>(member);
                 if (isFree(track, member) || track.slotGate[m] != kChordMemberGate) continue;

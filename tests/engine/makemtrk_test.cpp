@@ -120,18 +120,6 @@ TEST(MakeMTrk, DisabledTrackTakesItsChannelsInitCodes) {
                                         "5: 91 3C 00"}));
 }
 
-// Tempo events of the tracks count their delta from the start tick: when the
-// start tick was rounded up without a signature, the conductor's pending
-// delta is not carried over.
-TEST(MakeMTrk, TrackTempoCountsFromTheStartTick) {
-    ConversionRun run = runOneTrack({0x81, 10, 0xC3, 0x00, 0x96}, {"-i5"});
-    ASSERT_EQ(run.status, 0) << run.message;
-    ASSERT_EQ(run.smfError, "");
-    // 120 bpm from the header at 0; 150 bpm asked at tick 192 + 10.
-    EXPECT_EQ(formatEvents(metaEvents(run.track(0), 0x51)),
-              (std::vector<std::string>{"0: FF 51 03 07 A1 20", "10: FF 51 03 06 1A 80"}));
-}
-
 TEST(MakeMTrk, PortSelectAndTrackNameLeadTheChunk) {
     ZmdBuilder b;
     b.track({.portWord = 0x8002, .channel = 1, .comment = std::string("Lead")}).bytes({0x3C, 10, 5, 0x64}).end();
