@@ -70,7 +70,9 @@ void writeToConductor(Conversion& c, int32_t written) {
                         "MTrkStart0 debugcmd");
 }
 
-int32_t conductorDelta(const Conversion& c) { return c.currentTick - c.tracks[0].lastEventTick; }
+int32_t conductorDelta(const Conversion& c) {
+    return c.currentTick - c.tracks[0].lastEventTick;
+}
 
 }  // namespace
 
@@ -82,13 +84,20 @@ void debugCommand(Conversion& c, int32_t i) {
     uint8_t sub = nextByte(c, track);
     uint8_t length = nextByte(c, track);
     switch (sub) {
-        case 0: break;
-        case 1: loopStartMark(c, i, length); break;
-        case 2: case 3: cueMark(c, i, static_cast<uint8_t>(sub - 1)); break;
+        case 0:
+            break;
+        case 1:
+            loopStartMark(c, i, length);
+            break;
+        case 2:
+        case 3:
+            cueMark(c, i, static_cast<uint8_t>(sub - 1));
+            break;
         case 4: {
             uint8_t sf = nextByte(c, track);
             uint8_t mi = nextByte(c, track);
-            writeToConductor(c, writeKeySignature(c.MTrk[0], c.writePos[0], conductorDelta(c), sf, mi));
+            writeToConductor(
+                c, writeKeySignature(c.MTrk[0], c.writePos[0], conductorDelta(c), sf, mi));
             break;
         }
         case 5: {
@@ -97,7 +106,8 @@ void debugCommand(Conversion& c, int32_t i) {
             uint16_t signature = static_cast<uint16_t>(numerator << 8 | denominator);
             if (signature == c.song.timeSignature) break;
             c.song.timeSignature = signature;
-            writeToConductor(c, writeTimeSignature(c.MTrk[0], c.writePos[0], c.song, conductorDelta(c)));
+            writeToConductor(
+                c, writeTimeSignature(c.MTrk[0], c.writePos[0], c.song, conductorDelta(c)));
             break;
         }
         default:
@@ -119,7 +129,7 @@ int32_t writeTimeSignature(TrackedBlock& buffer, int32_t position, const SongWor
         }
     }
     int32_t written = putVarLen(buffer, position, delta);
-    const uint8_t bytes[] = {0xFF, 0x58, 0x04, static_cast<uint8_t>(song.timeSignature >> 8),
+    const uint8_t bytes[] = {0xFF,  0x58, 0x04, static_cast<uint8_t>(song.timeSignature >> 8),
                              power, 0x18, 0x08};
     for (uint8_t byte : bytes) putByte(buffer, position + written++, byte);
     return written;

@@ -83,7 +83,8 @@ int32_t glideStep(int32_t difference, int32_t length) {
 
 // Notes slurred with held gates are one sound: the auto-bend spans them all.
 int32_t slurredStep(Conversion& c, const TrackWork& track, int32_t step) {
-    uint32_t total = static_cast<uint32_t>(step);  // a hostile chain may exceed 32 bits
+    // Wraps modulo 2^32: a hostile chain of held notes may sum past 2^31.
+    uint32_t total = static_cast<uint32_t>(step);
     ZPos p = track.cmdPtr;
     while (readU8(c.zbuf, p) < 0x80) {
         ++p;

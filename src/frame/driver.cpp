@@ -5,7 +5,9 @@
 #include <string>
 
 #include "debugcmd/abstimesort.h"
+#include "engine/emitters.h"
 #include "engine/makemtrk.h"
+#include "engine/tempo.h"
 #include "frame/alloc.h"
 #include "frame/console.h"
 #include "frame/fatal.h"
@@ -83,6 +85,8 @@ void resetProcessState() {
     resetEncoderState();
     resetWaveMemory();
     resetCommonState();
+    resetTempoState();
+    clearBendCache();
     seedRandom(0);
 }
 

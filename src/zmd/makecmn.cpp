@@ -40,7 +40,9 @@ struct CommonWriter {
     int64_t pending = 0;  // time since then, not yet written
 };
 
-TrackedBlock& conductor(CommonWriter& w) { return w.c.MTrk[0]; }
+TrackedBlock& conductor(CommonWriter& w) {
+    return w.c.MTrk[0];
+}
 
 void checkCommonLength(const CommonWriter& w, int64_t ticks) {
     int32_t limit = w.c.limits.songTicks;
@@ -72,15 +74,16 @@ ZPos skipString(const Zbuf& z, ZPos p) {
 
 std::string readString(const Zbuf& z, ZPos p) {
     std::string text;
-    for (uint8_t byte = readU8(z, p); byte != 0; byte = readU8(z, ++p)) text.push_back(static_cast<char>(byte));
+    for (uint8_t byte = readU8(z, p); byte != 0; byte = readU8(z, ++p))
+        text.push_back(static_cast<char>(byte));
     return text;
 }
 
-ZPos skipItemBlock(const Zbuf& z, ZPos p, int depth);
+ZPos skipItems(const Zbuf& z, ZPos p, int depth);
 
 // A nested item block and the zero byte that must close it.
 ZPos skipNestedBlock(const Zbuf& z, ZPos p, int depth) {
-    p = skipItemBlock(z, p, depth + 1);
+    p = skipItems(z, p, depth + 1);
     if (readU8(z, p) != 0) printOut(texts::ppcError);
     return p + 1;
 }
@@ -90,9 +93,18 @@ ZPos skipNestedBlock(const Zbuf& z, ZPos p, int depth) {
 // 0x12) 4 bytes; with v zero a fixed run counted from v.
 ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth) {
     switch (type) {
-        case 0x02: case 0x0C: case 0x0E: case 0x16: return skipFixed(z, p, 12);
-        case 0x04: case 0x18: return skipFixed(z, p, 10);
-        case 0x08: case 0x0A: case 0x14: return skipFixed(z, p, 8);
+        case 0x02:
+        case 0x0C:
+        case 0x0E:
+        case 0x16:
+            return skipFixed(z, p, 12);
+        case 0x04:
+        case 0x18:
+            return skipFixed(z, p, 10);
+        case 0x08:
+        case 0x0A:
+        case 0x14:
+            return skipFixed(z, p, 8);
         case 0x06:
             p = readU16(z, p) != 0 ? skipString(z, p + 2) : skipFixed(z, p, 10);
             return skipNestedBlock(z, p, depth);
@@ -103,14 +115,17 @@ ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth) {
         case 0x12:
             p = readU16(z, p) != 0 ? skipFixed(z, skipString(z, p + 2), 4) : skipFixed(z, p, 8);
             return skipNestedBlock(z, p, depth);
-        case 0x1A: return skipString(z, p);
-        default: return p;
+        case 0x1A:
+            return skipString(z, p);
+        default:
+            return p;
     }
 }
 
-// skipItems: the items up to the type word 0; returns the position behind it.
-ZPos skipItemBlock(const Zbuf& z, ZPos p, int depth) {
-    if (depth > kMaxItemDepth) fatalExit(13, texts::commonItemsTooDeep, kMaxItemDepth, static_cast<long long>(p));
+// The items of a block up to the type word 0; returns the position behind it.
+ZPos skipItems(const Zbuf& z, ZPos p, int depth) {
+    if (depth > kMaxItemDepth)
+        fatalExit(13, texts::commonItemsTooDeep, kMaxItemDepth, static_cast<long long>(p));
     for (uint16_t type = readU16(z, p); type != 0; type = readU16(z, p)) {
         p = skipItemBody(z, p + 2, type, depth);
     }
@@ -128,7 +143,8 @@ void commonTempo(CommonWriter& w, ZPos& p) {
 
 // Meta event bytes taken from the image as they stand (zeros included).
 void putImageBytes(CommonWriter& w, ZPos from, int32_t count) {
-    for (int32_t k = 0; k < count; ++k) putByte(conductor(w), w.position++, readU8(w.c.zbuf, from + k));
+    for (int32_t k = 0; k < count; ++k)
+        putByte(conductor(w), w.position++, readU8(w.c.zbuf, from + k));
 }
 
 // An exclusive message, its comment (if any) as a text event before it; each
@@ -147,7 +163,8 @@ void commonExclusive(CommonWriter& w, ZPos& p, int32_t spacing) {
 
     uint8_t ownStatus = 0;
     if (commentLength != 0) {
-        w.position += CodeStatus(conductor(w), w.position, takeDelta(w, spacing), ownStatus, 0, 0xFF);
+        w.position +=
+            CodeStatus(conductor(w), w.position, takeDelta(w, spacing), ownStatus, 0, 0xFF);
         putByte(conductor(w), w.position++, 0x01);
         w.position += putVarLen(conductor(w), w.position, commentLength);
         putImageBytes(w, comment, commentLength);
@@ -199,34 +216,67 @@ void commonWait(CommonWriter& w, ZPos& p) {
 void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
     Zbuf& z = w.c.zbuf;
     switch (command) {
-        case 0x00: p = skipFixed(z, p, 1); break;  // the version; -v rules
-        case 0x04: p = readU8(z, p) == 0 ? skipFixed(z, p, 8) : skipString(z, p); break;
-        case 0x08: commonTempo(w, p); break;
+        case 0x00:  // the version the data was written for; switch -v rules
+            p = skipFixed(z, p, 1);
+            break;
+        case 0x04:
+            p = readU8(z, p) == 0 ? skipFixed(z, p, 8) : skipString(z, p);
+            break;
+        case 0x08:
+            commonTempo(w, p);
+            break;
         case 0x0C:
             w.c.song.wholeNoteTicks = readU16(z, p);
             p = skipFixed(z, p, 18);
             break;
-        case 0x10: case 0x14: p = skipFixed(z, p, 128); break;
-        case 0x18: p = skipFixed(z, p, 49); break;
-        case 0x1C: p += defineWave(z, p); break;
+        case 0x10:
+        case 0x14:
+            p = skipFixed(z, p, 128);
+            break;
+        case 0x18:
+            p = skipFixed(z, p, 49);
+            break;
+        case 0x1C:
+            p += defineWave(z, p);
+            break;
         case 0x20:
             p = skipString(z, skipString(z, skipFixed(z, p, 8)));
-            p = skipItemBlock(z, p, 0);
+            p = skipItems(z, p, 0);
             break;
-        case 0x24: p = skipFixed(z, p, 2); break;
-        case 0x28: p = skipString(z, p); break;
-        case 0x2C: p = skipFixed(z, p, 1); break;
-        case 0x30: theCommon.currentPort = readU8(z, p++); break;
-        case 0x34: commonExclusive(w, p, spacing); break;
+        case 0x24:
+            p = skipFixed(z, p, 2);
+            break;
+        case 0x28:
+            p = skipString(z, p);
+            break;
+        case 0x2C:
+            p = skipFixed(z, p, 1);
+            break;
+        case 0x30:
+            theCommon.currentPort = readU8(z, p++);
+            break;
+        case 0x34:
+            commonExclusive(w, p, spacing);
+            break;
         case 0x38:
             p = skipFixed(z, p, 1);
             p = readU8(z, p) == 0 ? skipFixed(z, p, 5) : skipString(z, p);
             break;
-        case 0x3C: case 0x48: break;
-        case 0x40: commonText(w, p, 3); break;
-        case 0x44: commonText(w, p, 1); break;
-        case 0x4C: commonWait(w, p); break;
-        default: printOutF(texts::makeCommonUnknown, command); break;
+        case 0x3C:
+        case 0x48:
+            break;
+        case 0x40:
+            commonText(w, p, 3);
+            break;
+        case 0x44:
+            commonText(w, p, 1);
+            break;
+        case 0x4C:
+            commonWait(w, p);
+            break;
+        default:
+            printOutF(texts::makeCommonUnknown, command);
+            break;
     }
 }
 
@@ -234,15 +284,22 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
 int64_t initCodeReserve(const CommonWriter& w) {
     int32_t spacing = switchValue('i');
     if (spacing <= 0) return 0;
-    if (spacing > w.c.limits.songTicks / 15) fatalExit(14, texts::commonTooLong, w.c.limits.songTicks);
+    if (spacing > w.c.limits.songTicks / 15)
+        fatalExit(14, texts::commonTooLong, w.c.limits.songTicks);
     return initCodeTime(spacing);
 }
 
 }  // namespace
 
-CommonState& commonState() { return theCommon; }
-void resetCommonState() { theCommon = CommonState{}; }
-int32_t currentPort() { return theCommon.currentPort; }
+CommonState& commonState() {
+    return theCommon;
+}
+void resetCommonState() {
+    theCommon = CommonState{};
+}
+int32_t currentPort() {
+    return theCommon.currentPort;
+}
 
 CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
     CommonWriter w{c};
@@ -256,8 +313,10 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
 
     if (c.header.commonSection != kNoPosition) {
         ZPos p = c.header.commonSection;
-        for (uint8_t command = readU8(c.zbuf, p++); command != 0xFF; command = readU8(c.zbuf, p++)) {
-            growIfBeyondReserve(conductor(w), w.position, kCommonReserve, kCommonGrowth, "MTrk_ makeCmn");
+        for (uint8_t command = readU8(c.zbuf, p++); command != 0xFF;
+             command = readU8(c.zbuf, p++)) {
+            growIfBeyondReserve(conductor(w), w.position, kCommonReserve, kCommonGrowth,
+                                "MTrk_ makeCmn");
             commonCommand(w, command, p, exclusiveSpacing);
         }
     }
@@ -276,8 +335,9 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
         }
         uint16_t key = c.header.keySignature;
         if (key != 0) {
-            w.position += writeKeySignature(conductor(w), w.position, takeDelta(w, 0),
-                                            static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
+            w.position +=
+                writeKeySignature(conductor(w), w.position, takeDelta(w, 0),
+                                  static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
         }
     } else {
         w.pending = startTick;

@@ -19,6 +19,9 @@ CommonState& commonState();
 void resetCommonState();
 int32_t currentPort();
 
-// Converts the common section into buffer 0 and leaves it a complete chunk;
-// sets the conductor's last event tick in the conversion.
+// Converts the common section into buffer 0 and leaves it a complete chunk
+// (without its end). Sets conductorLastTick to the absolute tick of the last
+// event written, the sum of the deltas in the chunk, from which the tempo
+// events of the tracks count their deltas. Exclusive messages stand
+// exclusiveSpacing ticks (switch -x) after the event before them.
 CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing);

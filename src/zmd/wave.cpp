@@ -24,13 +24,16 @@ const WaveEntry* entryOf(int32_t number) {
 // The comment of entry e: its bytes and a terminating zero, in a block of its own.
 void copyComment(const Zbuf& z, ZPos text, uint8_t length, int32_t e, WaveEntry& entry) {
     trackedAllocOrRealloc(entry.comment, length + 1, formatText("w_comment[%d] wave", e));
-    for (int32_t k = 0; k < length; ++k) entry.comment.bytes[static_cast<size_t>(k)] = readU8(z, text + k);
+    for (int32_t k = 0; k < length; ++k)
+        entry.comment.bytes[static_cast<size_t>(k)] = readU8(z, text + k);
     entry.comment.bytes[length] = 0;
 }
 
 }  // namespace
 
-WaveMemory& waveMemory() { return theWaves; }
+WaveMemory& waveMemory() {
+    return theWaves;
+}
 
 void resetWaveMemory() {
     theWaves.waveCount = 0;

@@ -9,15 +9,15 @@
 #include "frame/alloc.h"
 #include "zmd/zbuf.h"
 
-inline constexpr int32_t kWaveEntries = 255;      // entries 0..254
-inline constexpr int32_t kWaveNumbers = 0x8000;   // wave numbers 0..0x7FFF
+inline constexpr int32_t kWaveEntries = 255;     // entries 0..254
+inline constexpr int32_t kWaveNumbers = 0x8000;  // wave numbers 0..0x7FFF
 inline constexpr uint8_t kWaveUnregistered = 0xFF;
 
 struct WaveEntry {
-    int32_t sampleCount = 0;            // number of 16-bit samples
+    int32_t sampleCount = 0;  // number of 16-bit samples
     uint8_t loopType = 0;
-    ZPos sampleData = kNoPosition;      // first sample, inside the image
-    TrackedBlock comment;               // the comment, zero-terminated
+    ZPos sampleData = kNoPosition;  // first sample, inside the image
+    TrackedBlock comment;           // the comment, zero-terminated
 };
 
 struct WaveMemory {

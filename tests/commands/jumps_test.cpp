@@ -144,7 +144,8 @@ TEST(Jumps, CallFromAnotherTrackUsesTheFirstTracksData) {
     song.callTo(song.b.track(), "pattern").bytes(kNoteA).end();
     ConversionRun r = convertInProcess(song.build());
     ASSERT_EQ(r.status, 0) << r.message;
-    EXPECT_EQ(noteOns(r.track(2)), (std::vector<std::string>{"0:64", "4:60"}));
+    // The disabled first track gets no chunk: chunk 1 is the calling track.
+    EXPECT_EQ(noteOns(r.track(1)), (std::vector<std::string>{"0:64", "4:60"}));
 }
 
 // There is one return position, no stack: a second return goes back to the
@@ -302,7 +303,8 @@ TEST(LoopExpansion, PassesAndFadeSpeedGiveTheEndTick) {
         ZmdBuilder b;
         loopTrack(b, 10);
         ConversionRun r = run(b, row.switches);
-        ASSERT_EQ(r.status, 0) << r.message;
+        EXPECT_EQ(r.status, 0) << row.switches[0] << ": " << r.message;
+        if (r.status != 0) continue;
         EXPECT_EQ(endTick(r.track(1)), row.endTick) << row.switches[0];
     }
 }

@@ -1,12 +1,13 @@
 // The debug command 0xC5: the [do] mark, the [!] and [@] cue marks with the
 // table they are recorded in, key and time signatures in the conductor, and
 // unknown sub-commands.
+#include "debugcmd/debugcmd.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "debugcmd/debugcmd.h"
 #include "frame/console.h"
 #include "frame/driver.h"
 #include "frame/fatal.h"
@@ -31,8 +32,10 @@ struct DebugRun {
         ZmdBuilder b;
         for (int32_t t = 1; t <= trackCount; ++t) {
             ZmdStream& s = b.track();
-            if (t == trackCount) s.label("cmd").bytes(bytes).end();
-            else s.end();
+            if (t == trackCount)
+                s.label("cmd").bytes(bytes).end();
+            else
+                s.end();
         }
         c.zbuf = zbufOf(b.build());
         start = b.positionOf("cmd");
@@ -53,8 +56,12 @@ struct DebugRun {
         console().captureOut = nullptr;
     }
 
-    std::vector<std::string> events(size_t k) const {
-        return formatEvents(parseEvents(c.MTrk[k], 8, c.writePos[k]).events);
+    // The events written into chunk k, their ticks counted from origin (the
+    // tick of the last event before them).
+    std::vector<std::string> events(size_t k, int32_t origin = 0) const {
+        SmfTrack track = parseEvents(c.MTrk[k], 8, c.writePos[k]);
+        for (SmfEvent& event : track.events) event.tick += origin;
+        return formatEvents(track.events);
     }
 
     ZPos start = 0;
@@ -65,7 +72,8 @@ TEST(DebugCommand, CueMarksGoIntoTheTrackAndTheTable) {
     run.c.tracks[2].runningStatus = 0x90;
     run.run(480);
     run.run(500);
-    EXPECT_EQ(run.events(2), (std::vector<std::string>{"480: FF 07 03 5B 40 5D", "500: FF 07 03 5B 21 5D"}));
+    EXPECT_EQ(run.events(2),
+              (std::vector<std::string>{"480: FF 07 03 5B 40 5D", "500: FF 07 03 5B 21 5D"}));
     EXPECT_EQ(run.c.tracks[2].runningStatus, 0);
     EXPECT_EQ(run.c.tracks[2].lastEventTick, 500);
     ASSERT_EQ(run.c.debug.size(), 2u);
@@ -113,7 +121,7 @@ TEST(DebugCommand, LoopStartMarkFollowsSwitchL) {
         run.c.tracks[1].lastEventTick = 100;
         run.run(130);
         const TrackWork& track = run.c.tracks[1];
-        EXPECT_EQ(run.events(1), k.events) << "-l" << k.l;
+        EXPECT_EQ(run.events(1, 100), k.events) << "-l" << k.l;
         EXPECT_EQ(track.loopMarkSeen, 1);
         EXPECT_EQ(track.loopCmdPtr, run.start + 4) << "-l" << k.l;
         EXPECT_EQ(track.cmdPtr, run.start + 4);
@@ -129,7 +137,8 @@ TEST(DebugCommand, SignaturesGoIntoTheConductorAtItsOwnDelta) {
     run.run(240);
     run.run(300);
     run.run(360);
-    EXPECT_EQ(run.events(0), (std::vector<std::string>{"300: FF 58 04 03 03 18 08", "360: FF 59 02 02 01"}));
+    EXPECT_EQ(run.events(0, 192),
+              (std::vector<std::string>{"300: FF 58 04 03 03 18 08", "360: FF 59 02 02 01"}));
     EXPECT_EQ(run.c.song.timeSignature, 0x0308);
     EXPECT_EQ(run.c.tracks[0].lastEventTick, 360);
     EXPECT_TRUE(run.events(2).empty());
@@ -161,7 +170,8 @@ TEST(DebugCommand, UnknownSubCommandsAreReportedAndSkipForward) {
 }
 
 TEST(DebugCommand, DataPastTheImageIsRefused) {
-    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{0x09, 0x40}, std::vector<uint8_t>{0x01, 0x40}}) {
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{0x09, 0x40}, std::vector<uint8_t>{0x01, 0x40}}) {
         DebugRun run(bytes, 1);
         try {
             run.run(0);
@@ -178,7 +188,9 @@ TEST(DebugCommand, DataPastTheImageIsRefused) {
 TEST(DebugCommand, SignaturesOfATrackInAWholeConversion) {
     ZmdBuilder b;
     b.common().bytes({0x34, 0x00, 0x00}).u32(3).bytes({0xF0, 0x01, 0xF7}).end();
-    b.track().bytes({0x3C, 48, 40, 0x64, 0xC5, 0x05, 0x02, 0x03, 0x08, 0xC5, 0x0A, 0x00, 0xC5, 0x02, 0x00})
+    b.track()
+        .bytes(
+            {0x3C, 48, 40, 0x64, 0xC5, 0x05, 0x02, 0x03, 0x08, 0xC5, 0x0A, 0x00, 0xC5, 0x02, 0x00})
         .bytes({0x3C, 48, 40, 0x64})
         .end();
     ConversionRun run = convertInProcess(b.build(), {"-x10"});

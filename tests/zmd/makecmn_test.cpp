@@ -1,6 +1,8 @@
 // The common section into the conductor track: tempo, exclusives, titles,
 // waits, the start tick with its rounding and reserve, the signatures, and
 // the pending delta handed to the tick loop.
+#include "zmd/makecmn.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
 #include "zmd/container.h"
-#include "zmd/makecmn.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ TEST(MakeCommon, ExclusivesLieTheSpacingApartAndTheStartIsRoundedToAWholeNote) {
     exclusive(b.common(), "", kOther);
     b.common().end();
     CommonRun run = runMakeCommon(b.build(), {{'x', 10}});
-    EXPECT_EQ(run.events, (std::vector<std::string>{"10: F0 04 41 10 42 F7",
-                                                    "20: F0 05 7E 7F 09 01 F7"}));
+    EXPECT_EQ(run.events,
+              (std::vector<std::string>{"10: F0 04 41 10 42 F7", "20: F0 05 7E 7F 09 01 F7"}));
     EXPECT_EQ(run.result.startTick, 192);
     EXPECT_EQ(run.result.pendingDelta, 172);
     EXPECT_EQ(run.c.conductorLastTick, 20);
@@ -121,7 +122,8 @@ TEST(MakeCommon, ExclusiveCommentStandsTheSpacingBeforeItsMessage) {
     exclusive(b.common(), "GS", kReset);
     b.common().end();
     CommonRun run = runMakeCommon(b.build(), {{'x', 10}, {'l', 256}});
-    EXPECT_EQ(run.events, (std::vector<std::string>{"10: FF 01 02 47 53", "20: F0 04 41 10 42 F7"}));
+    EXPECT_EQ(run.events,
+              (std::vector<std::string>{"10: FF 01 02 47 53", "20: F0 04 41 10 42 F7"}));
 }
 
 TEST(MakeCommon, WaitDelaysTheNextExclusiveAndTheStart) {
@@ -165,7 +167,8 @@ TEST(MakeCommon, L256KeepsTheStartUnroundedWritesNoSignatureAndLeavesItAllPendin
     exclusive(b.common(), "", kReset);
     b.common().end();
     CommonRun run = runMakeCommon(b.build(), {{'x', 10}, {'l', 256}, {'i', 5}});
-    EXPECT_EQ(run.events, (std::vector<std::string>{"0: FF 51 03 07 A1 20", "10: F0 04 41 10 42 F7"}));
+    EXPECT_EQ(run.events,
+              (std::vector<std::string>{"0: FF 51 03 07 A1 20", "10: F0 04 41 10 42 F7"}));
     EXPECT_EQ(run.result.startTick, 85);
     EXPECT_EQ(run.result.pendingDelta, 85);
 }
@@ -178,8 +181,9 @@ TEST(MakeCommon, NoCommonSectionWritesOnlyTheHeaderValues) {
     b.patch(8, {0, 0, 0, 0});
     std::vector<uint8_t> image = b.build();
     CommonRun run = runMakeCommon(image);
-    EXPECT_EQ(run.events, (std::vector<std::string>{"0: FF 51 03 07 A1 20", "0: FF 58 04 06 03 18 08",
-                                                    "0: FF 59 02 01 00"}));
+    EXPECT_EQ(run.events,
+              (std::vector<std::string>{"0: FF 51 03 07 A1 20", "0: FF 58 04 06 03 18 08",
+                                        "0: FF 59 02 01 00"}));
     CommonRun l256 = runMakeCommon(image, {{'l', 256}});
     EXPECT_EQ(l256.events, std::vector<std::string>{"0: FF 51 03 07 A1 20"});
 }
@@ -202,11 +206,18 @@ TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutALeadingLineEnd) {
     };
     for (const Case& k : cases) {
         ZmdBuilder b = noTempoNoSignature();
-        b.common().bytes({0x40}).text(k.title).bytes({0x00, 0x44}).text("\r\nmemo").bytes({0x00}).end();
+        b.common()
+            .bytes({0x40})
+            .text(k.title)
+            .bytes({0x00, 0x44})
+            .text("\r\nmemo")
+            .bytes({0x00})
+            .end();
         CommonRun run = runMakeCommon(b.build());
         EXPECT_EQ(run.out, k.printed) << k.title;
         ASSERT_EQ(run.events.size(), 2u);
-        SmfTrack events = parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+        SmfTrack events =
+            parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
         EXPECT_TRUE(events.events[0].isMeta(0x03));
         std::vector<uint8_t> title = events.events[0].payload();
         EXPECT_EQ(std::string(title.begin(), title.end()), k.written);
@@ -226,7 +237,12 @@ TEST(MakeCommon, SkippedCommandsConsumeExactlyTheirBytes) {
     s.bytes({0x04, 0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01});
     s.bytes({0x0C, 0x00, 0xC0}).bytes(std::vector<uint8_t>(16, 0x01));
     s.bytes({0x10}).bytes(f128).bytes({0x14}).bytes(f128).bytes({0x18}).bytes(f49);
-    s.bytes({0x20}).bytes(std::vector<uint8_t>(8, 0x01)).text("x").bytes({0x00}).text("y").bytes({0x00});
+    s.bytes({0x20})
+        .bytes(std::vector<uint8_t>(8, 0x01))
+        .text("x")
+        .bytes({0x00})
+        .text("y")
+        .bytes({0x00});
     s.u16(0x02).bytes(std::vector<uint8_t>(12, 0x01)).u16(0x00);
     s.bytes({0x24, 0x01, 0x01, 0x28}).text("name").bytes({0x00, 0x2C, 0x01});
     s.bytes({0x38, 0x01}).text("s").bytes({0x00});
@@ -278,7 +294,12 @@ TEST(MakeCommon, UnknownCommandIsReportedAndOnlyItsByteConsumed) {
 
 TEST(MakeCommon, TimebaseCommandSetsTheWholeNoteAndTheDivision) {
     ZmdBuilder b;
-    b.common().bytes({0x0C, 0x01, 0x80}).bytes(std::vector<uint8_t>(16, 0)).bytes({0x4C}).u32(1).end();
+    b.common()
+        .bytes({0x0C, 0x01, 0x80})
+        .bytes(std::vector<uint8_t>(16, 0))
+        .bytes({0x4C})
+        .u32(1)
+        .end();
     b.track().bytes({0x3C, 10, 5, 0x64}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
@@ -305,28 +326,51 @@ TEST(MakeCommon, PortCommandSelectsThePortOfTracksOnTheCurrentPort) {
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
-    EXPECT_EQ(formatEvents(metaEvents(run.track(1), 0x21)), std::vector<std::string>{"0: FF 21 01 02"});
+    EXPECT_EQ(formatEvents(metaEvents(run.track(1), 0x21)),
+              std::vector<std::string>{"0: FF 21 01 02"});
     EXPECT_EQ(formatEvents(noteEvents(run.track(1))).front(), "0: 95 3C 64");
 }
 
-TEST(MakeCommon, ConductorGrowsBeforeACommandBeyondItsReserveAndFitsALongExclusive) {
-    std::vector<uint8_t> longMessage(20000, 0x11);
-    longMessage.front() = 0xF0;
-    longMessage.back() = 0xF7;
+std::string conductorTag() {
+    for (const AllocationEntry& entry : allocationTable().entries) {
+        if (entry.tag.rfind("MTrk[0] tovo", 0) == 0) return entry.tag;
+    }
+    return "";
+}
+
+std::vector<uint8_t> messageOf(size_t size) {
+    std::vector<uint8_t> message(size, 0x11);
+    message.front() = 0xF0;
+    message.back() = 0xF7;
+    return message;
+}
+
+TEST(MakeCommon, ConductorGrowsBeforeACommandBeyondItsReserve) {
+    // Three messages of 4500 bytes fill 13500 of 16384 bytes: more than the
+    // capacity less 4096, so the buffer grows before the fourth command.
+    ZmdBuilder b = noTempoNoSignature();
+    for (int m = 0; m < 3; ++m) exclusive(b.common(), "", messageOf(4500));
+    exclusive(b.common(), "", kReset);
+    b.common().end();
+    CommonRun run = runMakeCommon(b.build(), {{'l', 256}});
+    ASSERT_EQ(run.events.size(), 4u);
+    EXPECT_EQ(conductorTag(), "MTrk[0] tovoMTrk_ makeCmn");
+    EXPECT_EQ(capacityOf(run.c.MTrk[0]), 16384 + 16384);
+}
+
+TEST(MakeCommon, ExclusiveLongerThanTheReserveIsWrittenWhole) {
+    std::vector<uint8_t> longMessage = messageOf(20000);
     ZmdBuilder b = noTempoNoSignature();
     exclusive(b.common(), "", longMessage);
     exclusive(b.common(), "", kReset);
     b.common().end();
     CommonRun run = runMakeCommon(b.build(), {{'l', 256}});
     ASSERT_EQ(run.events.size(), 2u);
-    SmfTrack events = parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
-    EXPECT_EQ(events.events[0].payload(), std::vector<uint8_t>(longMessage.begin() + 1, longMessage.end()));
+    SmfTrack events =
+        parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+    EXPECT_EQ(events.events[0].payload(),
+              std::vector<uint8_t>(longMessage.begin() + 1, longMessage.end()));
     EXPECT_EQ(run.events[1], "0: F0 04 41 10 42 F7");
-    std::string tag;
-    for (const AllocationEntry& entry : allocationTable().entries) {
-        if (entry.tag.rfind("MTrk[0] tovo", 0) == 0) tag = entry.tag;
-    }
-    EXPECT_NE(tag.find("MTrk_ makeCmn"), std::string::npos) << tag;
 }
 
 // The conductor's last event is the sum of the deltas written into it, so a
@@ -374,24 +418,63 @@ TEST(MakeCommon, BrokenSectionsAreRefused) {
     };
     auto nested = [](ZmdStream& s, int depth) {
         s.bytes({0x20}).bytes(std::vector<uint8_t>(8, 0x01)).bytes({0x00, 0x00});
-        for (int d = 0; d < depth; ++d) s.u16(0x06).u16(0x0000).bytes(std::vector<uint8_t>(8, 0x01));
+        for (int d = 0; d < depth; ++d)
+            s.u16(0x06).u16(0x0000).bytes(std::vector<uint8_t>(8, 0x01));
         for (int d = 0; d < depth; ++d) s.u16(0x00).bytes({0x00});
         s.u16(0x00);
     };
     const Case cases[] = {
-        {"exclusive length 0", [](ZmdStream& s) { s.bytes({0x34, 0, 0}).u32(0).end(); }, {}, 13},
+        {"exclusive length 0",
+         [](ZmdStream& s) {
+             s.bytes({0x34, 0, 0}).u32(0).end();
+         },
+         {},
+         13},
         {"exclusive beyond a signed word",
-         [](ZmdStream& s) { s.bytes({0x34, 0, 0}).u32(0x8001).bytes({0xF0, 0xF7}).end(); }, {}, 13},
+         [](ZmdStream& s) {
+             s.bytes({0x34, 0, 0}).u32(0x8001).bytes({0xF0, 0xF7}).end();
+         },
+         {},
+         13},
         {"exclusive past the file",
-         [](ZmdStream& s) { s.bytes({0x34, 0, 0}).u32(0x4000).bytes({0xF0, 0xF7}).end(); }, {}, 13},
-        {"comment past the file", [](ZmdStream& s) { s.bytes({0x34, 0, 0xF0, 0x41}); }, {}, 13},
-        {"string without its zero", [](ZmdStream& s) { s.bytes({0x40, 0x41, 0x42}); }, {}, 13},
-        {"skip past the file", [](ZmdStream& s) { s.bytes({0x10, 0x01}); }, {}, 13},
-        {"items nested too deep", [&](ZmdStream& s) { nested(s, 70); s.end(); }, {}, 13},
+         [](ZmdStream& s) {
+             s.bytes({0x34, 0, 0}).u32(0x4000).bytes({0xF0, 0xF7}).end();
+         },
+         {},
+         13},
+        {"comment past the file",
+         [](ZmdStream& s) {
+             s.bytes({0x34, 0, 0xF0, 0x41});
+         },
+         {},
+         13},
+        {"string without its zero",
+         [](ZmdStream& s) {
+             s.bytes({0x40, 0x41, 0x42});
+         },
+         {},
+         13},
+        {"skip past the file",
+         [](ZmdStream& s) {
+             s.bytes({0x10, 0x01});
+         },
+         {},
+         13},
+        {"items nested too deep",
+         [&](ZmdStream& s) {
+             nested(s, 70);
+             s.end();
+         },
+         {},
+         13},
         {"wait backwards", [](ZmdStream& s) { s.bytes({0x4C}).u32(0xFFFFFFFF).end(); }, {}, 13},
         {"wait of years", [](ZmdStream& s) { s.bytes({0x4C}).u32(0x7FFFFFFF).end(); }, {}, 14},
-        {"spacing of years", [](ZmdStream& s) { s.bytes({0x34, 0, 0}).u32(2).bytes({0xF0, 0xF7}).end(); },
-         {"-x2000000000"}, 14},
+        {"spacing of years",
+         [](ZmdStream& s) {
+             s.bytes({0x34, 0, 0}).u32(2).bytes({0xF0, 0xF7}).end();
+         },
+         {"-x2000000000"},
+         14},
         {"init-code reserve of years", [](ZmdStream& s) { s.end(); }, {"-i300000000"}, 14},
     };
     for (const Case& k : cases) {

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 std::vector<uint8_t> readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>());
 }
 
 // The text of the source's ".comment" line (cp932 bytes), or "" when none.
@@ -32,7 +33,7 @@ std::string sourceTitle(const fs::path& source) {
     return "";
 }
 
-TEST(RealSongs, ConductorCarriesTempoAndTitle) {
+TEST(MakeCommonRealSongs, ConductorCarriesTempoAndTitle) {
     const fs::path folder = TOVO_SHARED_ZMD_DIR;
     if (!fs::is_directory(folder)) GTEST_SKIP() << "no real songs at " << folder;
     int songs = 0;

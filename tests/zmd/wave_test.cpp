@@ -1,6 +1,8 @@
 // The wave registry: definitions from the common section, their padding,
 // lookups by number, re-definition, unregistered numbers and the limits of
 // the registry.
+#include "zmd/wave.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "frame/fatal.h"
 #include "support/convert.h"
 #include "support/zmd_builder.h"
-#include "zmd/wave.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void addWave(ZmdStream& s, int64_t definitionPosition, const WaveDef& w, const s
     s.bytes({0x1C}).label(name).u16(w.number).u32(static_cast<uint32_t>(w.samples.size()));
     s.bytes({w.loopType}).bytes(std::vector<uint8_t>(16, 0x55));
     s.bytes({static_cast<uint8_t>(w.comment.size())}).text(w.comment);
-    if ((definitionPosition + 24 + static_cast<int64_t>(w.comment.size())) % 2 != 0) s.bytes({0xEE});
+    if ((definitionPosition + 24 + static_cast<int64_t>(w.comment.size())) % 2 != 0)
+        s.bytes({0xEE});
     s.label(name + ".samples").bytes(w.samples);
 }
 
@@ -116,8 +118,10 @@ TEST(WaveMemory, UnregisteredNumbersGiveNothingAndCheckWaveEndsTheRun) {
         } catch (const FatalError& failure) {
             EXPECT_EQ(failure.status, 9);
             // "未登録の波形no.%dを使おうとしました。\n"
-            std::string expected = "\x96\xA2\x93o\x98^\x82\xCC\x94g\x8C`no." + std::to_string(number) +
-                                   "\x82\xF0\x8Eg\x82\xA8\x82\xA4\x82\xC6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B\n";
+            std::string expected =
+                "\x96\xA2\x93o\x98^\x82\xCC\x94g\x8C`no." + std::to_string(number) +
+                "\x82\xF0\x8Eg\x82\xA8\x82\xA4\x82\xC6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+                "B\n";
             EXPECT_EQ(failure.message, expected);
         }
     }
@@ -161,7 +165,8 @@ TEST(WaveMemory, SamplesOrCommentPastTheImageAreRefused) {
     for (Case k : {Case{"samples", 0x1000, 0}, Case{"huge length", 0xFFFFFFF0u, 0},
                    Case{"comment", 2, 0xF0}}) {
         ZmdBuilder b;
-        b.common().bytes({0x1C}).u16(9).u32(k.length).bytes({0x00}).bytes(std::vector<uint8_t>(16, 0));
+        b.common().bytes({0x1C}).u16(9).u32(k.length).bytes({0x00}).bytes(
+            std::vector<uint8_t>(16, 0));
         b.common().bytes({k.commentLength}).bytes({0x00, 0x00, 0x00}).end();
         ConversionRun run = convertInProcess(b.build());
         EXPECT_EQ(run.status, 13) << k.name << ": " << run.message;
