@@ -80,14 +80,16 @@ void startSongFadeOut(SongWork& song, int32_t speed) {
 
 }  // namespace
 
-// Given without a number (negative), -l and -f mean their defaults. A pass
-// count of 251..255 or above 256 could never be reached by the pass counter,
-// which stops at 250; it plays 250 passes. A fade speed from 128 up would not
-// fit the song fade's 16-bit speed; it fades at 127, the fastest that does.
+// Given without a number (negative), -l and -f mean their defaults. The pass
+// counter stops at 250: a track counts as done only once its counter has gone
+// past the pass count, and at a count of 250 the lead would start the fade
+// anew on every pass. So 249 is the most passes that end, and every count from
+// 250 up (but 256) plays 249. A fade speed from 128 up would not fit the song
+// fade's 16-bit speed; it fades at 127, the fastest that does.
 int32_t loopPassSwitch() {
     int32_t passes = switchValue('l');
     if (passes < 0) return 2;
-    if (passes > kMaxLoopMark && passes != 256) return kMaxLoopMark;
+    if (passes >= kMaxLoopMark && passes != 256) return kMaxLoopMark - 1;
     return passes;
 }
 

@@ -320,7 +320,10 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
         updateCtrlLfosAtEvent(c, i, track, isNote);
         if (isNote) {
             if ((track.trackFlags & 0x80) != 0) sendKeySplitProgram(c, i, track, key);
-            if (gate == kHeldGate) effectiveStep = slurredStep(c, track, step);
+            // Only the auto-bend length uses the slurred step; without it the
+            // scan ahead (linear in the held notes that follow) is skipped.
+            if (gate == kHeldGate && (track.autoBendFlags & 0x01) != 0)
+                effectiveStep = slurredStep(c, track, step);
             track.slotVelocity[s] = velocity;
             noteEvent(c, i, 0x90, track.slotKey[s], velocity);
             track.soundingCount = static_cast<uint8_t>(track.soundingCount + 1);

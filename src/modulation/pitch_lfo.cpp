@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint8_t kModulationWheel = 1;
-constexpr int8_t kSpreadMode = -1;  // mode byte 0xFF: stages spread over the note
+constexpr int8_t kSpreadMode = -1;   // mode byte 0xFF: stages spread over the note
 constexpr int32_t kOneUnit = 65536;  // 1.0 in 16.16
 // The random shape stays within -8192.0 .. 8191.0.
 constexpr int64_t kRandomLow = -0x20000000;
@@ -25,7 +25,9 @@ constexpr int16_t kFirstWaveMemory = 8;
 
 constexpr int32_t kSampleBytes = 2;
 
-TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
+TrackWork& workOf(Conversion& c, int32_t i) {
+    return c.tracks[static_cast<size_t>(i)];
+}
 
 int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -36,16 +38,26 @@ int32_t clampToInt32(int64_t value) {
 int32_t wrapAdd32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
-int32_t wrapNegate32(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
-int16_t wrapAdd16(int32_t a, int32_t b) { return static_cast<int16_t>(a + b); }
+int32_t wrapNegate32(int32_t a) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+int16_t wrapAdd16(int32_t a, int32_t b) {
+    return static_cast<int16_t>(a + b);
+}
 
-bool versionThreeScaling(const Conversion& c) { return c.zmsVersion >= 3; }
+bool versionThreeScaling(const Conversion& c) {
+    return c.zmsVersion >= 3;
+}
 
 // Every negative target drives controller 1; 0 and positive drive the bend.
-bool steppedMode(const TrackWork& track) { return track.pitchLfoTarget < 0; }
+bool steppedMode(const TrackWork& track) {
+    return track.pitchLfoTarget < 0;
+}
 
 // A depth sent as a controller value must be a data byte.
-uint8_t controllerValue(int16_t depth) { return static_cast<uint8_t>(std::clamp<int16_t>(depth, 0, 127)); }
+uint8_t controllerValue(int16_t depth) {
+    return static_cast<uint8_t>(std::clamp<int16_t>(depth, 0, 127));
+}
 
 void sendModulationWheel(Conversion& c, int32_t i, uint8_t value) {
     size_t k = static_cast<size_t>(i);
@@ -60,7 +72,8 @@ void sendBend(Conversion& c, int32_t i) {
 // The shape's samples lie in [pitchLfoWaveStart, pitchLfoWaveEnd); a shape
 // without samples (or a number without an entry) has none to walk.
 bool waveHasSamples(const TrackWork& track) {
-    return track.pitchLfoWaveStart != kNoPosition && track.pitchLfoWaveEnd > track.pitchLfoWaveStart;
+    return track.pitchLfoWaveStart != kNoPosition &&
+           track.pitchLfoWaveEnd > track.pitchLfoWaveStart;
 }
 
 bool insideWave(const TrackWork& track, WavePtr position) {
@@ -75,7 +88,9 @@ int16_t waveSample(const Conversion& c, const TrackWork& track, WavePtr position
 }
 
 // A fresh random factor r - 8192 with r taken modulo 16383.
-int32_t randomFactor() { return drawRandom() % 16383 - 8192; }
+int32_t randomFactor() {
+    return drawRandom() % 16383 - 8192;
+}
 
 // (r - 8192) x depth as 16.16, reduced by 256 in version-3 mode.
 int32_t randomIncrement(const Conversion& c, int16_t depth) {
@@ -206,7 +221,8 @@ void stepStages(Conversion& c, int32_t i, TrackWork& track) {
     int8_t k = track.pitchLfoDepthIndex;
     if (k < -1 || k >= static_cast<int8_t>(track.pitchLfoDelay.size())) return;
     size_t stage = k == -1 ? 0 : static_cast<size_t>(k);
-    if (static_cast<uint16_t>(track.ticksSinceNoteOn) != static_cast<uint16_t>(track.pitchLfoDelay[stage]))
+    if (static_cast<uint16_t>(track.ticksSinceNoteOn) !=
+        static_cast<uint16_t>(track.pitchLfoDelay[stage]))
         return;
     int16_t depth = track.pitchLfoDepth[0];
     if (k != -1) {
@@ -277,7 +293,8 @@ void restartPitchLfo(Conversion& c, int32_t i) {
     if (!steppedMode(track)) {
         startPitchLfoWave(c, i);
     } else if (track.pitchLfoDelay[0] != 0 || track.pitchLfoMode == kSpreadMode) {
-        uint8_t value = track.pitchLfoMode == kSpreadMode ? controllerValue(track.pitchLfoDepth[0]) : 0;
+        uint8_t value =
+            track.pitchLfoMode == kSpreadMode ? controllerValue(track.pitchLfoDepth[0]) : 0;
         sendModulationWheel(c, i, value);
     }
     track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);

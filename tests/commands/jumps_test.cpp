@@ -297,14 +297,14 @@ TEST(LoopExpansion, PassesAndFadeSpeedGiveTheEndTick) {
         {{"-l3"}, 30 + 1639},
         {{"-l", "-f"}, 20 + 1639},     // without numbers: the defaults 2 and 20
         {{"-l1", "-f200"}, 10 + 259},  // fades at 127, the fastest that fits
-        {{"-l300", "-f127"}, 2500 + 259},  // 250 passes, the most the counter counts
+        {{"-l300", "-f127"}, 2490 + 259},  // 249 passes, the most that can end
+        {{"-l250", "-f127"}, 2490 + 259},
     };
     for (const Row& row : rows) {
         ZmdBuilder b;
         loopTrack(b, 10);
         ConversionRun r = run(b, row.switches);
-        EXPECT_EQ(r.status, 0) << row.switches[0] << ": " << r.message;
-        if (r.status != 0) continue;
+        ASSERT_EQ(r.status, 0) << row.switches[0] << ": " << r.message;
         EXPECT_EQ(endTick(r.track(1)), row.endTick) << row.switches[0];
     }
 }

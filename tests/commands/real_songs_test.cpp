@@ -19,7 +19,7 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
-TEST(RealSongs, EverySongConvertsWithTheSecondBank) {
+TEST(SecondBankRealSongs, EverySongConvertsWithTheSecondBank) {
     const std::filesystem::path folder(TOVO_SHARED_ZMD_DIR);
     if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no song folder " << folder;
     std::vector<std::filesystem::path> songs;

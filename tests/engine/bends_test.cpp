@@ -73,6 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         BendCase{"AutoBendOverTheStep",
                  {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x00, 0x3C, 4, 8, 0x64},
                  {bendLine(0, 170), bendLine(1, 341), bendLine(2, 512), bendLine(3, 683)}},
+        // Held notes of equal step are one sound to the auto-bend: the first
+        // bends over both steps (8 ticks) until the next note resets it.
+        BendCase{"AutoBendOverSlurredNotes",
+                 {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x00, 0x3C, 4, 0xFF, 0xFF, 0x64,
+                  0x3E, 4, 0xFF, 0xFF, 0x64, 0x40, 4, 2, 0x64},
+                 {bendLine(0, 85), bendLine(1, 170), bendLine(2, 256), bendLine(3, 341), bendLine(4, 0),
+                  bendLine(4, 170), bendLine(5, 341), bendLine(6, 512), bendLine(7, 683),
+                  bendLine(8, 0), bendLine(8, 170), bendLine(9, 341), bendLine(10, 512),
+                  bendLine(11, 683)}},
         // Serviced every second tick, the glide takes twice as long.
         BendCase{"AutoBendAtHalfRate",
                  {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x04, 0x3C, 10, 8, 0x64},
