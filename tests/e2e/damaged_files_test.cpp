@@ -1,0 +1,218 @@
+// Damaged and hostile ZMD files through the built command, as a user would
+// meet them: every run ends promptly, and either fails with a message on the
+// error stream, a status that the README lists and no file written, or
+// converts what can be converted safely into a sound SMF.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "support/smf_reader.h"
+#include "support/zmd_builder.h"
+
+namespace {
+
+// The statuses of the README's exit-status table.
+std::set<int> documentedStatuses() {
+    std::ifstream readme(std::string(TOVO_SOURCE_DIR) + "/README.md");
+    std::set<int> statuses;
+    std::string line;
+    bool inTable = false;
+    static const std::regex row(R"(^\| (\d+) \|)");
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0) inTable = line == "## Exit statuses";
+        std::smatch match;
+        if (inTable && std::regex_search(line, match, row)) statuses.insert(std::stoi(match[1]));
+    }
+    return statuses;
+}
+
+std::set<std::string> filesIn(const std::string& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A small sound song: one note on one track, the end command.
+ZmdBuilder soundSong() {
+    ZmdBuilder b;
+    b.track().bytes({0x3C, 48, 40, 100}).end();
+    return b;
+}
+
+std::vector<uint8_t> cutTo(std::vector<uint8_t> image, size_t size) {
+    image.resize(size);
+    return image;
+}
+
+// The builder's layout: the header, the track table at 80, the common
+// section, then the tracks. The first record's data reference is at 90.
+constexpr int64_t kCommonReferenceField = 8;
+constexpr int64_t kFirstDataReferenceField = 80 + 2 + 8;
+
+std::vector<uint8_t> u32Bytes(uint32_t value) {
+    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+struct DamagedCase {
+    const char* name;
+    std::function<std::vector<uint8_t>()> image;
+    int status;                // expected exit status; 0: converted
+    const char* errorExcerpt;  // part of the error stream's message
+};
+
+const DamagedCase kCases[] = {
+    {"EmptyFile", [] { return std::vector<uint8_t>{}; }, 2, "song.zmd: ZMD"},
+    {"HeaderCutShort", [] { return cutTo(soundSong().build(), 40); }, 13,
+     "header is cut short"},
+    {"CommonSectionPastTheEnd",
+     [] { return soundSong().patch(kCommonReferenceField, u32Bytes(0x100000)).build(); }, 13,
+     "outside the loaded image"},
+    {"TrackDataPastTheEnd",
+     [] { return soundSong().patch(kFirstDataReferenceField, u32Bytes(0x7FFFFFF0)).build(); }, 13,
+     "outside the loaded image"},
+    {"HugeTrackCount", [] { return soundSong().countWord(0x7FFF).build(); }, 13,
+     "outside the loaded image"},
+    {"NegativeTrackCount", [] { return soundSong().countWord(0x8000).build(); }, 13,
+     "negative track count"},
+    // A call (selector 0xFFFF, offset 0) into the first track's data at the
+    // call itself: the track runs commands without time ever passing.
+    {"TrackCallsItself",
+     [] {
+         ZmdBuilder b;
+         b.track().bytes({0xD5}).u16(0xFFFF).u32(0).end();
+         return b.build();
+     },
+     14, "runs its commands endlessly"},
+    // A jump whose flag is armed by the command before it, to the arming
+    // command: a jump once is taken once, so the song goes on and ends.
+    {"JumpOnceBackToItsArming",
+     [] {
+         ZmdBuilder b;
+         ZmdStream& t = b.track();
+         t.bytes({0x3C, 12, 10, 100}).bytes({0xD0}).refForward("flag");
+         t.label("flag").bytes({0x00}).refForward("again").label("again");
+         t.bytes({0x40, 12, 10, 100}).end();
+         return b.build();
+     },
+     0, ""},
+    // A repeat end whose backward reference designates its own command byte:
+    // the count and counter words are read from (and written into) the
+    // command itself.
+    {"RepeatPointsAtItself",
+     [] {
+         ZmdBuilder b;
+         b.track().bytes({0x3C, 12, 10, 100}).label("self").bytes({0xCE}).refBackward("self").end();
+         return b.build();
+     },
+     0, ""},
+    // A repeat of 65535 passes around nothing: many commands in one tick,
+    // but an end.
+    {"EmptyRepeatOfMaximalCount",
+     [] {
+         ZmdBuilder b;
+         ZmdStream& t = b.track();
+         t.bytes({0xCD}).label("count").u16(0xFFFF).u16(0);
+         t.bytes({0xCE}).refBackward("count").bytes({0x3C, 12, 10, 100}).end();
+         return b.build();
+     },
+     0, ""},
+    // Wave definition (common command 0x1C): number 0, 1 MiB of samples,
+    // loop type 0, 16 unused bytes, no comment; the file ends after 4 bytes.
+    {"WaveDefinitionPastTheEnd",
+     [] {
+         ZmdBuilder b;
+         b.omitTrackTable();
+         b.common().bytes({0x1C}).u16(0).u32(0x100000).bytes({0}).bytes(std::vector<uint8_t>(16, 0));
+         b.common().bytes({0, 0x12, 0x34, 0x56, 0x78});
+         return b.build();
+     },
+     13, "outside the loaded image"},
+    // Exclusive (common command 0x34) of 4096 bytes in a file that holds 3.
+    {"ExclusiveLengthPastTheEnd",
+     [] {
+         ZmdBuilder b;
+         b.omitTrackTable();
+         b.common().bytes({0x34, 0, 0}).u32(0x1000).bytes({0xF0, 0x41, 0x10, 0xF7});
+         return b.build();
+     },
+     13, "outside the loaded image"},
+    // Text (track command 0xD2, mode 0) of 4096 bytes in a file that holds 2.
+    {"TextLengthPastTheEnd",
+     [] {
+         ZmdBuilder b;
+         b.track().bytes({0xD2, 0}).u32(0u - 0x1000u).text("ab");
+         return b.build();
+     },
+     13, "outside the loaded image"},
+    // A title (common command 0x40) whose terminating zero never comes.
+    {"TitleWithoutItsEnd",
+     [] {
+         ZmdBuilder b;
+         b.omitTrackTable();
+         b.common().bytes({0x40}).text("TITLE:no end");
+         return b.build();
+     },
+     13, "outside the loaded image"},
+};
+
+class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedFile, EndsPromptlyWithADocumentedOutcome) {
+    const DamagedCase& c = GetParam();
+    TempDir dir;
+    dir.write("song.zmd", c.image());
+
+    auto started = std::chrono::steady_clock::now();
+    ToolRun run = runTool({"song.zmd"}, dir.path());
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    // A guard against hangs, generous for a loaded machine; not a benchmark.
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status != 0) {
+        EXPECT_TRUE(documentedStatuses().count(run.status)) << run.status;
+        EXPECT_NE(run.err.find(c.errorExcerpt), std::string::npos) << run.err;
+        EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"song.zmd"});
+    } else {
+        SmfFile file;
+        EXPECT_EQ(readSmf(readFileBytes(dir.path() + "/song.MID"), file), "");
+        EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"song.zmd", "song.MID"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DamagedFiles, ReadmeListsTheRefusalStatuses) {
+    std::set<int> statuses = documentedStatuses();
+    for (int status : {0, 1, 2, 13, 14, 255}) EXPECT_TRUE(statuses.count(status)) << status;
+}
+
+// Failed runs (a broken file; a destination in a missing folder) leave
+// nothing behind, and a normal run after them leaves its SMF alone.
+TEST(DamagedFiles, NormalRunAfterFailedOnesLeavesNoTemporaryFile) {
+    TempDir dir;
+    dir.write("broken.zmd", soundSong().countWord(0x7FFF).build());
+    dir.write("song.zmd", soundSong().build());
+
+    EXPECT_EQ(runTool({"-o", "song", "broken.zmd"}, dir.path()).status, 13);
+    EXPECT_EQ(runTool({"-o", "missing/song", "song.zmd"}, dir.path()).status, 1);
+    ToolRun run = runTool({"song.zmd"}, dir.path());
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"broken.zmd", "song.zmd", "song.MID"}));
+    SmfFile file;
+    EXPECT_EQ(readSmf(readFileBytes(dir.path() + "/song.MID"), file), "");
+}
+
+}  // namespace
