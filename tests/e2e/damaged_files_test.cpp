@@ -93,18 +93,17 @@ const DamagedCase kCases[] = {
          return b.build();
      },
      14, "runs its commands endlessly"},
-    // A jump whose flag is armed by the command before it, to the arming
-    // command: a jump once is taken once, so the song goes on and ends.
-    {"JumpOnceBackToItsArming",
+    // A jump (0xD4) whose flag the command before it arms, to a target
+    // far past the end of the file.
+    {"JumpPastTheEnd",
      [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
          t.bytes({0x3C, 12, 10, 100}).bytes({0xD0}).refForward("flag");
-         t.label("flag").bytes({0x00}).refForward("again").label("again");
-         t.bytes({0x40, 12, 10, 100}).end();
+         t.bytes({0xD4}).label("flag").bytes({0x00}).u32(0x100000).end();
          return b.build();
      },
-     0, ""},
+     13, "outside the loaded image"},
     // A repeat end whose backward reference designates its own command byte:
     // the count and counter words are read from (and written into) the
     // command itself.
