@@ -6,8 +6,9 @@
 // bars of introduction at 100 beats per minute, the melody's phrase played
 // twice by a repeat; then the tempo rises to 120 and a two-bar section
 // between [do] and [loop] follows, which the converter plays -l times and
-// fades out. The melody has a pitch-bend vibrato that starts a quarter note
-// into each note, so only its long notes waver.
+// fades out. The melody has a pitch-bend vibrato that sets in an eighth note
+// (24 ticks) after each note-on: the eighth notes of the introduction stay
+// plain, the longer notes of the section waver.
 #include <fstream>
 #include <initializer_list>
 #include <iostream>

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "commands/dispatch.h"
+#include "modulation/ctrl_lfo.h"
+#include "modulation/fader.h"
 #include "modulation/pitch_lfo.h"
 
 namespace {
@@ -75,9 +77,11 @@ void cmdTrackFader(Conversion& c, int32_t i) {
     uint16_t speed = (flags & 0x01) != 0 ? nextWord(c, track) : 0;
     uint8_t level = (flags & 0x02) != 0 ? nextByte(c, track) : 0;
     uint8_t target = (flags & 0x04) != 0 ? nextByte(c, track) : 0;
-    // PENDING (track fader): select the tracks by device and channel and
-    // apply the settings; until then the command only consumes its bytes.
-    (void)device, (void)channel, (void)speed, (void)level, (void)target;
+    FaderSettings settings{static_cast<int16_t>(speed), level, target};
+    // Only tracks 1..n exist: a track number outside them addresses none.
+    for (int32_t t = 1; t <= c.trackCount; ++t) {
+        if (faderAddresses(c, i, device, channel, t)) applyFader(c, t, settings, flags);
+    }
 }
 
 // The pitch modulation's depth change per cycle: accepted without effect.
@@ -97,9 +101,16 @@ void cmdCtrlLfoDepthChange(Conversion& c, int32_t i) {
     uint16_t period = (flags & 0x40) != 0 ? nextLength(c, track) : 0;
     uint8_t delta = (flags & 0x20) != 0 ? nextByte(c, track) : 0;
     uint16_t count = (flags & 0x10) != 0 ? nextLength(c, track) : 0;
-    // PENDING (controller modulation): store the depth change of the block;
-    // until then the command only consumes its bytes.
-    (void)block, (void)period, (void)delta, (void)count;
+    if (block < 0) return;
+    size_t b = static_cast<size_t>(block);
+    if ((flags & 0x80) != 0) {
+        track.ctrlLfoFlags[b] |= 0x02;
+    } else {
+        track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~0x02);
+    }
+    if ((flags & 0x40) != 0) track.ctrlLfoDepthPeriod[b] = static_cast<int16_t>(period);
+    if ((flags & 0x20) != 0) track.ctrlLfoDepthDelta[b] = static_cast<int8_t>(delta);
+    if ((flags & 0x10) != 0) track.ctrlLfoDepthDeltaCount[b] = static_cast<int16_t>(count);
 }
 
 void cmdAutoBend(Conversion& c, int32_t i) { readAutoBend(c, i, asBendUnits); }
@@ -171,15 +182,36 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
     int32_t block = slotBlock(nextByte(c, track));
     uint8_t mode = nextByte(c, track);
     uint8_t mask = nextByte(c, track);
-    std::array<int8_t, 8> depths = track.ctrlLfoDepth[block < 0 ? 0 : static_cast<size_t>(block)];
+    std::array<int8_t, 8> unused{};
+    std::array<int8_t, 8>& depths = block < 0 ? unused : track.ctrlLfoDepth[static_cast<size_t>(block)];
     if (mask == 1) {
         depths[0] = static_cast<int8_t>(nextByte(c, track));
     } else if (mask != 0) {
         readMaskedBytes(c, track, mask, depths);
     }
-    // PENDING (controller modulation): mode, depths, the reset value at mask
-    // 0; until then the command only consumes its bytes.
-    (void)mode;
+    if (block < 0) return;
+    size_t b = static_cast<size_t>(block);
+    uint8_t savedMode = track.ctrlLfoSavedMode[b];
+    track.ctrlLfoMode[b] = mode;
+    track.ctrlLfoDepthMode[b] = mask;
+    if (mask != 0) {
+        // New depths: the block restarts at the next note.
+        track.ctrlLfoFlags[b] = static_cast<uint8_t>((track.ctrlLfoFlags[b] & ~0x01) | 0x04);
+        track.effectFlags &= static_cast<uint8_t>(~0x30);
+    } else if (savedMode != 0) {
+        // Switching off sends the reset value once, if values may have been sent.
+        if ((track.effectFlags & 0x30) != 0) {
+            sendCtrlLfoResetValue(c, i, block);
+            track.effectFlags &= static_cast<uint8_t>(~0x30);
+        }
+        track.ctrlLfoNoteCount[b] = 0;
+    }
+    if (mode == 2) {
+        track.ctrlLfoMode[b] = track.ctrlLfoSavedMode[b];
+    } else {
+        track.ctrlLfoSavedMode[b] = mode;
+    }
+    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x20);
 }
 
 // Controller modulation speed.
@@ -187,16 +219,17 @@ void cmdCtrlLfoSpeed(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     int32_t block = slotBlock(nextByte(c, track));
     uint8_t mask = nextByte(c, track);
-    uint16_t speed = 0;
     if (mask == 1) {
-        speed = nextWord(c, track);
+        // The word counts half steps, and the speed is at least one step.
+        int16_t speed = static_cast<int16_t>(static_cast<int16_t>(nextWord(c, track)) / 2);
+        if (block < 0) return;
+        size_t b = static_cast<size_t>(block);
+        track.ctrlLfoSpeedNow[b] = speed != 0 ? speed : int16_t{1};
+        track.ctrlLfoStepCount[b] = 0;
     } else if (mask != 0) {
         std::array<int16_t, 8> values{};
         readMaskedWords(c, track, mask, values);
     }
-    // PENDING (controller modulation): the speed of the single-value form;
-    // until then the command only consumes its bytes.
-    (void)block, (void)speed;
 }
 
 // Controller modulation delays: always a masked list of nine words.
@@ -204,10 +237,17 @@ void cmdCtrlLfoDelays(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     int32_t block = slotBlock(nextByte(c, track));
     uint16_t mask = nextWord(c, track);
-    std::array<int16_t, 9> delays = track.ctrlLfoDelay[block < 0 ? 0 : static_cast<size_t>(block)];
+    std::array<int16_t, 9> unused{};
+    std::array<int16_t, 9>& delays = block < 0 ? unused : track.ctrlLfoDelay[static_cast<size_t>(block)];
     readMaskedWords(c, track, mask, delays);
-    // PENDING (controller modulation): the delay list and the key delay;
-    // until then the command only consumes its bytes.
+    if (block < 0) return;
+    // Every word read also becomes the key delay, so the last one stays there.
+    for (size_t e = delays.size(); e-- > 0;) {
+        if ((mask >> e & 1u) != 0) {
+            track.ctrlLfoKeyDelay[static_cast<size_t>(block)] = delays[e];
+            break;
+        }
+    }
 }
 
 // Controller modulation target: controller, reset value, origin, inversion.
@@ -219,7 +259,18 @@ void cmdCtrlLfoTarget(Conversion& c, int32_t i) {
     uint8_t resetValue = (flags & 0x40) != 0 ? nextByte(c, track) : 0;
     uint8_t origin = (flags & 0x20) != 0 ? nextByte(c, track) : 0;
     uint8_t invert = (flags & 0x10) != 0 ? nextByte(c, track) : 0;
-    // PENDING (controller modulation): store the values and switch the block
-    // on; until then the command only consumes its bytes.
-    (void)block, (void)controller, (void)resetValue, (void)origin, (void)invert;
+    if (block < 0) return;
+    size_t b = static_cast<size_t>(block);
+    if ((flags & 0x80) != 0) track.ctrlLfoController[b] = controller;
+    if ((flags & 0x40) != 0) track.ctrlLfoResetValue[b] = resetValue;
+    if ((flags & 0x20) != 0) track.ctrlLfoOrigin[b] = origin;
+    if ((flags & 0x10) != 0) {
+        if (invert != 0) {
+            track.ctrlLfoOptions[b] |= 0x01;
+        } else {
+            track.ctrlLfoOptions[b] &= static_cast<uint8_t>(~0x01);
+        }
+    }
+    // Setting a target switches the block on; the saved mode stays.
+    track.ctrlLfoMode[b] = 1;
 }

@@ -1,7 +1,9 @@
 #include "commands/modsetup.h"
 
 #include "commands/dispatch.h"
+#include "commands/modcmds2.h"
 #include "engine/emitters.h"
+#include "modulation/ctrl_lfo.h"
 #include "zmd/wave.h"
 
 namespace {
@@ -67,9 +69,57 @@ void cmdPitchLfoWave(Conversion& c, int32_t i) {
     track.pitchLfoWaveLoop = waveLoopType(number);
 }
 
-// The controller LFO set-up commands consume exactly their parameter bytes;
-// their effects come with the controller modulation.
-void cmdCtrlLfoMode(Conversion& c, int32_t i) { skipBytes(c, c.tracks[static_cast<size_t>(i)], 2); }
-void cmdCtrlLfoStyle(Conversion& c, int32_t i) { skipBytes(c, c.tracks[static_cast<size_t>(i)], 2); }
-void cmdCtrlLfoFlags(Conversion& c, int32_t i) { skipBytes(c, c.tracks[static_cast<size_t>(i)], 4); }
-void cmdCtrlLfoWave(Conversion& c, int32_t i) { skipBytes(c, c.tracks[static_cast<size_t>(i)], 3); }
+// The controller LFO commands name their block by its number doubled; a
+// byte of 8 and more names no block, and the command then only reads its
+// parameters.
+
+// The mode of a controller LFO block; 2 returns to the last mode given
+// otherwise, 0 switches the block off and sends its reset value.
+void cmdCtrlLfoMode(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t mode = nextByte(c, track);
+    if (block < 0) return;
+    size_t b = static_cast<size_t>(block);
+    if (mode == 2) {
+        track.ctrlLfoMode[b] = track.ctrlLfoSavedMode[b];
+    } else {
+        track.ctrlLfoMode[b] = mode;
+        track.ctrlLfoSavedMode[b] = mode;
+        if (mode == 0) sendCtrlLfoResetValue(c, i, block);
+    }
+    track.ctrlLfoFlags[b] = static_cast<uint8_t>((track.ctrlLfoFlags[b] & ~0x01) | 0x04);
+    track.ctrlLfoNoteCount[b] = 0;
+    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x20);
+}
+
+// The output style: 0x00..0x7F run the waveform, 0x80..0xFF send the depths
+// as plain controller values at the stage points.
+void cmdCtrlLfoStyle(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    int32_t block = slotBlock(nextByte(c, track));
+    int8_t style = static_cast<int8_t>(nextByte(c, track));
+    if (block < 0) return;
+    track.ctrlLfoTarget[static_cast<size_t>(block)] = style > 0 ? int8_t{0} : style;
+}
+
+// The option bits 3..7 come from the flags byte, the state bits 0..2 stay
+// (with the byte's own low bits added), and a restart becomes pending. A
+// note period of 0 keeps the one in force.
+void cmdCtrlLfoFlags(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t flags = nextByte(c, track);
+    uint16_t period = nextWord(c, track);
+    if (block < 0) return;
+    size_t b = static_cast<size_t>(block);
+    track.ctrlLfoFlags[b] = static_cast<uint8_t>(flags | (track.ctrlLfoFlags[b] & 0x07) | 0x04);
+    if (period != 0) track.ctrlLfoNotePeriod[b] = static_cast<int16_t>(period);
+    track.ctrlLfoNoteCount[b] = 0;
+}
+
+void cmdCtrlLfoWave(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    int32_t block = slotBlock(nextByte(c, track));
+    selectCtrlLfoWave(c, i, block, nextWord(c, track));
+}

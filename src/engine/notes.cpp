@@ -159,14 +159,14 @@ void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNo
             if ((track.effectFlags & 0x20) != 0) restartCtrlLfo(c, i, b);
             track.ctrlLfoNoteCount[block] = static_cast<int16_t>(track.ctrlLfoNoteCount[block] + 1);
         }
-        if ((track.ctrlLfoFlags[block] & (isNote ? 0x10 : 0x08)) != 0) {
-            if (!cleared) {
-                clearControllerSums(sums);
-                cleared = true;
-            }
-            ctrlLfoOutput(c, i, b, sums);
-            advanceCtrlLfoWave(c, i, b);
+        // Every running block takes its step at the event; the values are
+        // sent only when a block asks for updates at notes (or at rests).
+        if ((track.ctrlLfoFlags[block] & (isNote ? 0x10 : 0x08)) != 0 && !cleared) {
+            clearControllerSums(sums);
+            cleared = true;
         }
+        ctrlLfoOutput(c, i, b, sums);
+        advanceCtrlLfoWave(c, i, b);
     }
     if (cleared) sendControllerSums(c, i, sums);
 }

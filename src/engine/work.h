@@ -1,7 +1,7 @@
 // The state of the driver model: one TrackWork per track between two ticks,
 // one SongWork for the whole song. Every field keeps the width and signedness
 // the driver gave it; wrap-around that the behaviour relies on goes through
-// the helpers in common/wrap.h.
+// explicit casts at the place where it happens.
 #pragma once
 #include <array>
 #include <cstdint>

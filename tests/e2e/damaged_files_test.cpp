@@ -48,6 +48,11 @@ ZmdBuilder soundSong() {
     return b;
 }
 
+std::vector<uint8_t> smfOf(const std::string& path) {
+    std::string bytes = readFileBytes(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 std::vector<uint8_t> cutTo(std::vector<uint8_t> image, size_t size) {
     image.resize(size);
     return image;
@@ -106,14 +111,16 @@ const DamagedCase kCases[] = {
      13, "outside the loaded image"},
     // A repeat end whose backward reference designates its own command byte:
     // the count and counter words are read from (and written into) the
-    // command itself.
+    // command itself, and the track goes on inside its own reference, reads
+    // a note of 0xFFFF ticks from the end command and the guard bytes, and
+    // then runs out of the image.
     {"RepeatPointsAtItself",
      [] {
          ZmdBuilder b;
          b.track().bytes({0x3C, 12, 10, 100}).label("self").bytes({0xCE}).refBackward("self").end();
          return b.build();
      },
-     0, ""},
+     13, "outside the loaded image"},
     // A repeat of 65535 passes around nothing: many commands in one tick,
     // but an end.
     {"EmptyRepeatOfMaximalCount",
@@ -184,13 +191,15 @@ TEST_P(DamagedFile, EndsPromptlyWithADocumentedOutcome) {
         EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"song.zmd"});
     } else {
         SmfFile file;
-        EXPECT_EQ(readSmf(readFileBytes(dir.path() + "/song.MID"), file), "");
+        EXPECT_EQ(readSmf(smfOf(dir.path() + "/song.MID"), file), "");
         EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"song.zmd", "song.MID"}));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DamagedCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(DamagedFiles, ReadmeListsTheRefusalStatuses) {
     std::set<int> statuses = documentedStatuses();
@@ -211,7 +220,7 @@ TEST(DamagedFiles, NormalRunAfterFailedOnesLeavesNoTemporaryFile) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"broken.zmd", "song.zmd", "song.MID"}));
     SmfFile file;
-    EXPECT_EQ(readSmf(readFileBytes(dir.path() + "/song.MID"), file), "");
+    EXPECT_EQ(readSmf(smfOf(dir.path() + "/song.MID"), file), "");
 }
 
 }  // namespace
