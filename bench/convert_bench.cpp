@@ -1,35 +1,19 @@
 // Whole conversions of a 32-track song of 100 000 ticks: the cost of the tick
 // loop when most tracks only wait, and when half of them play notes.
 //
-//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVO_BENCH=ON
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVO_BENCH=ON -DTOVO_TESTS=OFF
 //   cmake --build build/bench -j1 --target tovo_bench && ./build/bench/tovo_bench
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
-#include "frame/driver.h"
-#include "frame/switches.h"
-#include "support/zmd_builder.h"
+#include "bench_convert.h"
 
 namespace {
 
 constexpr int32_t kSongTicks = 100000;
 constexpr int kTracks = 32;
-
-// Waits of any length as 0x81 commands of at most 0x7FFE ticks each.
-void waitFor(ZmdStream& track, int32_t ticks) {
-    while (ticks > 0) {
-        int32_t part = ticks < 0x7FFE ? ticks : 0x7FFE;
-        if (part < 0x80) {
-            track.bytes({0x81, static_cast<uint8_t>(part)});
-        } else {
-            track.bytes({0x81, static_cast<uint8_t>(0x80 + (part >> 8)), static_cast<uint8_t>(part & 0xFF)});
-        }
-        ticks -= part;
-    }
-}
 
 // One note, then silence to the end of the song.
 void waitingTrack(ZmdBuilder& b, int index) {
@@ -45,10 +29,7 @@ void noteTrack(ZmdBuilder& b, int index) {
     const uint16_t passes = kSongTicks / 96;
     ZmdStream& track = b.track({.channel = static_cast<uint16_t>(index % 16)});
     track.bytes({0xCD}).label(count).u16(static_cast<uint16_t>(passes - 1)).u16(0);
-    track.bytes({0x3C, 0, 20, 0x60, 0x40, 0, 20, 0x60, 0x43, 24, 20, 0x60})
-        .bytes({0x45, 12, 10, 0x50, 0x47, 12, 0x80, 0x00, 0x58, 0x47, 12, 10, 0x58})
-        .bytes({0x80, 12, 0})
-        .bytes({0x48, 24, 20, 0xC4});
+    noteBar(track);
     track.bytes({0xCE}).refBackward(count);
     waitFor(track, kSongTicks - passes * 96);
     track.end();
@@ -66,26 +47,6 @@ std::vector<uint8_t> buildSong(int noteTracks) {
     return b.build();
 }
 
-size_t convertOnce(const std::vector<uint8_t>& image) {
-    resetProcessState();
-    std::string out;
-    std::string err;
-    console().captureOut = &out;
-    console().captureErr = &err;
-    std::vector<std::string> words{"tovo", "song.zmd"};
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    parseArguments(static_cast<int>(words.size()), argv.data());
-    applySwitchDefaults();
-    Conversion conversion;
-    conversion.zbuf = zbufOf(image);
-    size_t size = convertImage(conversion).size();
-    console().captureOut = nullptr;
-    console().captureErr = nullptr;
-    return size;
-}
-
 void convertSong(benchmark::State& state) {
     const std::vector<uint8_t> image = buildSong(static_cast<int>(state.range(0)));
     size_t smfSize = 0;
@@ -94,8 +55,9 @@ void convertSong(benchmark::State& state) {
         benchmark::DoNotOptimize(smfSize);
     }
     state.counters["smfBytes"] = static_cast<double>(smfSize);
-    state.counters["trackTicks/s"] = benchmark::Counter(
-        static_cast<double>(kSongTicks) * kTracks, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["perTrackTick"] =
+        benchmark::Counter(static_cast<double>(kSongTicks) * kTracks,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

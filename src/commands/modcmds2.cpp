@@ -183,7 +183,8 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
     uint8_t mode = nextByte(c, track);
     uint8_t mask = nextByte(c, track);
     std::array<int8_t, 8> unused{};
-    std::array<int8_t, 8>& depths = block < 0 ? unused : track.ctrlLfoDepth[static_cast<size_t>(block)];
+    std::array<int8_t, 8>& depths =
+        block < 0 ? unused : track.ctrlLfoDepth[static_cast<size_t>(block)];
     if (mask == 1) {
         depths[0] = static_cast<int8_t>(nextByte(c, track));
     } else if (mask != 0) {
@@ -238,7 +239,8 @@ void cmdCtrlLfoDelays(Conversion& c, int32_t i) {
     int32_t block = slotBlock(nextByte(c, track));
     uint16_t mask = nextWord(c, track);
     std::array<int16_t, 9> unused{};
-    std::array<int16_t, 9>& delays = block < 0 ? unused : track.ctrlLfoDelay[static_cast<size_t>(block)];
+    std::array<int16_t, 9>& delays =
+        block < 0 ? unused : track.ctrlLfoDelay[static_cast<size_t>(block)];
     readMaskedWords(c, track, mask, delays);
     if (block < 0) return;
     // Every word read also becomes the key delay, so the last one stays there.

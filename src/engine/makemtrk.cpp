@@ -100,7 +100,7 @@ void serviceTrack(Conversion& c, int32_t i) {
         dispatchTrackCommand(c, i);
         if (++commands > c.limits.commandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
     }
-    countWork(c, commands + 1);
+    countWork(c, commands);
     if ((track.playState & 0x0F) == 0) tickEffects(c, i);
 }
 
@@ -195,6 +195,9 @@ int makeMTrk(Conversion& c) {
     do {
         notRunning = 0;
         songFadeTick(c);
+        // Every track is looked at on every tick, ended or not, so a song of
+        // many tracks spends its work limit sooner.
+        countWork(c, c.trackCount);
         for (int32_t t = 1; t <= c.trackCount; ++t) {
             TrackWork& track = c.tracks[static_cast<size_t>(t)];
             int8_t before = track.dividerCount;

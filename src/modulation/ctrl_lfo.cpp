@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int32_t kOneUnit = 65536;  // 1.0 in 16.16
-constexpr uint8_t kSpreadMode = 0xFF;
 constexpr int8_t kNoDepth = -128;
 
 // ctrlLfoFlags bits.
@@ -54,9 +53,13 @@ constexpr int64_t kAccumLow = -0x800000;
 constexpr int64_t kAccumHigh = 0x7F0000;
 constexpr int64_t kRandomHigh = 0x7F0000;
 
-TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
+TrackWork& workOf(Conversion& c, int32_t i) {
+    return c.tracks[static_cast<size_t>(i)];
+}
 
-bool isBlock(int block) { return block >= 0 && block < 4; }
+bool isBlock(int block) {
+    return block >= 0 && block < 4;
+}
 
 int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -66,16 +69,28 @@ int32_t clampToInt32(int64_t value) {
 int32_t wrapAdd32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
-int32_t wrapNegate32(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
-int16_t wrapAdd16(int32_t a, int32_t b) { return static_cast<int16_t>(a + b); }
+int32_t wrapNegate32(int32_t a) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+int16_t wrapAdd16(int32_t a, int32_t b) {
+    return static_cast<int16_t>(a + b);
+}
 
-uint8_t dataByte(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 127)); }
+uint8_t dataByte(int64_t value) {
+    return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 127));
+}
 
-bool versionThreeScaling(const Conversion& c) { return c.zmsVersion >= 3; }
+bool versionThreeScaling(const Conversion& c) {
+    return c.zmsVersion >= 3;
+}
 
-bool steppedStyle(const TrackWork& track, size_t b) { return track.ctrlLfoTarget[b] < 0; }
+bool steppedStyle(const TrackWork& track, size_t b) {
+    return track.ctrlLfoTarget[b] < 0;
+}
 
-int8_t depthZero(const TrackWork& track, size_t b) { return track.ctrlLfoDepth[b][0]; }
+int8_t depthZero(const TrackWork& track, size_t b) {
+    return track.ctrlLfoDepth[b][0];
+}
 
 // The speed divides the increments; 0xE6 never leaves it at 0.
 int64_t speedOf(const TrackWork& track, size_t b) {
@@ -92,7 +107,8 @@ void sendBlockController(Conversion& c, int32_t i, size_t b, int64_t value) {
 
 // The shape's samples lie in [ctrlLfoWaveStart, ctrlLfoWaveEnd).
 bool waveHasSamples(const TrackWork& track, size_t b) {
-    return track.ctrlLfoWaveStart[b] != kNoPosition && track.ctrlLfoWaveEnd[b] > track.ctrlLfoWaveStart[b];
+    return track.ctrlLfoWaveStart[b] != kNoPosition &&
+           track.ctrlLfoWaveEnd[b] > track.ctrlLfoWaveStart[b];
 }
 
 // A sample of the shape; a position outside its data gives 0.
@@ -147,7 +163,9 @@ bool moveWavePosition(TrackWork& track, size_t b) {
 
 // The value the first step of the built-in shapes starts from: 0 for a
 // positive depth, the depth's size for a negative one.
-int32_t shapeStartValue(int8_t depth) { return depth > 0 ? 0 : -depth * kOneUnit; }
+int32_t shapeStartValue(int8_t depth) {
+    return depth > 0 ? 0 : -depth * kOneUnit;
+}
 
 // The first increment of a shape at its start, 16.16.
 int64_t startIncrement(const Conversion& c, const TrackWork& track, size_t b) {
@@ -177,18 +195,20 @@ void changeDepth(TrackWork& track, size_t b) {
     if (count != 0 && static_cast<uint16_t>(track.ctrlLfoDepthDeltaDone[b]) >= count) return;
     int64_t period = track.ctrlLfoDepthPeriod[b] != 0 ? track.ctrlLfoDepthPeriod[b] : 1;
     int64_t change = int64_t{track.ctrlLfoDepthDelta[b]} * kOneUnit / period;
-    track.ctrlLfoDepthAccum[b] =
-        static_cast<int32_t>(std::clamp(track.ctrlLfoDepthAccum[b] + change, kAccumLow, kAccumHigh));
+    track.ctrlLfoDepthAccum[b] = static_cast<int32_t>(
+        std::clamp(track.ctrlLfoDepthAccum[b] + change, kAccumLow, kAccumHigh));
     track.ctrlLfoDepthDeltaDone[b] = wrapAdd16(track.ctrlLfoDepthDeltaDone[b], 1);
 }
 
 // A sample newly reached while walking the shape: reduced by 32 and
 // multiplied by the depth in force in version-3 mode, only negated by a
 // negative depth in version-2 mode.
-int64_t walkedSampleIncrement(const Conversion& c, const TrackWork& track, size_t b, int16_t sample) {
+int64_t walkedSampleIncrement(const Conversion& c, const TrackWork& track, size_t b,
+                              int16_t sample) {
     int64_t increment = int64_t{sample} * kOneUnit;
     int8_t depth = depthZero(track, b);
-    if (versionThreeScaling(c)) return increment / 32 * (depth + track.ctrlLfoDepthAccum[b] / kOneUnit);
+    if (versionThreeScaling(c))
+        return increment / 32 * (depth + track.ctrlLfoDepthAccum[b] / kOneUnit);
     return depth < 0 ? -increment : increment;
 }
 
@@ -210,14 +230,16 @@ void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
         case kSquare:
             if (n >= 2 * speed) {
                 track.ctrlLfoStepCount[b] = 0;
-                increment = clampToInt32(direction > 0 ? int64_t{increment} - depth : int64_t{increment} + depth);
+                increment = clampToInt32(direction > 0 ? int64_t{increment} - depth
+                                                       : int64_t{increment} + depth);
                 direction = static_cast<int8_t>(-direction);
             }
             return;
         case kTriangle:
             if (n >= 2 * speed) {
                 track.ctrlLfoStepCount[b] = 0;
-                increment = direction >= 0 ? wrapNegate32(increment) : clampToInt32(depth / (2 * speed));
+                increment =
+                    direction >= 0 ? wrapNegate32(increment) : clampToInt32(depth / (2 * speed));
                 direction = static_cast<int8_t>(-direction);
             }
             return;
@@ -251,7 +273,8 @@ void stepStages(TrackWork& track, size_t b, ControllerSums& sums) {
     const std::array<int16_t, 9>& delays = track.ctrlLfoDelay[b];
     if (k < 0 || k >= static_cast<int8_t>(delays.size())) return;
     size_t stage = static_cast<size_t>(k);
-    if (static_cast<uint16_t>(track.ticksSinceNoteOn) != static_cast<uint16_t>(delays[stage])) return;
+    if (static_cast<uint16_t>(track.ticksSinceNoteOn) != static_cast<uint16_t>(delays[stage]))
+        return;
     int8_t value = depthZero(track, b);
     if (track.ctrlLfoDepthMode[b] != 1) {
         value = track.ctrlLfoDepth[b][std::min<size_t>(stage, 7)];
@@ -259,7 +282,8 @@ void stepStages(TrackWork& track, size_t b, ControllerSums& sums) {
     }
     if (track.ctrlLfoMode[b] == 1) return;
     addControllerValue(sums, static_cast<int8_t>(track.ctrlLfoController[b]), value);
-    track.ctrlLfoFlags[b] = static_cast<uint8_t>((track.ctrlLfoFlags[b] | kProduced) & ~kRestartPending);
+    track.ctrlLfoFlags[b] =
+        static_cast<uint8_t>((track.ctrlLfoFlags[b] | kProduced) & ~kRestartPending);
 }
 
 }  // namespace
@@ -300,7 +324,8 @@ void restartCtrlLfo(Conversion& c, int32_t i, int block) {
         startCtrlLfoWave(c, i, block);
         track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~kProduced);
     }
-    track.ctrlLfoDepthIndex[b] = track.ctrlLfoMode[b] == 1 && track.ctrlLfoDepthMode[b] == 1 ? 1 : 0;
+    track.ctrlLfoDepthIndex[b] =
+        track.ctrlLfoMode[b] == 1 && track.ctrlLfoDepthMode[b] == 1 ? 1 : 0;
 }
 
 void startCtrlLfoWave(Conversion& c, int32_t i, int block) {
@@ -326,10 +351,13 @@ void startCtrlLfoWave(Conversion& c, int32_t i, int block) {
     track.ctrlLfoDepthAccum[b] = 0;
 }
 
+// A block without a depth never acts, also when the note engine steps
+// every running block.
 void ctrlLfoOutput(Conversion& c, int32_t i, int block, ControllerSums& sums) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
+    if (depthZero(track, b) == kNoDepth) return;
     int16_t wave = track.ctrlLfoWave[b];
     int32_t& value = track.ctrlLfoValue[b];
     // The first step after a start begins the shape afresh: at every note,
@@ -364,8 +392,10 @@ void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
+    if (depthZero(track, b) == kNoDepth) return;
     track.ctrlLfoStepCount[b] = wrapAdd16(track.ctrlLfoStepCount[b], 1);
-    track.ctrlLfoFlags[b] = static_cast<uint8_t>((track.ctrlLfoFlags[b] | kProduced) & ~kRestartPending);
+    track.ctrlLfoFlags[b] =
+        static_cast<uint8_t>((track.ctrlLfoFlags[b] | kProduced) & ~kRestartPending);
     changeDepth(track, b);
     int64_t depth = int64_t{depthZero(track, b)} * kOneUnit + track.ctrlLfoDepthAccum[b];
     endOfPhase(c, track, b, depth);
@@ -409,7 +439,8 @@ void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
     WavePtr start = waveData(number);
     track.ctrlLfoWaveStart[b] = start;
     track.ctrlLfoWavePos[b] = start;
-    track.ctrlLfoWaveEnd[b] = start == kNoPosition ? kNoPosition : start + 2 * int64_t{waveSampleCount(number)};
+    track.ctrlLfoWaveEnd[b] =
+        start == kNoPosition ? kNoPosition : start + 2 * int64_t{waveSampleCount(number)};
     track.ctrlLfoWaveLoop[b] = waveLoopType(number);
     track.ctrlLfoDepthDeltaCount[b] = 0;
 }

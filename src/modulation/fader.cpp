@@ -18,7 +18,9 @@ constexpr int16_t kTrackByNumber = 0x7FFF;
 constexpr int16_t kAllTracks = -1;
 constexpr uint16_t kAnyChannel = 0xFFFF;
 
-TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
+TrackWork& workOf(Conversion& c, int32_t i) {
+    return c.tracks[static_cast<size_t>(i)];
+}
 
 // Version-2 songs give the speed in half the unit. A doubled speed that no
 // longer fits 16 bits is held at the fastest speed of its direction.
@@ -62,7 +64,8 @@ bool faderAddresses(const Conversion& c, int32_t self, int16_t device, uint16_t 
     if (device == kThisOrAllTracks) return channel == kAnyChannel || candidate == self;
     if (device == kTrackByNumber) return candidate == channel;
     if (device == kAllTracks) return true;
-    if (channel == kAnyChannel) return track.portSetting == c.tracks[static_cast<size_t>(self)].portSetting;
+    if (channel == kAnyChannel)
+        return track.portSetting == c.tracks[static_cast<size_t>(self)].portSetting;
     return track.portSetting == device && track.channelId == channel;
 }
 

@@ -132,6 +132,19 @@ const DamagedCase kCases[] = {
          return b.build();
      },
      0, ""},
+    // Thousands of disabled tracks beside one that rests for longer than
+    // any song: every tick looks at every track, and that work is limited
+    // as the work of the tracks that play.
+    {"ThousandsOfEndedTracks",
+     [] {
+         ZmdBuilder b;
+         ZmdStream& t = b.track();
+         for (int rest = 0; rest < 130; ++rest) t.bytes({0x80, 0xFF, 0xFE, 0x00});
+         t.end();
+         for (int disabled = 0; disabled < 4000; ++disabled) b.track({.portWord = 0x7FFF}).end();
+         return b.build();
+     },
+     14, "does not end"},
     // Wave definition (common command 0x1C): number 0, 1 MiB of samples,
     // loop type 0, 16 unused bytes, no comment; the file ends after 4 bytes.
     {"WaveDefinitionPastTheEnd",

@@ -25,40 +25,74 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-uint8_t hi(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
-uint8_t lo(uint16_t word) { return static_cast<uint8_t>(word); }
-uint8_t slot(int block) { return static_cast<uint8_t>(2 * block); }
+uint8_t hi(uint16_t word) {
+    return static_cast<uint8_t>(word >> 8);
+}
+uint8_t lo(uint16_t word) {
+    return static_cast<uint8_t>(word);
+}
+uint8_t slot(int block) {
+    return static_cast<uint8_t>(2 * block);
+}
 
 // The commands, with their parameter layouts.
-Bytes mode(int block, uint8_t m) { return {0xB3, slot(block), m}; }
-Bytes style(int block, uint8_t v) { return {0xB4, slot(block), v}; }
+Bytes mode(int block, uint8_t m) {
+    return {0xB3, slot(block), m};
+}
+Bytes style(int block, uint8_t v) {
+    return {0xB4, slot(block), v};
+}
 Bytes options(int block, uint8_t flags, uint16_t period) {
     return {0xB5, slot(block), flags, hi(period), lo(period)};
 }
-Bytes wave(int block, uint16_t word) { return {0xC9, slot(block), hi(word), lo(word)}; }
-Bytes depth(int block, uint8_t m, uint8_t value) { return {0xE5, slot(block), m, 0x01, value}; }
+Bytes wave(int block, uint16_t word) {
+    return {0xC9, slot(block), hi(word), lo(word)};
+}
+Bytes depth(int block, uint8_t m, uint8_t value) {
+    return {0xE5, slot(block), m, 0x01, value};
+}
 Bytes depthList(int block, uint8_t m, uint8_t mask, const Bytes& values) {
     return cat({{0xE5, slot(block), m, mask}, values});
 }
-Bytes switchOff(int block, uint8_t m) { return {0xE5, slot(block), m, 0x00}; }
-Bytes speed(int block, uint16_t word) { return {0xE6, slot(block), 0x01, hi(word), lo(word)}; }
+Bytes switchOff(int block, uint8_t m) {
+    return {0xE5, slot(block), m, 0x00};
+}
+Bytes speed(int block, uint16_t word) {
+    return {0xE6, slot(block), 0x01, hi(word), lo(word)};
+}
 Bytes delayList(int block, uint16_t mask, const std::vector<uint16_t>& words) {
     Bytes out{0xE7, slot(block), hi(mask), lo(mask)};
     for (uint16_t w : words) out.insert(out.end(), {hi(w), lo(w)});
     return out;
 }
-Bytes controller(int block, uint8_t number) { return {0xF7, slot(block), 0x80, number}; }
-Bytes origin(int block, uint8_t value) { return {0xF7, slot(block), 0x20, value}; }
-Bytes resetValue(int block, uint8_t value) { return {0xF7, slot(block), 0x40, value}; }
-Bytes inverted(int block) { return {0xF7, slot(block), 0x10, 0x01}; }
+Bytes controller(int block, uint8_t number) {
+    return {0xF7, slot(block), 0x80, number};
+}
+Bytes origin(int block, uint8_t value) {
+    return {0xF7, slot(block), 0x20, value};
+}
+Bytes resetValue(int block, uint8_t value) {
+    return {0xF7, slot(block), 0x40, value};
+}
+Bytes inverted(int block) {
+    return {0xF7, slot(block), 0x10, 0x01};
+}
 // Depth change: on, period, delta, count (all one-byte forms).
 Bytes depthChange(int block, uint8_t period, uint8_t delta, uint8_t count) {
     return {0xDB, slot(block), 0xF0, period, delta, count};
 }
-Bytes note(uint8_t key, uint8_t step, uint8_t gate) { return {key, step, gate, 0x64}; }
-Bytes rest(uint8_t step) { return {0x80, step, 1}; }
-Bytes control(uint8_t number, uint8_t value) { return {0xBC, number, value}; }
-Bytes wait(uint8_t ticks) { return {0x81, ticks}; }
+Bytes note(uint8_t key, uint8_t step, uint8_t gate) {
+    return {key, step, gate, 0x64};
+}
+Bytes rest(uint8_t step) {
+    return {0x80, step, 1};
+}
+Bytes control(uint8_t number, uint8_t value) {
+    return {0xBC, number, value};
+}
+Bytes wait(uint8_t ticks) {
+    return {0x81, ticks};
+}
 
 ConversionRun runSong(ZmdBuilder& b, const std::vector<std::string>& switches = {}) {
     ConversionRun run = convertInProcess(b.build(), switches);
@@ -76,7 +110,8 @@ ConversionRun runSong(const Bytes& track, const std::vector<std::string>& switch
 std::vector<std::string> values(const SmfTrack& track, uint8_t number) {
     std::vector<std::string> out;
     for (const SmfEvent& e : channelEvents(track, 0xB0)) {
-        if (e.bytes[1] == number) out.push_back(std::to_string(e.tick) + ":" + std::to_string(e.bytes[2]));
+        if (e.bytes[1] == number)
+            out.push_back(std::to_string(e.tick) + ":" + std::to_string(e.bytes[2]));
     }
     return out;
 }
@@ -84,6 +119,12 @@ std::vector<std::string> values(const SmfTrack& track, uint8_t number) {
 // A waveform block 0 on the expression controller: shape, speed in steps, depth.
 Bytes waveform(uint16_t shape, uint16_t steps, uint8_t d0) {
     return cat({wave(0, shape), speed(0, static_cast<uint16_t>(2 * steps)), depth(0, 1, d0)});
+}
+
+// Parameterized cases are named by their name field.
+template <typename Case>
+std::string caseName(const testing::TestParamInfo<Case>& param) {
+    return param.param.name;
 }
 
 struct ShapeCase {
@@ -110,34 +151,47 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Between 103 and 127: the value -8 gives 127 again, which the
         // controller cache keeps out at 6 and 7.
-        ShapeCase{"Triangle", cat({waveform(2, 2, 32), note(60, 12, 12)}),
+        ShapeCase{"Triangle",
+                  cat({waveform(2, 2, 32), note(60, 12, 12)}),
                   {"0:127", "0:119", "1:111", "2:103", "3:111", "4:119", "5:127", "8:119", "9:111",
                    "10:103", "11:111"}},
-        ShapeCase{"TriangleInverted", cat({waveform(2, 2, 32), origin(0, 64), inverted(0), note(60, 10, 10)}),
-                  {"0:64", "0:72", "1:80", "2:88", "3:80", "4:72", "5:64", "6:56", "7:64", "8:72", "9:80"}},
+        ShapeCase{"TriangleInverted",
+                  cat({waveform(2, 2, 32), origin(0, 64), inverted(0), note(60, 10, 10)}),
+                  {"0:64", "0:72", "1:80", "2:88", "3:80", "4:72", "5:64", "6:56", "7:64", "8:72",
+                   "9:80"}},
         // A negative depth starts at origin + depth and moves the other way.
-        ShapeCase{"TriangleNegativeDepth", cat({waveform(2, 2, 0xF0), note(60, 9, 9)}),
+        ShapeCase{"TriangleNegativeDepth",
+                  cat({waveform(2, 2, 0xF0), note(60, 9, 9)}),
                   {"0:111", "0:115", "1:119", "2:123", "3:119", "4:115", "5:111", "6:107", "7:111",
                    "8:115"}},
+        // Origin 5 with depth -16: the start value -11 and the steps below 0 are sent as 0.
+        ShapeCase{"ValuesBelowZeroHeldAtZero",
+                  cat({waveform(2, 2, 0xF0), origin(0, 5), note(60, 9, 9)}),
+                  {"0:0", "2:1", "3:0"}},
         // Each period of 4S steps ends where the first step starts it: the
         // same ramp again (the first period lost its step to the note engine).
-        ShapeCase{"SawtoothRepeatsItsRamp", cat({waveform(0, 1, 32), note(60, 10, 10)}),
+        ShapeCase{"SawtoothRepeatsItsRamp",
+                  cat({waveform(0, 1, 32), note(60, 10, 10)}),
                   {"0:127", "0:119", "1:111", "2:103", "3:119", "4:111", "5:103", "6:95", "7:119",
                    "8:111", "9:103"}},
         // Origin for 2S steps, origin + depth for 2S steps.
-        ShapeCase{"Square", cat({waveform(1, 1, 20), origin(0, 60), note(60, 10, 10)}),
+        ShapeCase{"Square",
+                  cat({waveform(1, 1, 20), origin(0, 60), note(60, 10, 10)}),
                   {"0:60", "1:80", "3:60", "5:80", "7:60", "9:80"}},
-        ShapeCase{"OneShotStopsAfterFourSpeeds", cat({waveform(3, 1, 16), note(60, 8, 8)}),
+        ShapeCase{"OneShotStopsAfterFourSpeeds",
+                  cat({waveform(3, 1, 16), note(60, 8, 8)}),
                   {"0:127", "0:123", "1:119", "2:115"}},
         // Numbers 5..7 have no shape: the block holds its origin.
         ShapeCase{"NoShape", cat({waveform(6, 1, 16), origin(0, 50), note(60, 6, 6)}), {"0:50"}},
         // The first step comes key-delay ticks after the note-on.
-        ShapeCase{"KeyDelay", cat({waveform(2, 2, 32), delayList(0, 1, {3}), note(60, 12, 12)}),
+        ShapeCase{"KeyDelay",
+                  cat({waveform(2, 2, 32), delayList(0, 1, {3}), note(60, 12, 12)}),
                   {"0:127", "3:119", "4:111", "5:103", "6:111", "7:119", "8:127", "11:119"}},
         // The depth grows by 10 per step, twice: the square reaches 30.
-        ShapeCase{"DepthChange",
-                  cat({waveform(1, 1, 10), origin(0, 60), depthChange(0, 1, 10, 2), note(60, 8, 8)}),
-                  {"0:60", "1:90", "3:60", "5:90", "7:60"}},
+        ShapeCase{
+            "DepthChange",
+            cat({waveform(1, 1, 10), origin(0, 60), depthChange(0, 1, 10, 2), note(60, 8, 8)}),
+            {"0:60", "1:90", "3:60", "5:90", "7:60"}},
         // Output style 0x05 is stored as 0: the waveform runs (the initial
         // shape, the sawtooth); 0xFF is stepped: only the restart sends.
         ShapeCase{"StyleFiveRunsTheWaveform",
@@ -153,10 +207,17 @@ INSTANTIATE_TEST_SUITE_P(
                   cat({waveform(2, 2, 32), options(0, 0x90, 0), note(60, 4, 4), note(62, 4, 4),
                        note(64, 4, 4)}),
                   {"0:127", "0:119", "4:127", "4:119", "8:127", "8:119"}},
+        // A block without a depth (block 1, switched on by 0xF7 alone) adds
+        // nothing to the sums of the note engine's step.
+        ShapeCase{"IdleBlockAddsNothing",
+                  cat({waveform(2, 2, 32), options(0, 0x90, 0), origin(1, 64), inverted(1),
+                       note(60, 4, 4)}),
+                  {"0:127", "0:119"}},
         ShapeCase{"UpdateAtNotesOnly",
                   cat({waveform(2, 2, 32), options(0, 0x10, 0), note(60, 4, 4), note(62, 4, 4),
                        note(64, 4, 4), note(65, 4, 4), note(67, 4, 4)}),
-                  {"0:127", "0:119", "4:111", "8:103", "12:95", "16:103"}}));
+                  {"0:127", "0:119", "4:111", "8:103", "12:95", "16:103"}}),
+    caseName<ShapeCase>);
 
 // A wave definition (common command 0x1C) with a one-byte comment, which
 // puts the samples at an even offset of the file.
@@ -169,10 +230,11 @@ void addWave(ZmdBuilder& b, uint16_t number, uint8_t loop, const std::vector<int
 
 struct WaveCase {
     const char* name;
-    std::vector<int16_t> samples;  // wave 10, looping
+    std::vector<int16_t> samples;  // wave 10
     uint8_t d0;
     std::vector<std::string> values;
     std::vector<std::string> switches{};
+    uint8_t loop = 1;
 };
 
 class CtrlLfoWaveMemory : public testing::TestWithParam<WaveCase> {};
@@ -182,7 +244,7 @@ class CtrlLfoWaveMemory : public testing::TestWithParam<WaveCase> {};
 TEST_P(CtrlLfoWaveMemory, WalkTheSamples) {
     const WaveCase& t = GetParam();
     ZmdBuilder b;
-    addWave(b, 10, 1, t.samples);
+    addWave(b, 10, t.loop, t.samples);
     b.common().end();
     b.track().bytes(cat({waveform(0x8002, 1, t.d0), origin(0, 64), note(60, 6, 6)})).end();
     ConversionRun run = runSong(b, t.switches);
@@ -194,19 +256,33 @@ INSTANTIATE_TEST_SUITE_P(
     CtrlLfo, CtrlLfoWaveMemory,
     testing::Values(
         // 10, 20, -10; the note engine's step has already moved on to 20.
-        WaveCase{"ScaledByTheDepth", {320, 640, -320}, 1,
+        WaveCase{"ScaledByTheDepth",
+                 {320, 640, -320},
+                 1,
                  {"0:64", "0:84", "1:54", "2:74", "3:84", "4:54", "5:74"}},
-        WaveCase{"DepthTwo", {160, 320, -160}, 2,
+        WaveCase{"DepthTwo",
+                 {160, 320, -160},
+                 2,
                  {"0:64", "0:84", "1:54", "2:74", "3:84", "4:54", "5:74"}},
         // Version-2 mode: unscaled; a negative depth negates the samples
         // taken while walking (the first is taken as it stands).
-        WaveCase{"VersionTwoNegativeDepth", {3, 6, -3}, 0xFF,
-                 {"0:63", "0:58", "1:67", "2:61", "3:58", "4:67", "5:61"}, {"-v2"}},
+        WaveCase{"VersionTwoNegativeDepth",
+                 {3, 6, -3},
+                 0xFF,
+                 {"0:63", "0:58", "1:67", "2:61", "3:58", "4:67", "5:61"},
+                 {"-v2"}},
         // Products beyond 32 bits are held at the 16.16 range, and the
         // controller at its ends.
-        WaveCase{"HugeProductsHeld", {32767, -32768}, 127, {"0:64", "0:0", "1:127", "2:0", "3:127", "4:0", "5:127"}},
+        WaveCase{"HugeProductsHeld",
+                 {32767, -32768},
+                 127,
+                 {"0:64", "0:0", "1:127", "2:0", "3:127", "4:0", "5:127"}},
         // A definition without samples gives nothing to walk: the origin stays.
-        WaveCase{"NoSamples", {}, 16, {"0:64"}}));
+        // Back and forth: each end is held one more step while the direction turns.
+        WaveCase{
+            "BackAndForth", {320, 640, 960}, 1, {"0:64", "0:84", "1:94", "3:84", "4:74"}, {}, 2},
+        WaveCase{"NoSamples", {}, 16, {"0:64"}}),
+    caseName<WaveCase>);
 
 // The stepped kind with mode 0xFF: the depths at the stage points spread
 // evenly over the note (16 ticks: every 2 ticks).
@@ -216,15 +292,19 @@ TEST(CtrlLfo, SteppedDepthsAtTheSpreadStagePoints) {
         Bytes bytes;
         std::vector<std::string> values;
     } rows[] = {
-        {"three depths", cat({depthList(0, 0xFF, 0x07, {10, 20, 30}), note(60, 16, 16)}),
+        {"three depths",
+         cat({depthList(0, 0xFF, 0x07, {10, 20, 30}), note(60, 16, 16)}),
          {"0:10", "2:20", "4:30"}},
         // Every negative output style is the stepped kind.
-        {"style -2", cat({style(0, 0xFE), depthList(0, 0xFF, 0x03, {10, 20}), note(60, 16, 16)}),
+        {"style -2",
+         cat({style(0, 0xFE), depthList(0, 0xFF, 0x03, {10, 20}), note(60, 16, 16)}),
          {"0:10", "2:20"}},
         // A negative depth sent alone is sent as 0, and so is a stage's sum below 0.
-        {"negative first depth", cat({depthList(0, 0xFF, 0x03, {0xFB, 30}), note(60, 16, 16)}),
+        {"negative first depth",
+         cat({depthList(0, 0xFF, 0x03, {0xFB, 30}), note(60, 16, 16)}),
          {"0:0", "2:30"}},
-        {"negative stage", cat({depthList(0, 0xFF, 0x03, {30, 0xEC}), note(60, 16, 16)}),
+        {"negative stage",
+         cat({depthList(0, 0xFF, 0x03, {30, 0xEC}), note(60, 16, 16)}),
          {"0:30", "2:0"}},
         // Flag bit 6 restarts the block at the tie at 8, whose stages are
         // spread from there (every 2 ticks). The ninth stage point (delay 8,
@@ -232,8 +312,13 @@ TEST(CtrlLfo, SteppedDepthsAtTheSpreadStagePoints) {
         // no stage follows it. (Delay 8 is also the key delay, the first
         // note's stage 0, which the tie comes before.)
         {"ninth stage after a tie",
-         cat({delayList(0, 0x100, {30}), depthList(0, 0xFF, 0xFF, {10, 20, 30, 40, 50, 60, 70, 80}),
-              options(0, 0xC0, 0), {60, 8, 0x80, 0x00, 0x64}, note(60, 16, 30), control(11, 0), rest(10),
+         cat({delayList(0, 0x100, {30}),
+              depthList(0, 0xFF, 0xFF, {10, 20, 30, 40, 50, 60, 70, 80}),
+              options(0, 0xC0, 0),
+              {60, 8, 0x80, 0x00, 0x64},
+              note(60, 16, 30),
+              control(11, 0),
+              rest(10),
               rest(10)}),
          {"0:10", "10:20", "12:30", "14:40", "16:50", "18:60", "20:70", "22:80", "24:0", "30:80"}},
         // Mode 1: only the restart sends, the stage points pass silently.
@@ -251,8 +336,8 @@ TEST(CtrlLfo, SteppedDepthsAtTheSpreadStagePoints) {
 // tick. Block 0 steps through 10 and 40 (every 2 ticks), block 1 is a
 // square around 60 that turns to 70 after 2S steps.
 TEST(CtrlLfo, BlocksOnOneControllerAreSummed) {
-    Bytes bytes = cat({depthList(0, 0xFF, 0x03, {10, 40}), wave(1, 1), origin(1, 60), depth(1, 1, 10),
-                       note(60, 16, 16)});
+    Bytes bytes = cat({depthList(0, 0xFF, 0x03, {10, 40}), wave(1, 1), origin(1, 60),
+                       depth(1, 1, 10), note(60, 16, 16)});
     ConversionRun run = runSong(bytes);
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(values(run.track(1), 11),
@@ -262,7 +347,8 @@ TEST(CtrlLfo, BlocksOnOneControllerAreSummed) {
 }
 
 TEST(CtrlLfo, SumsAboveTheRangeAreSentAs127) {
-    Bytes bytes = cat({depthList(0, 0xFF, 0x03, {1, 100}), depthList(1, 0xFF, 0x03, {2, 90}), note(60, 16, 16)});
+    Bytes bytes = cat(
+        {depthList(0, 0xFF, 0x03, {1, 100}), depthList(1, 0xFF, 0x03, {2, 90}), note(60, 16, 16)});
     ConversionRun run = runSong(bytes);
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(values(run.track(1), 11), (std::vector<std::string>{"0:1", "0:2", "0:3", "2:127"}));
@@ -275,8 +361,9 @@ TEST(CtrlLfo, BlocksOnTwoControllersInBlockOrder) {
         SCOPED_TRACE(expressionFirst);
         uint8_t first = expressionFirst ? 11 : 1;
         uint8_t second = expressionFirst ? 1 : 11;
-        Bytes bytes = cat({controller(0, first), depthList(0, 0xFF, 0x03, {10, 20}), controller(1, second),
-                           depthList(1, 0xFF, 0x03, {30, 40}), note(60, 16, 16)});
+        Bytes bytes =
+            cat({controller(0, first), depthList(0, 0xFF, 0x03, {10, 20}), controller(1, second),
+                 depthList(1, 0xFF, 0x03, {30, 40}), note(60, 16, 16)});
         ConversionRun run = runSong(bytes);
         ASSERT_EQ(run.status, 0) << run.message;
         std::vector<std::string> lines = formatEvents(channelEvents(run.track(1), 0xB0));
@@ -293,8 +380,8 @@ TEST(CtrlLfo, BlocksOnTwoControllersInBlockOrder) {
 // 0xE5 with mask 0 after a note: the reset value once; a second one finds
 // the bits cleared and sends nothing. Before any note nothing is sent.
 TEST(CtrlLfo, SwitchingOffSendsTheResetValueOnce) {
-    Bytes bytes = cat({resetValue(0, 33), switchOff(0, 1), depth(0, 1, 10), note(60, 4, 4), switchOff(0, 1),
-                       wait(2), switchOff(0, 1), wait(2), switchOff(0, 0)});
+    Bytes bytes = cat({resetValue(0, 33), switchOff(0, 1), depth(0, 1, 10), note(60, 4, 4),
+                       switchOff(0, 1), wait(2), switchOff(0, 1), wait(2), switchOff(0, 0)});
     ConversionRun run = runSong(bytes);
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(values(run.track(1), 11), (std::vector<std::string>{"0:10", "4:33"}));
@@ -304,8 +391,16 @@ TEST(CtrlLfo, SwitchingOffSendsTheResetValueOnce) {
 // Mode 0 sends the block's reset value; 2 returns to the last other mode.
 // An operand of 8 and more names no block and changes nothing.
 TEST(CtrlLfo, ModeCommandOfTheFirstBank) {
-    Bytes bytes = cat({controller(1, 12), {0xB3, 0x03, 0x00}, wait(1), {0xB3, 0x09, 0x00}, wait(1),
-                       mode(1, 1), depth(1, 1, 20), mode(1, 0), mode(1, 2), note(60, 4, 4)});
+    Bytes bytes = cat({controller(1, 12),
+                       {0xB3, 0x03, 0x00},
+                       wait(1),
+                       {0xB3, 0x09, 0x00},
+                       wait(1),
+                       mode(1, 1),
+                       depth(1, 1, 20),
+                       mode(1, 0),
+                       mode(1, 2),
+                       note(60, 4, 4)});
     ConversionRun run = runSong(bytes);
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(values(run.track(1), 11), std::vector<std::string>{});

@@ -4,22 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/convert.h"
+#include "support/real_songs.h"
 #include "support/smf_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
-                                std::istreambuf_iterator<char>());
-}
 
 // The text of the source's ".comment" line (cp932 bytes), or "" when none.
 std::string sourceTitle(const fs::path& source) {
@@ -35,14 +29,14 @@ std::string sourceTitle(const fs::path& source) {
 
 TEST(MakeCommonRealSongs, ConductorCarriesTempoAndTitle) {
     const fs::path folder = TOVO_SHARED_ZMD_DIR;
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "no real songs at " << folder;
+    std::vector<fs::path> paths = realSongs(folder);
+    if (paths.empty()) GTEST_SKIP() << "no real songs at " << folder;
     int songs = 0;
     int titled = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() != ".ZMD") continue;
+    for (const fs::path& path : paths) {
         ++songs;
-        const std::string name = entry.path().filename().string();
-        std::vector<uint8_t> image = readFile(entry.path());
+        const std::string name = path.filename().string();
+        std::vector<uint8_t> image = readBinaryFile(path);
         ASSERT_GE(image.size(), 80u) << name;
         ConversionRun run = convertInProcess(image);
         ASSERT_EQ(run.status, 0) << name << ": " << run.message;
@@ -58,7 +52,7 @@ TEST(MakeCommonRealSongs, ConductorCarriesTempoAndTitle) {
         // A header tempo of 0 is written as the slowest tempo an SMF can state.
         EXPECT_EQ(written, tempo > 0 ? 60000000 / tempo : 0xFFFFFF) << name;
 
-        std::string title = sourceTitle(fs::path(entry.path()).replace_extension(".ZMS"));
+        std::string title = sourceTitle(fs::path(path).replace_extension(".ZMS"));
         std::vector<SmfEvent> names = metaEvents(conductor, 0x03);
         if (title.empty()) {
             EXPECT_TRUE(names.empty()) << name;

@@ -1,0 +1,222 @@
+// The track fader and the song fade through whole conversions: fade-out to
+// the end of a track, fade-in to full level, version-2 speeds, the tracks
+// that one fader command addresses, and the volume re-sent while the song
+// fades.
+#include "modulation/fader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/engine_support.h"
+
+using namespace engine_test;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+uint8_t hi(uint16_t word) {
+    return static_cast<uint8_t>(word >> 8);
+}
+uint8_t lo(uint16_t word) {
+    return static_cast<uint8_t>(word);
+}
+
+// 0xD6 with a speed and a target.
+Bytes fader(uint16_t device, uint16_t channel, uint16_t speed, uint8_t target) {
+    return {0xD6, hi(device), lo(device), hi(channel), lo(channel),
+            0x05, hi(speed),  lo(speed),  target};
+}
+// 0xD6 of this track with only a speed.
+Bytes faderSpeed(uint16_t speed) {
+    return {0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x01, hi(speed), lo(speed)};
+}
+Bytes volume(uint8_t value) {
+    return {0x90, value};
+}
+// Steps and gates of 0x80 and more take the two-byte form.
+Bytes longNote(uint8_t key, uint16_t step, uint16_t gate) {
+    return {key,      static_cast<uint8_t>(0x80 | step >> 8),
+            lo(step), static_cast<uint8_t>(0x80 | gate >> 8),
+            lo(gate), 0x64};
+}
+Bytes longRest(uint16_t step) {
+    return {0x80, static_cast<uint8_t>(0x80 | step >> 8), lo(step), 0x01};
+}
+constexpr uint16_t kTieGate = 0x0000;  // two-byte form 80 00
+
+// The volume controller's values as "tick:value".
+std::vector<std::string> volumes(const SmfTrack& track) {
+    std::vector<std::string> out;
+    for (const SmfEvent& e : channelEvents(track, 0xB0)) {
+        if (e.bytes[1] == 7)
+            out.push_back(std::to_string(e.tick) + ":" + std::to_string(e.bytes[2]));
+    }
+    return out;
+}
+
+ConversionRun runSong(ZmdBuilder& b, const std::vector<std::string>& switches = {}) {
+    ConversionRun run = convertInProcess(b.build(), switches);
+    EXPECT_EQ(run.smfError, "");
+    return run;
+}
+
+// Speed 512 (2 per tick) from full level: the volume controller follows
+// 100 x level >> 15 (repeats kept out by the cache); the 16385th step
+// passes 0 and, with target 0, ends every faded track. The note with a gate
+// is sent off; the tied note of the other track is left.
+TEST(TrackFader, FadeOutWithTargetZeroEndsTheTrack) {
+    ZmdBuilder b;
+    b.track().bytes(cat({volume(100), fader(0xFFFF, 0, 512, 0), longNote(60, 20000, 20000)})).end();
+    b.track({.channel = 1}).bytes(cat({volume(100), longNote(64, 20000, kTieGate)})).end();
+    ConversionRun run = runSong(b);
+    ASSERT_EQ(run.status, 0) << run.message;
+    std::vector<std::string> cc = volumes(run.track(1));
+    ASSERT_EQ(cc.size(), 101u);  // 100, 99, ..., 0
+    EXPECT_EQ(cc[0], "0:100");
+    EXPECT_EQ(cc[1], "0:99");
+    EXPECT_EQ(cc[2], "163:98");
+    EXPECT_EQ(cc[100], "16220:0");
+    EXPECT_EQ(volumes(run.track(2)), volumes(run.track(1)));
+    EXPECT_EQ(noteLines(run.track(1)),
+              (std::vector<std::string>{"0: 90 3C 64", "16384: 90 3C 00"}));
+    EXPECT_EQ(noteLines(run.track(2)), (std::vector<std::string>{"0: 91 40 64"}));
+    EXPECT_EQ(endOfTrackTick(run.track(1)), 16385);
+    EXPECT_EQ(endOfTrackTick(run.track(2)), 16385);
+}
+
+// Speed 256, level 0x40 and target 0x80 in one command: the target above the
+// level makes it a fade-in from 0x4000 by 1 per tick, which stops at full
+// level; a later volume goes out unscaled.
+TEST(TrackFader, TargetAboveTheLevelFadesIn) {
+    ZmdBuilder b;
+    b.track()
+        .bytes(cat({volume(100),
+                    {0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x07, 0x01, 0x00, 0x40, 0x80},
+                    longRest(20000),
+                    volume(60)}))
+        .end();
+    ConversionRun run = runSong(b);
+    ASSERT_EQ(run.status, 0) << run.message;
+    std::vector<std::string> cc = volumes(run.track(1));
+    ASSERT_EQ(cc.size(), 53u);  // 100, 50, 51, ..., 100, 60
+    EXPECT_EQ(cc[0], "0:100");
+    EXPECT_EQ(cc[1], "0:50");
+    EXPECT_EQ(cc[2], "327:51");
+    EXPECT_EQ(cc[51], "16383:100");
+    EXPECT_EQ(cc[52], "20000:60");
+}
+
+// Version-2 mode doubles the speed word: 256 moves as 512 does in
+// version-3 mode. A doubled speed past 16 bits is held at 0x7FFF. A level
+// that reaches 0 with the initial target 0x80 does not end the track: it
+// ends after its rest (the end command at 400).
+TEST(TrackFader, VersionTwoDoublesTheSpeed) {
+    struct Row {
+        uint16_t v2Speed;
+        uint16_t v3Speed;
+        std::vector<std::string> start;
+        std::string last;
+    } rows[] = {
+        {256, 512, {"0:100", "0:99", "163:98"}, "327:97"},
+        {0x4000, 0x7FFF, {"0:100", "0:99", "2:98"}, "255:0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.v2Speed);
+        std::vector<std::string> results[2];
+        int64_t ends[2] = {};
+        for (int v = 0; v < 2; ++v) {
+            ZmdBuilder b;
+            b.track()
+                .bytes(cat(
+                    {volume(100), faderSpeed(v == 0 ? row.v2Speed : row.v3Speed), longRest(400)}))
+                .end();
+            ConversionRun run = runSong(b, {v == 0 ? "-v2" : "-v3"});
+            ASSERT_EQ(run.status, 0) << run.message;
+            results[v] = volumes(run.track(1));
+            ends[v] = endOfTrackTick(run.track(1));
+        }
+        EXPECT_EQ(results[0], results[1]);
+        ASSERT_GE(results[0].size(), row.start.size());
+        EXPECT_EQ(std::vector<std::string>(results[0].begin(), results[0].begin() + 3), row.start);
+        EXPECT_EQ(results[0].back(), row.last);
+        EXPECT_EQ(ends[0], 401);
+    }
+}
+
+// The tracks one 0xD6 in track 1 addresses. Tracks 1 and 2 are on port A
+// (channels 0 and 1), track 3 on port B, track 4 on device 2, channel 5.
+TEST(TrackFader, DeviceAndChannelAddressTheTracks) {
+    struct Row {
+        uint16_t device;
+        uint16_t channel;
+        std::set<size_t> faded;
+    } rows[] = {
+        {0x7FFE, 0xFFFF, {1, 2, 3, 4}},
+        {0x7FFE, 0, {1}},
+        {0x7FFF, 3, {3}},
+        {0x7FFF, 0, {}},  // the conductor has no fader
+        {0x7FFF, 9, {}},  // no such track
+        {0xFFFF, 0, {1, 2, 3, 4}},
+        {5, 0xFFFF, {1, 2}},  // the port of this track; the device is not used
+        {2, 5, {4}},
+        {2, 6, {}},
+        {0x8000, 0, {}},  // a negative device matches no port setting
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.device) + "/" + std::to_string(row.channel));
+        ZmdBuilder b;
+        b.track({.portWord = 0x8000, .channel = 0})
+            .bytes(cat({fader(row.device, row.channel, 0x7F00, 0x80), volume(100), longRest(4)}))
+            .end();
+        b.track({.portWord = 0x8000, .channel = 1}).bytes(cat({volume(100), longRest(4)})).end();
+        b.track({.portWord = 0x8001, .channel = 0}).bytes(cat({volume(100), longRest(4)})).end();
+        b.track({.portWord = 0x0002, .channel = 5}).bytes(cat({volume(100), longRest(4)})).end();
+        ConversionRun run = runSong(b);
+        ASSERT_EQ(run.status, 0) << run.message;
+        std::set<size_t> faded;
+        for (size_t t = 1; t <= 4; ++t) {
+            if (volumes(run.track(t)).size() > 1) faded.insert(t);
+        }
+        EXPECT_EQ(faded, row.faded);
+    }
+}
+
+// While the song fades (started by the loop expansion at tick 10, the level
+// falling by 100 per tick), every track re-sends its volume in each tick,
+// scaled by its own fader level and the song level; a track without a
+// volume sends none.
+TEST(SongFade, VolumesAreSentAgainWithTheSongLevel) {
+    const Bytes loop = {0xC5, 0x01, 0x00, 0x80, 10, 1, 0xF5, 0, 0, 0, 0};
+    ZmdBuilder b;
+    b.track().bytes(cat({volume(100), loop})).end();
+    b.track({.channel = 1})
+        .bytes(cat({{0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x02, 0x40}, volume(100), loop}))
+        .end();
+    b.track({.channel = 2}).bytes(loop).end();
+    ConversionRun run = runSong(b, {"-l1", "-f100"});
+    ASSERT_EQ(run.status, 0) << run.message;
+    std::vector<std::string> full = volumes(run.track(1));
+    ASSERT_EQ(full.size(), 101u);
+    EXPECT_EQ(std::vector<std::string>(full.begin(), full.begin() + 4),
+              (std::vector<std::string>{"0:100", "11:99", "14:98", "17:97"}));
+    EXPECT_EQ(full.back(), "335:0");
+    std::vector<std::string> half = volumes(run.track(2));
+    ASSERT_EQ(half.size(), 51u);
+    EXPECT_EQ(std::vector<std::string>(half.begin(), half.begin() + 3),
+              (std::vector<std::string>{"0:50", "11:49", "17:48"}));
+    EXPECT_EQ(volumes(run.track(3)), std::vector<std::string>{});
+    EXPECT_EQ(endOfTrackTick(run.track(1)), 338);
+}
+
+}  // namespace
