@@ -6,33 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
 #include "frame/driver.h"
-#include "frame/switches.h"
 #include "support/zmd_builder.h"
 
 // Returns the size of the SMF written.
 inline size_t convertOnce(const std::vector<uint8_t>& image,
                           const std::vector<std::string>& switches = {}) {
-    resetProcessState();
     std::string out;
     std::string err;
-    console().captureOut = &out;
-    console().captureErr = &err;
-    std::vector<std::string> words{"tovo"};
-    words.insert(words.end(), switches.begin(), switches.end());
-    words.push_back("song.zmd");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    parseArguments(static_cast<int>(words.size()), argv.data());
-    applySwitchDefaults();
-    Conversion conversion;
-    conversion.zbuf = zbufOf(image);
-    size_t size = convertImage(conversion).size();
-    console().captureOut = nullptr;
-    console().captureErr = nullptr;
-    return size;
+    return convertInMemory(image, switches, Conversion::Limits{}, out, err).size();
 }
 
 // Waits of any length as 0x81 commands of at most 0x7FFE ticks each.

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
 #include "frame/driver.h"
 #include "frame/fatal.h"
-#include "frame/switches.h"
 
 namespace {
 
@@ -32,36 +30,19 @@ std::vector<std::string> switchesFor(uint8_t choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    // Tighter limits than a user's run, so that every input ends quickly
+    // under the sanitizers.
+    Conversion::Limits limits;
+    limits.songTicks = 1 << 16;
+    limits.work = 1 << 20;
+    limits.commandsInOneTick = 1 << 16;
     std::string out;
     std::string err;
-    resetProcessState();
-    console().captureOut = &out;
-    console().captureErr = &err;
-
-    std::vector<std::string> words{"tovo"};
-    for (std::string& word : switchesFor(data[size - 1])) words.push_back(word);
-    words.push_back("fuzz.zmd");
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
     try {
-        parseArguments(static_cast<int>(words.size()), argv.data());
-        applySwitchDefaults();
-        Conversion conversion;
-        // Tighter limits than a user's run, so that every input ends quickly
-        // under the sanitizers.
-        conversion.limits.songTicks = 1 << 16;
-        conversion.limits.work = 1 << 20;
-        conversion.limits.commandsInOneTick = 1 << 16;
-        conversion.zbuf.bytes.assign(data, data + size - 1);
-        conversion.zbuf.fileSize = static_cast<int64_t>(size - 1);
-        conversion.zbuf.bytes.insert(conversion.zbuf.bytes.end(), 4, 0xFF);
-        std::vector<uint8_t> smf = convertImage(conversion);
+        std::vector<uint8_t> image(data, data + size - 1);
+        std::vector<uint8_t> smf = convertInMemory(image, switchesFor(data[size - 1]), limits, out, err);
         if (smf.size() < 14) __builtin_trap();
     } catch (const FatalError&) {
     }
-    console().captureOut = nullptr;
-    console().captureErr = nullptr;
     return 0;
 }

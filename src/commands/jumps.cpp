@@ -2,6 +2,7 @@
 
 #include "commands/dispatch.h"
 #include "commands/flow.h"
+#include "engine/arith.h"
 #include "frame/console.h"
 #include "frame/switches.h"
 #include "frame/texts.h"
@@ -15,7 +16,6 @@ constexpr uint8_t kFlagTaken = 0x40;
 // The pass counter of a [do]..[loop] section stops here.
 constexpr uint8_t kMaxLoopMark = 250;
 
-TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
 
 // Steps over a 4-byte reference field, which must lie inside the image, and
 // returns its position; it is resolved only when a jump uses it.

@@ -3,13 +3,13 @@
 #include <array>
 
 #include "commands/dispatch.h"
+#include "engine/arith.h"
 #include "modulation/ctrl_lfo.h"
 #include "modulation/fader.h"
 #include "modulation/pitch_lfo.h"
 
 namespace {
 
-TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
 
 // The auto-bend commands share their layout: a flags byte and, when it is not
 // 0, a word per set bit 7..4 (start, target, delay, time). The start and the

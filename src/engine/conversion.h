@@ -48,3 +48,6 @@ struct Conversion {
     int32_t keyOffSuppress = 0;
     int32_t initSpacing = 0;
 };
+
+// The TrackWork of SMF track i (0 = the conductor).
+inline TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }

@@ -13,17 +13,6 @@ void writeTo(std::FILE* stream, const std::string& text) {
     std::fflush(stream);
 }
 
-std::string formatArgs(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0) return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 }  // namespace
 
 Console& console() { return theConsole; }
@@ -56,7 +45,7 @@ void printOut(const std::string& text) {
 void printOutF(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = formatArgs(format, args);
+    std::string text = formatTextV(format, args);
     va_end(args);
     printOut(text);
 }
@@ -64,7 +53,7 @@ void printOutF(const char* format, ...) {
 void printErrF(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = formatArgs(format, args);
+    std::string text = formatTextV(format, args);
     va_end(args);
     printErr(text);
 }

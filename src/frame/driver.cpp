@@ -142,6 +142,39 @@ int runConversion(int argc, char** argv) {
     return 0;
 }
 
+std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
+                                     const std::vector<std::string>& switches,
+                                     const Conversion::Limits& limits, std::string& out,
+                                     std::string& err) {
+    resetProcessState();
+    struct Capture {
+        Capture(std::string& o, std::string& e) {
+            console().captureOut = &o;
+            console().captureErr = &e;
+        }
+        ~Capture() {
+            console().captureOut = nullptr;
+            console().captureErr = nullptr;
+        }
+    } capture(out, err);
+
+    std::vector<std::string> words{"tovo"};
+    words.insert(words.end(), switches.begin(), switches.end());
+    words.push_back("song.zmd");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    parseArguments(static_cast<int>(words.size()), argv.data());
+    applySwitchDefaults();
+
+    Conversion conversion;
+    conversion.limits = limits;
+    conversion.zbuf.bytes = file;
+    conversion.zbuf.fileSize = static_cast<int64_t>(file.size());
+    conversion.zbuf.bytes.insert(conversion.zbuf.bytes.end(), 4, 0xFF);
+    return convertImage(conversion);
+}
+
 int runMain(int argc, char** argv) {
     resetProcessState();
     try {

@@ -1,6 +1,7 @@
 // The conversion driver: one run converts one ZMD file into one SMF.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/conversion.h"
@@ -16,6 +17,15 @@ int runConversion(int argc, char** argv);
 // Converts a loaded image with the switches already in force and returns the
 // SMF bytes (identity check, header, common section, tracks, marks, MThd).
 std::vector<uint8_t> convertImage(Conversion& conversion);
+
+// A whole conversion of a file's bytes held in memory, with the switches as
+// they would stand on the command line before the source name: the SMF bytes
+// come back, the console texts are collected into out and err. Used by the
+// tests, the fuzz target and the benchmarks; failures throw FatalError.
+std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
+                                     const std::vector<std::string>& switches,
+                                     const Conversion::Limits& limits, std::string& out,
+                                     std::string& err);
 
 // The entry point's wrapper: runs the conversion, prints a fatal message on
 // the error stream and turns it into the process status.

@@ -3,8 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
-std::string formatList(const char* format, va_list args) {
+std::string formatTextV(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -15,12 +14,11 @@ std::string formatList(const char* format, va_list args) {
     text.resize(static_cast<size_t>(length));
     return text;
 }
-}  // namespace
 
 void fatalExit(int32_t status, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string message = formatList(format, args);
+    std::string message = formatTextV(format, args);
     va_end(args);
     throw FatalError{status, std::move(message)};
 }
@@ -28,7 +26,7 @@ void fatalExit(int32_t status, const char* format, ...) {
 std::string formatText(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = formatList(format, args);
+    std::string text = formatTextV(format, args);
     va_end(args);
     return text;
 }

@@ -2,6 +2,7 @@
 // process status. fatalExit throws FatalError; only the entry point (and
 // tests) catch it, print the message and end with the status.
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -16,3 +17,4 @@ struct FatalError {
 
 // Formats like printf into a std::string (cp932 bytes pass through).
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatTextV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/arith.h"
 #include "engine/emitters.h"
 #include "frame/random.h"
 #include "zmd/wave.h"
@@ -53,32 +54,13 @@ constexpr int64_t kAccumLow = -0x800000;
 constexpr int64_t kAccumHigh = 0x7F0000;
 constexpr int64_t kRandomHigh = 0x7F0000;
 
-TrackWork& workOf(Conversion& c, int32_t i) {
-    return c.tracks[static_cast<size_t>(i)];
-}
 
 bool isBlock(int block) {
     return block >= 0 && block < 4;
 }
 
-int32_t clampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
-int32_t wrapAdd32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t wrapNegate32(int32_t a) {
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-}
-int16_t wrapAdd16(int32_t a, int32_t b) {
-    return static_cast<int16_t>(a + b);
-}
 
-uint8_t dataByte(int64_t value) {
-    return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 127));
-}
 
 bool versionThreeScaling(const Conversion& c) {
     return c.zmsVersion >= 3;
@@ -102,7 +84,7 @@ void sendBlockController(Conversion& c, int32_t i, size_t b, int64_t value) {
     size_t k = static_cast<size_t>(i);
     TrackWork& track = c.tracks[k];
     putControl(c.MTrk[k], c.writePos[k], c.currentTick, track, track.ctrlLfoController[b],
-               dataByte(value));
+               clampDataByte(value));
 }
 
 // The shape's samples lie in [ctrlLfoWaveStart, ctrlLfoWaveEnd).
@@ -385,7 +367,7 @@ void ctrlLfoOutput(Conversion& c, int32_t i, int block, ControllerSums& sums) {
     int64_t v = value;
     if ((track.ctrlLfoOptions[b] & 0x01) != 0) v = -v;
     int64_t x = static_cast<int8_t>(track.ctrlLfoOrigin[b]) - v / kOneUnit;
-    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfoController[b]), dataByte(x));
+    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfoController[b]), clampDataByte(x));
 }
 
 void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {

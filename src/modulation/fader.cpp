@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "commands/levels.h"
+#include "engine/arith.h"
 #include "engine/notes.h"
 
 namespace {
@@ -18,9 +19,6 @@ constexpr int16_t kTrackByNumber = 0x7FFF;
 constexpr int16_t kAllTracks = -1;
 constexpr uint16_t kAnyChannel = 0xFFFF;
 
-TrackWork& workOf(Conversion& c, int32_t i) {
-    return c.tracks[static_cast<size_t>(i)];
-}
 
 // Version-2 songs give the speed in half the unit. A doubled speed that no
 // longer fits 16 bits is held at the fastest speed of its direction.

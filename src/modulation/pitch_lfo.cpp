@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/arith.h"
 #include "engine/emitters.h"
 #include "frame/random.h"
 
@@ -25,25 +26,8 @@ constexpr int16_t kFirstWaveMemory = 8;
 
 constexpr int32_t kSampleBytes = 2;
 
-TrackWork& workOf(Conversion& c, int32_t i) {
-    return c.tracks[static_cast<size_t>(i)];
-}
 
-int32_t clampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
-// The driver's 32-bit arithmetic: sums and negations wrap around.
-int32_t wrapAdd32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t wrapNegate32(int32_t a) {
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-}
-int16_t wrapAdd16(int32_t a, int32_t b) {
-    return static_cast<int16_t>(a + b);
-}
 
 bool versionThreeScaling(const Conversion& c) {
     return c.zmsVersion >= 3;

@@ -1,6 +1,7 @@
 #include "modulation/tick_effects.h"
 
 #include "commands/levels.h"
+#include "engine/arith.h"
 #include "engine/emitters.h"
 #include "modulation/ctrl_lfo.h"
 #include "modulation/fader.h"
@@ -14,8 +15,7 @@ bool insideWindow(int16_t clock, int16_t start, int16_t length) {
 
 // A glide adds its step once per serviced tick inside its window.
 void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
-    track.slideOffset = static_cast<int32_t>(static_cast<uint32_t>(track.slideOffset) +
-                                             static_cast<uint32_t>(track.slideStep));
+    track.slideOffset = wrapAdd32(track.slideOffset, track.slideStep);
     size_t index = static_cast<size_t>(i);
     putPitchBend(c.MTrk[index], c.writePos[index], c.currentTick, track, track.bendBase);
 }
@@ -31,19 +31,28 @@ void countTick(TrackWork& track) {
 
 }  // namespace
 
+// Most serviced ticks of most tracks run no modulation at all; the tests
+// below are the conditions under which the steps act, made here so that an
+// idle track costs no calls.
 int tickEffects(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    ControllerSums sums;
-    clearControllerSums(sums);
-    stepPitchLfo(c, i);
+    if (track.pitchLfoMode != 0 && (track.effectFlags & 0x80) != 0) stepPitchLfo(c, i);
     if (track.portaActive != 0 &&
         insideWindow(track.ticksSinceEvent, track.portaDelay, track.portaTicks))
         slideOneTick(c, i, track);
     if ((track.autoBendFlags & 0x01) != 0 && (track.autoBendFlags & 0x80) == 0 &&
         insideWindow(track.ticksSinceEvent, track.autoBendDelay, track.autoBendTicks))
         slideOneTick(c, i, track);
-    for (int block = 0; block < 4; ++block) stepCtrlLfo(c, i, block, sums);
-    sendControllerSums(c, i, sums);
+    // The controller modulations run only while bit 5 of effectFlags is set;
+    // without a running block the tick's sums stay empty and nothing is sent.
+    if ((track.effectFlags & 0x20) != 0) {
+        ControllerSums sums;
+        clearControllerSums(sums);
+        for (int block = 0; block < 4; ++block) {
+            if (track.ctrlLfoMode[static_cast<size_t>(block)] != 0) stepCtrlLfo(c, i, block, sums);
+        }
+        sendControllerSums(c, i, sums);
+    }
     if (track.fadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0) faderStep(c, i);
     if (c.song.songFadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0)
         setVolume(c, i, track.volume);

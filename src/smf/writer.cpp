@@ -114,7 +114,15 @@ int32_t closeChunk(TrackedBlock& buf, int32_t pos, int32_t delta) {
 
 std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, const std::vector<TrackedBlock>& mtrk,
                                  const std::vector<TrackInfo>& ti) {
+    // Sized once: growing the file chunk by chunk would copy it again and
+    // again and hold up to twice its size.
+    int64_t total = kMThdSize;
+    for (size_t i = 0; i < mtrk.size(); ++i) {
+        int64_t chunk = kChunkHeaderSize + static_cast<int64_t>(getU32(mtrk[i], 4));
+        if (!isDisabled(ti, i) && chunk <= capacityOf(mtrk[i])) total += chunk;
+    }
     std::vector<uint8_t> smf;
+    smf.reserve(static_cast<size_t>(total));
     for (int32_t i = 0; i < kMThdSize; ++i) smf.push_back(getByte(mthd, i));
     for (size_t i = 0; i < mtrk.size(); ++i) {
         if (!isDisabled(ti, i)) appendChunk(smf, mtrk[i], i);
