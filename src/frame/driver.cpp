@@ -1,5 +1,6 @@
 #include "frame/driver.h"
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -176,6 +177,10 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
 }
 
 int runMain(int argc, char** argv) {
+    // A reader that goes away (a closed pipe) makes the writes fail instead
+    // of ending the process without a word: the SMF on the standard output
+    // then ends with the write failure and its status.
+    std::signal(SIGPIPE, SIG_IGN);
     resetProcessState();
     try {
         return runConversion(argc, argv);

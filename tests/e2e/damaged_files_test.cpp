@@ -3,6 +3,9 @@
 // error stream, a status that the README lists and no file written, or
 // converts what can be converted safely into a sound SMF.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -232,6 +235,44 @@ TEST(DamagedFiles, NormalRunAfterFailedOnesLeavesNoTemporaryFile) {
 
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"broken.zmd", "song.zmd", "song.MID"}));
+    SmfFile file;
+    EXPECT_EQ(readSmf(smfOf(dir.path() + "/song.MID"), file), "");
+}
+
+// Runs the command with its standard output on a pipe whose reader is
+// already gone; returns the exit status (-1: ended by a signal).
+int statusWithClosedStandardOutput(const std::vector<std::string>& args,
+                                   const std::string& directory) {
+    int ends[2];
+    if (pipe(ends) != 0) return -2;
+    close(ends[0]);
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        dup2(ends[1], 1);
+        int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        std::vector<std::string> copies = args;
+        std::string binary = TOVO_BINARY;
+        std::vector<char*> argv{binary.data()};
+        for (std::string& word : copies) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A reader that went away is a failed write of the SMF (status 5), not a
+// silent end by a signal; without -c the song is still converted into its file.
+TEST(DamagedFiles, ClosedStandardOutputIsAWriteFailure) {
+    TempDir dir;
+    dir.write("song.zmd", soundSong().build());
+    EXPECT_EQ(statusWithClosedStandardOutput({"-c", "song.zmd"}, dir.path()), 5);
+    EXPECT_EQ(statusWithClosedStandardOutput({"song.zmd"}, dir.path()), 0);
     SmfFile file;
     EXPECT_EQ(readSmf(smfOf(dir.path() + "/song.MID"), file), "");
 }

@@ -12,6 +12,19 @@
 
 namespace engine_test {
 
+using Bytes = std::vector<uint8_t>;
+
+// Command bytes put together from pieces.
+inline Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The two bytes of a big-endian word parameter.
+inline uint8_t hi(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+inline uint8_t lo(uint16_t word) { return static_cast<uint8_t>(word); }
+
 // A song of one track holding the bytes followed by the end command.
 inline ConversionRun runOneTrack(std::initializer_list<uint8_t> bytes,
                                  const std::vector<std::string>& switches = {},

@@ -17,20 +17,6 @@ using namespace engine_test;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-uint8_t hi(uint16_t word) {
-    return static_cast<uint8_t>(word >> 8);
-}
-uint8_t lo(uint16_t word) {
-    return static_cast<uint8_t>(word);
-}
 
 // The commands, with their parameter layouts.
 Bytes target(uint8_t value) {
