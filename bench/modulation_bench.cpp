@@ -65,7 +65,9 @@ void faderBar(ZmdStream& track, const Setting& setting) {
 void modulatedTrack(ZmdBuilder& b, int index, const Setting& setting) {
     const std::string count = "count" + std::to_string(index);
     const uint16_t passes = kSongTicks / kBarTicks;
-    ZmdStream& track = b.track({.channel = static_cast<uint16_t>(index % 16)});
+    // Ports A and B: every track has a channel of its own.
+    ZmdStream& track = b.track({.portWord = static_cast<uint16_t>(0x8000 + index / 16),
+                                .channel = static_cast<uint16_t>(index % 16)});
     track.bytes({0x90, 100});  // volume: the fader scales it
     pitchModulation(track, setting);
     controllerModulations(track, setting);
