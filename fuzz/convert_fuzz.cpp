@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.songTicks = 1 << 16;
     limits.work = 1 << 20;
     limits.commandsInOneTick = 1 << 16;
+    limits.heap = 1 << 25;
     std::string out;
     std::string err;
     try {

@@ -41,6 +41,10 @@ struct Conversion {
         int32_t songTicks = 1 << 22;
         int64_t work = int64_t{1} << 26;
         int32_t commandsInOneTick = 1 << 20;
+        // Bytes of tracked memory (track buffers, texts, the allocation
+        // table) the conversion may take beyond the loaded image; beyond it
+        // the heap counts as exhausted (status 10).
+        int64_t heap = int64_t{1} << 26;
     } limits;
 
     // Switch values the tick loop reads often.

@@ -1,5 +1,6 @@
 #include "frame/alloc.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -10,11 +11,24 @@
 namespace {
 AllocationTable theTable;
 
+// Ids are handed out in table order from 1 and entries are never removed,
+// so a block's entry stands at its id - 1.
 AllocationEntry* findAllocation(uint32_t id) {
-    for (AllocationEntry& entry : theTable.entries) {
-        if (entry.id == id) return &entry;
-    }
-    return nullptr;
+    if (id == 0 || id > theTable.entries.size()) return nullptr;
+    AllocationEntry& entry = theTable.entries[id - 1];
+    return entry.id == id ? &entry : nullptr;
+}
+
+// What an entry and its tag take from the heap.
+int64_t entryBytes(const std::string& tag) {
+    return static_cast<int64_t>(sizeof(AllocationEntry) + tag.size());
+}
+
+// Takes bytes from the heap; a request beyond the limit fails as the heap's
+// own refusal does.
+void takeFromHeap(int64_t bytes, const char* failure, const std::string& tag) {
+    if (bytes > 0 && theTable.heapBytes + bytes > theTable.heapLimit) fatalExit(10, failure, tag.c_str());
+    theTable.heapBytes += bytes;
 }
 
 void resizeBytes(TrackedBlock& block, int32_t size, const char* failure, const std::string& tag) {
@@ -34,6 +48,7 @@ void resetAllocationTable() { theTable = AllocationTable{}; }
 
 TrackedBlock trackedAlloc(int32_t size, const std::string& tag) {
     TrackedBlock block;
+    takeFromHeap(std::max(size, 0) + entryBytes(tag), texts::mallocFailedIn, tag);
     resizeBytes(block, size, texts::mallocFailedIn, tag);
     block.id = theTable.nextId++;
     theTable.entries.push_back(AllocationEntry{block.id, size, tag});
@@ -47,6 +62,8 @@ void trackedRealloc(TrackedBlock& block, int32_t size, const std::string& tag) {
         fatalExit(12, texts::memoryLeakFound, static_cast<const void*>(block.bytes.data()), 'r',
                   tag.c_str());
     }
+    int64_t before = static_cast<int64_t>(block.bytes.size());
+    takeFromHeap(std::max(size, 0) - before + static_cast<int64_t>(tag.size()), texts::reallocFailedIn, tag);
     resizeBytes(block, size, texts::reallocFailedIn, tag);
     entry->size = size;
     entry->tag += tag;
@@ -61,6 +78,7 @@ void trackedAllocOrRealloc(TrackedBlock& block, int32_t size, const std::string&
 }
 
 void releaseBlock(TrackedBlock& block) {
+    theTable.heapBytes -= static_cast<int64_t>(block.bytes.size());
     block.bytes.clear();
     block.bytes.shrink_to_fit();
 }

@@ -19,9 +19,15 @@ struct AllocationEntry {
     std::string tag;  // the first tag followed by the tag of every reallocation
 };
 
+// The heap the blocks come from is finite, as the driver's was: the bytes
+// of the blocks not yet released and of the table's own entries count
+// against heapLimit, and a request beyond it is refused like a failed
+// allocation (status 10).
 struct AllocationTable {
-    std::vector<AllocationEntry> entries;
+    std::vector<AllocationEntry> entries;  // entry k holds the block of id k + 1
     uint32_t nextId = 1;
+    int64_t heapBytes = 0;
+    int64_t heapLimit = INT64_MAX;
 };
 
 AllocationTable& allocationTable();

@@ -94,6 +94,7 @@ void resetProcessState() {
 std::vector<uint8_t> convertImage(Conversion& c) {
     const std::string& name = switchState().sourceName;
     checkIdentity(c.zbuf, name);
+    allocationTable().heapLimit = allocationTable().heapBytes + c.limits.heap;
 
     initSongWork(c.song);
     readZmdHeader(c.zbuf, c.header, c.song);

@@ -25,6 +25,9 @@ inline constexpr const char* deltaTooLarge =
     "Error: delta time %d does not fit a variable-length number (the song is too long for an "
     "SMF).\n";
 inline constexpr const char* chunkIncomplete = "Error: track buffer %d holds no complete MTrk chunk.\n";
+// Writes into a track buffer that no growth can serve
+inline constexpr const char* writeBeforeBuffer = "Error: write before the start of a track buffer.\n";
+inline constexpr const char* bufferBeyond2GiB = "Error: the converted song grows beyond 2 GiB.\n";
 inline constexpr const char* destinationCantOpen = "%s\tError: destination file can't open.";
 // "\nファイルの書き込みに失敗しました。\n"
 inline constexpr const char* writeFailed =

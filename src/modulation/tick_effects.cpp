@@ -20,13 +20,17 @@ void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
     putPitchBend(c.MTrk[index], c.writePos[index], c.currentTick, track, track.bendBase);
 }
 
+bool anyCtrlLfoOn(const TrackWork& track) {
+    const auto& mode = track.ctrlLfoMode;
+    return (mode[0] | mode[1] | mode[2] | mode[3]) != 0;
+}
+
 void countTick(TrackWork& track) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
-    for (int16_t& gate : track.slotGate) {
-        if (gate > 0) --gate;
-    }
+    // Without branches, so that the sixteen gates are counted together.
+    for (int16_t& gate : track.slotGate) gate = static_cast<int16_t>(gate - (gate > 0 ? 1 : 0));
 }
 
 }  // namespace
@@ -43,9 +47,10 @@ int tickEffects(Conversion& c, int32_t i) {
     if ((track.autoBendFlags & 0x01) != 0 && (track.autoBendFlags & 0x80) == 0 &&
         insideWindow(track.ticksSinceEvent, track.autoBendDelay, track.autoBendTicks))
         slideOneTick(c, i, track);
-    // The controller modulations run only while bit 5 of effectFlags is set;
-    // without a running block the tick's sums stay empty and nothing is sent.
-    if ((track.effectFlags & 0x20) != 0) {
+    // The controller modulations run only while bit 5 of effectFlags is set
+    // and a block is switched on; otherwise the tick's sums stay empty and
+    // nothing is sent.
+    if ((track.effectFlags & 0x20) != 0 && anyCtrlLfoOn(track)) {
         ControllerSums sums;
         clearControllerSums(sums);
         for (int block = 0; block < 4; ++block) {

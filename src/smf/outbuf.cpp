@@ -1,12 +1,13 @@
 #include "smf/outbuf.h"
 
 #include "frame/fatal.h"
+#include "frame/texts.h"
 
 void growForWrite(TrackedBlock& buffer, int64_t end) {
-    if (end <= 0) fatalExit(13, "Error: write before the start of a track buffer.\n");
+    if (end <= 0) fatalExit(13, "%s", texts::writeBeforeBuffer);
     int64_t size = static_cast<int64_t>(buffer.bytes.size());
     while (size < end) size += kOverflowGrowth;
-    if (size > INT32_MAX) fatalExit(14, "Error: the converted song grows beyond 2 GiB.\n");
+    if (size > INT32_MAX) fatalExit(14, "%s", texts::bufferBeyond2GiB);
     trackedAllocOrRealloc(buffer, static_cast<int32_t>(size), "grow outbuf");
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/texts.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
@@ -144,10 +145,25 @@ const DamagedCase kCases[] = {
          ZmdStream& t = b.track();
          for (int rest = 0; rest < 130; ++rest) t.bytes({0x80, 0xFF, 0xFE, 0x00});
          t.end();
-         for (int disabled = 0; disabled < 4000; ++disabled) b.track({.portWord = 0x7FFF}).end();
+         for (int disabled = 0; disabled < 2000; ++disabled) b.track({.portWord = 0x7FFF}).end();
          return b.build();
      },
      14, "does not end"},
+    // Texts from two nested repeats of 65535 passes: every text takes a
+    // buffer and an entry of the allocation table, and the output grows by
+    // a kilobyte; the heap runs out long before the song ends.
+    {"TextsWithoutEnd",
+     [] {
+         ZmdBuilder b;
+         ZmdStream& t = b.track();
+         t.bytes({0xCD}).label("outer").u16(0xFFFF).u16(0);
+         t.bytes({0xCD}).label("inner").u16(0xFFFF).u16(0);
+         t.bytes({0xD2, 0}).u32(0u - 1000u).text(std::string(1000, 'a'));
+         t.bytes({0xCE}).refBackward("inner").bytes({0x80, 1, 0});
+         t.bytes({0xCE}).refBackward("outer").end();
+         return b.build();
+     },
+     10, "failed in"},
     // Wave definition (common command 0x1C): number 0, 1 MiB of samples,
     // loop type 0, 16 unused bytes, no comment; the file ends after 4 bytes.
     {"WaveDefinitionPastTheEnd",
@@ -239,19 +255,38 @@ TEST(DamagedFiles, NormalRunAfterFailedOnesLeavesNoTemporaryFile) {
     EXPECT_EQ(readSmf(smfOf(dir.path() + "/song.MID"), file), "");
 }
 
+// Names longer than the driver's 512-byte name areas are held whole: a
+// source and a destination deep inside folders are found and written.
+TEST(DamagedFiles, NamesLongerThan512BytesAreHeldWhole) {
+    TempDir dir;
+    std::string relative;
+    for (int level = 0; level < 6; ++level) {
+        relative += std::string(100, static_cast<char>('a' + level)) + "/";
+        std::filesystem::create_directory(dir.path() + "/" + relative);
+    }
+    ASSERT_GT(relative.size(), 512u);
+    dir.write(relative + "song.zmd", soundSong().build());
+
+    ToolRun run = runTool({"-o", relative + "out", relative + "song.zmd"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    SmfFile file;
+    EXPECT_EQ(readSmf(smfOf(dir.path() + "/" + relative + "out.MID"), file), "");
+}
+
 // Runs the command with its standard output on a pipe whose reader is
-// already gone; returns the exit status (-1: ended by a signal).
+// already gone and its error stream into errorFile; returns the exit status
+// (-1: ended by a signal).
 int statusWithClosedStandardOutput(const std::vector<std::string>& args,
-                                   const std::string& directory) {
+                                   const std::string& directory, const std::string& errorFile) {
     int ends[2];
     if (pipe(ends) != 0) return -2;
     close(ends[0]);
     pid_t child = fork();
     if (child == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(126);
+        int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(directory.c_str()) != 0 || err < 0) _exit(126);
         dup2(ends[1], 1);
-        int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 2);
+        dup2(err, 2);
         std::vector<std::string> copies = args;
         std::string binary = TOVO_BINARY;
         std::vector<char*> argv{binary.data()};
@@ -266,13 +301,21 @@ int statusWithClosedStandardOutput(const std::vector<std::string>& args,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A reader that went away is a failed write of the SMF (status 5), not a
-// silent end by a signal; without -c the song is still converted into its file.
+// A reader that went away makes the SMF's write or flush fail (status 5 or
+// 6, with the message), instead of a silent end by a signal; without -c the
+// song is still converted into its file.
 TEST(DamagedFiles, ClosedStandardOutputIsAWriteFailure) {
     TempDir dir;
     dir.write("song.zmd", soundSong().build());
-    EXPECT_EQ(statusWithClosedStandardOutput({"-c", "song.zmd"}, dir.path()), 5);
-    EXPECT_EQ(statusWithClosedStandardOutput({"song.zmd"}, dir.path()), 0);
+    TempDir errors;
+    std::string errorFile = errors.path() + "/err";
+
+    int status = statusWithClosedStandardOutput({"-c", "song.zmd"}, dir.path(), errorFile);
+    EXPECT_TRUE(status == 5 || status == 6) << status;
+    std::string err = readFileBytes(errorFile);
+    EXPECT_NE(err.find(status == 5 ? texts::writeFailed : texts::flushFailed), std::string::npos) << err;
+
+    EXPECT_EQ(statusWithClosedStandardOutput({"song.zmd"}, dir.path(), errorFile), 0);
     SmfFile file;
     EXPECT_EQ(readSmf(smfOf(dir.path() + "/song.MID"), file), "");
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "frame/console.h"
 #include "frame/fatal.h"
@@ -67,6 +69,53 @@ TEST_F(TrackedAlloc, ReallocOfAnUnknownBlockReportsAndEndsWithTwelve) {
     EXPECT_LT(firstLine, secondLine);
     EXPECT_TRUE(endsWith(err, "2 memory blocks are still allocated.\n")) << err;
     EXPECT_EQ(allocationTable().entries.size(), 2u);
+}
+
+FatalError failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FatalError& failure) {
+        return failure;
+    }
+    return FatalError{0, "no failure"};
+}
+
+// The heap is finite: blocks and the table's entries count against its
+// limit, a request beyond it fails as a refused allocation, and a released
+// block gives its bytes back.
+TEST_F(TrackedAlloc, HeapLimitRefusesLikeTheHeap) {
+    allocationTable().heapLimit = allocationTable().heapBytes + 1000;
+    TrackedBlock first = trackedAlloc(500, "first");
+
+    FatalError refused = failureOf([] { trackedAlloc(600, "second"); });
+    EXPECT_EQ(refused.status, 10);
+    EXPECT_EQ(refused.message, "malloc failed in \"second\".\n");
+    refused = failureOf([&] { trackedRealloc(first, 1100, "grown"); });
+    EXPECT_EQ(refused.status, 10);
+    EXPECT_EQ(refused.message, "realloc failed in \"grown\".\n");
+
+    releaseBlock(first);
+    TrackedBlock third = trackedAlloc(600, "third");
+    EXPECT_EQ(third.bytes.size(), 600u);
+    // Entries stay, so their own bytes are not given back: many small
+    // blocks run out of heap although each is released at once.
+    refused = failureOf([] {
+        for (int k = 0; k < 1000; ++k) {
+            TrackedBlock small = trackedAlloc(1, "stdbuf");
+            releaseBlock(small);
+        }
+    });
+    EXPECT_EQ(refused.status, 10);
+}
+
+// A block is found by its id however long the table has grown.
+TEST_F(TrackedAlloc, LongTableStillFindsEachBlock) {
+    std::vector<TrackedBlock> blocks;
+    for (int k = 0; k < 100; ++k) blocks.push_back(trackedAlloc(1, "b"));
+    trackedRealloc(blocks[57], 9, "c");
+    EXPECT_EQ(allocationTable().entries[57].size, 9);
+    EXPECT_EQ(allocationTable().entries[57].tag, "bc");
+    EXPECT_EQ(allocationTable().entries[56].size, 1);
 }
 
 }  // namespace

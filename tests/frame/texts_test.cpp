@@ -49,6 +49,8 @@ const TextCase kTexts[] = {
     {"code3Error", texts::code3Error, "err in Code3(p2=%d)\n"},
     {"deltaTooLarge", texts::deltaTooLarge, "Error: delta time %d does not fit a variable-length number (the song is too long for an SMF).\n"},
     {"chunkIncomplete", texts::chunkIncomplete, "Error: track buffer %d holds no complete MTrk chunk.\n"},
+    {"writeBeforeBuffer", texts::writeBeforeBuffer, "Error: write before the start of a track buffer.\n"},
+    {"bufferBeyond2GiB", texts::bufferBeyond2GiB, "Error: the converted song grows beyond 2 GiB.\n"},
     {"destinationCantOpen", texts::destinationCantOpen, "%s\tError: destination file can't open."},
     {"writeFailed", texts::writeFailed, "\nファイルの書き込みに失敗しました。\n"},
     {"flushFailed", texts::flushFailed, "\nファイルのフラッシュに失敗しました。\n"},
