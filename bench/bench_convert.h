@@ -24,7 +24,8 @@ inline void waitFor(ZmdStream& track, int32_t ticks) {
         if (part < 0x80) {
             track.bytes({0x81, static_cast<uint8_t>(part)});
         } else {
-            track.bytes({0x81, static_cast<uint8_t>(0x80 + (part >> 8)), static_cast<uint8_t>(part & 0xFF)});
+            track.bytes({0x81, static_cast<uint8_t>(0x80 + (part >> 8)),
+                         static_cast<uint8_t>(part & 0xFF)});
         }
         ticks -= part;
     }

@@ -57,7 +57,8 @@ void convertSong(benchmark::State& state) {
     state.counters["smfBytes"] = static_cast<double>(smfSize);
     state.counters["perTrackTick"] =
         benchmark::Counter(static_cast<double>(kSongTicks) * kTracks,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                           benchmark::Counter::kIsIterationInvariantRate |
+                               benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ constexpr int kTracks = 32;
 constexpr int kBarTicks = 96;
 
 struct Setting {
-    uint16_t pitchDepth;    // bend units
-    uint16_t pitchSpeed;    // speed word (half steps)
+    uint16_t pitchDepth;  // bend units
+    uint16_t pitchSpeed;  // speed word (half steps)
     uint8_t ctrlDepths[4];
     uint16_t ctrlSpeeds[4];
-    uint16_t faderSpeed;    // level change per tick x 256
+    uint16_t faderSpeed;  // level change per tick x 256
 };
 
 const Setting kDense = {512, 16, {20, 10, 30, 16}, {8, 12, 16, 6}, 0x2000};
@@ -47,7 +47,8 @@ void controllerModulations(ZmdStream& track, const Setting& setting) {
     const uint8_t waves[4] = {0, 1, 2, 4};  // sawtooth, square, triangle, random
     for (uint8_t b = 0; b < 4; ++b) {
         uint8_t slot = static_cast<uint8_t>(b * 2);
-        track.bytes({0xF7, slot, 0xE0, controllers[b], 64, origins[b]})  // controller, reset, origin
+        // Controller, reset value, origin.
+        track.bytes({0xF7, slot, 0xE0, controllers[b], 64, origins[b]})
             .bytes({0xC9, slot, 0x00, waves[b]})
             .bytes({0xE5, slot, 0x01, 0x01, setting.ctrlDepths[b]})      // mode 1, one depth
             .bytes({0xE6, slot, 0x01}).u16(setting.ctrlSpeeds[b])
@@ -59,7 +60,8 @@ void controllerModulations(ZmdStream& track, const Setting& setting) {
 // The track's own fader, set again at every bar: from full level down
 // towards a target of 1, so that it never ends the track.
 void faderBar(ZmdStream& track, const Setting& setting) {
-    track.bytes({0xD6}).u16(0x7FFE).u16(0x0000).bytes({0x07}).u16(setting.faderSpeed).bytes({0x80, 0x01});
+    track.bytes({0xD6}).u16(0x7FFE).u16(0x0000).bytes({0x07});  // this track: speed, level, target
+    track.u16(setting.faderSpeed).bytes({0x80, 0x01});
 }
 
 void modulatedTrack(ZmdBuilder& b, int index, const Setting& setting) {
@@ -95,7 +97,8 @@ void convertModulatedSong(benchmark::State& state) {
     state.counters["smfBytes"] = static_cast<double>(smfSize);
     state.counters["perTrackTick"] =
         benchmark::Counter(static_cast<double>(kSongTicks) * kTracks,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+                           benchmark::Counter::kIsIterationInvariantRate |
+                               benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ void convertRealSong(benchmark::State& state, const std::vector<uint8_t>& image)
 
 const int registered = [] {
     for (const auto& song : realSongs(TOVO_SHARED_ZMD_DIR)) {
-        benchmark::RegisterBenchmark(("realSong/" + song.filename().string()).c_str(), convertRealSong,
-                                     readBinaryFile(song))
+        benchmark::RegisterBenchmark(("realSong/" + song.filename().string()).c_str(),
+                                     convertRealSong, readBinaryFile(song))
             ->Unit(benchmark::kMicrosecond);
     }
     return 0;

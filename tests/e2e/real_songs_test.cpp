@@ -10,6 +10,8 @@
 // - tied and held notes still sounding at the end of a track's data stay on.
 // Which of these applies to each song was found by reading its source (.ZMS)
 // and the converted events, and is written down in the table below.
+#include "support/real_songs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +23,6 @@
 #include <vector>
 
 #include "support/convert.h"
-#include "support/real_songs.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
@@ -118,7 +119,8 @@ NotePairs pairNotes(const SmfFile& file) {
     for (size_t t = 0; t < file.tracks.size(); ++t) {
         std::map<std::pair<uint8_t, uint8_t>, std::vector<int64_t>> sounding;
         for (const SmfEvent& event : noteEvents(file.tracks[t])) {
-            pairs.events.emplace_back(t, event.tick, event.status(), event.bytes[1], event.bytes[2]);
+            pairs.events.emplace_back(t, event.tick, event.status(), event.bytes[1],
+                                      event.bytes[2]);
             auto key = std::make_pair(event.channel(), event.bytes[1]);
             if (!isNoteOff(event)) {
                 sounding[key].push_back(event.tick);
@@ -135,9 +137,9 @@ NotePairs pairNotes(const SmfFile& file) {
 }
 
 bool isDirect(const SongNotes& song, const Note& note) {
-    return std::any_of(song.directNoteOns.begin(), song.directNoteOns.end(), [&](const DirectNoteOn& d) {
-        return d.track == note.track && d.key == note.key;
-    });
+    return std::any_of(
+        song.directNoteOns.begin(), song.directNoteOns.end(),
+        [&](const DirectNoteOn& d) { return d.track == note.track && d.key == note.key; });
 }
 
 int countDirect(const SongNotes& song, const std::vector<Note>& notes) {
@@ -159,12 +161,14 @@ void expectSoundFile(const SmfFile& file, const std::string& what) {
     for (size_t t = 0; t < file.tracks.size(); ++t) {
         const std::vector<SmfEvent>& events = file.tracks[t].events;
         ASSERT_FALSE(events.empty()) << what << " track " << t;
-        EXPECT_TRUE(events.back().isMeta(0x2F)) << what << " track " << t << " does not end with end-of-track";
+        EXPECT_TRUE(events.back().isMeta(0x2F))
+            << what << " track " << t << " does not end with end-of-track";
         EXPECT_EQ(metaEvents(file.tracks[t], 0x2F).size(), 1u) << what << " track " << t;
         for (const SmfEvent& event : events) {
             if (event.kind != SmfEventKind::channel) continue;
             for (size_t b = 1; b < event.bytes.size(); ++b)
-                EXPECT_LE(event.bytes[b], 0x7F) << what << " track " << t << ": " << formatEvent(event);
+                EXPECT_LE(event.bytes[b], 0x7F)
+                    << what << " track " << t << ": " << formatEvent(event);
         }
     }
 }
@@ -173,7 +177,8 @@ void expectSoundFile(const SmfFile& file, const std::string& what) {
 // conversion ended (the song fade ran out, or the last track ended).
 int64_t endTick(const SmfFile& file) {
     int64_t end = 0;
-    for (size_t t = 1; t < file.tracks.size(); ++t) end = std::max(end, file.tracks[t].events.back().tick);
+    for (size_t t = 1; t < file.tracks.size(); ++t)
+        end = std::max(end, file.tracks[t].events.back().tick);
     return end;
 }
 
@@ -185,7 +190,8 @@ class RealSongs : public ::testing::Test {
     }
 
     // Converts in-process and checks the file; status and reader errors fail the song.
-    static bool convert(const fs::path& song, const std::vector<std::string>& switches, ConversionRun& run) {
+    static bool convert(const fs::path& song, const std::vector<std::string>& switches,
+                        ConversionRun& run) {
         std::string what = song.filename().string() + " [" + joined(switches) + "]";
         run = convertInProcess(readBinaryFile(song), switches);
         EXPECT_EQ(run.status, 0) << what << ": " << run.message;
@@ -217,18 +223,21 @@ TEST_F(RealSongs, NotesStayOnOnlyAtTheFadeEndAndForDirectNoteOns) {
     for (const fs::path& song : songs_) {
         const SongNotes* expected = notesOf(song.filename().string());
         if (expected == nullptr) continue;
-        for (const std::vector<std::string>& switches : std::vector<std::vector<std::string>>{
-                 {}, {"-i"}, {"-i0"}, {"-v2"}, {"-s"}}) {
+        for (const std::vector<std::string>& switches :
+             std::vector<std::vector<std::string>>{{}, {"-i"}, {"-i0"}, {"-v2"}, {"-s"}}) {
             std::string what = song.filename().string() + " [" + joined(switches) + "]";
             ConversionRun run;
             if (!convert(song, switches, run)) continue;
             NotePairs pairs = pairNotes(run.file);
-            EXPECT_TRUE(pairs.stray.empty()) << what << ": note-offs without a note:" << describe(pairs.stray);
+            EXPECT_TRUE(pairs.stray.empty())
+                << what << ": note-offs without a note:" << describe(pairs.stray);
             int direct = countDirect(*expected, pairs.unreleased);
             EXPECT_EQ(static_cast<int>(pairs.unreleased.size()) - direct, expected->heldAtFadeEnd)
                 << what << ": still sounding at the end:" << describe(pairs.unreleased);
-            if (expected->directNoteOns.empty()) EXPECT_EQ(direct, 0) << what;
-            else EXPECT_GT(direct, 0) << what;
+            if (expected->directNoteOns.empty())
+                EXPECT_EQ(direct, 0) << what;
+            else
+                EXPECT_GT(direct, 0) << what;
         }
     }
 }
@@ -257,18 +266,20 @@ TEST_F(RealSongs, TheFadeEndCutsNotesThatOnePassMoreReleases) {
         for (const Note& note : cut.unreleased) {
             if (isDirect(*expected, note)) continue;
             // Released in the longer run: no longer among its unreleased notes at that tick.
-            bool stillOn = std::any_of(longer.unreleased.begin(), longer.unreleased.end(), [&](const Note& n) {
-                return n.track == note.track && n.channel == note.channel && n.key == note.key && n.tick == note.tick;
-            });
-            EXPECT_FALSE(stillOn) << name << ": a note the fade cut stays on with -l3:" << describe({note});
+            bool stillOn =
+                std::any_of(longer.unreleased.begin(), longer.unreleased.end(), [&](const Note& n) {
+                    return n.track == note.track && n.channel == note.channel &&
+                           n.key == note.key && n.tick == note.tick;
+                });
+            EXPECT_FALSE(stillOn) << name
+                                  << ": a note the fade cut stays on with -l3:" << describe({note});
             EXPECT_LT(note.tick, fadeEnd) << name;
         }
         // The direct note-ons are the same in both runs up to the fade end.
         EXPECT_EQ(countDirect(*expected, cut.unreleased),
-                  static_cast<int>(std::count_if(longer.unreleased.begin(), longer.unreleased.end(),
-                                                 [&](const Note& n) {
-                                                     return isDirect(*expected, n) && n.tick < fadeEnd;
-                                                 })))
+                  static_cast<int>(std::count_if(
+                      longer.unreleased.begin(), longer.unreleased.end(),
+                      [&](const Note& n) { return isDirect(*expected, n) && n.tick < fadeEnd; })))
             << name;
     }
 }
@@ -285,7 +296,8 @@ TEST_F(RealSongs, WithoutExpansionOnlyDirectNoteOnsStayOn) {
             ConversionRun run;
             if (!convert(song, {passes}, run)) continue;
             NotePairs pairs = pairNotes(run.file);
-            EXPECT_TRUE(pairs.stray.empty()) << what << ": note-offs without a note:" << describe(pairs.stray);
+            EXPECT_TRUE(pairs.stray.empty())
+                << what << ": note-offs without a note:" << describe(pairs.stray);
             int direct = countDirect(*expected, pairs.unreleased);
             EXPECT_EQ(static_cast<int>(pairs.unreleased.size()), direct)
                 << what << ": still sounding at the end:" << describe(pairs.unreleased);
@@ -309,12 +321,14 @@ TEST_F(RealSongs, KeyOffSuppressionRemovesTheNoteOffsOfTracksWithR) {
         for (size_t t = 0; t < plain.file.tracks.size(); ++t) {
             std::vector<SmfEvent> before = noteEvents(plain.file.tracks[t]);
             std::vector<SmfEvent> after = noteEvents(suppressed.file.tracks[t]);
-            bool withR = std::find(expected->keyOffSuppressed.begin(), expected->keyOffSuppressed.end(), t) !=
-                         expected->keyOffSuppressed.end();
+            bool withR =
+                std::find(expected->keyOffSuppressed.begin(), expected->keyOffSuppressed.end(),
+                          t) != expected->keyOffSuppressed.end();
             if (withR) {
                 std::erase_if(before, isNoteOff);
                 EXPECT_FALSE(before.empty()) << name << " track " << t;
-                EXPECT_TRUE(std::none_of(after.begin(), after.end(), isNoteOff)) << name << " track " << t;
+                EXPECT_TRUE(std::none_of(after.begin(), after.end(), isNoteOff))
+                    << name << " track " << t;
             }
             EXPECT_EQ(formatEvents(after), formatEvents(before)) << name << " track " << t;
         }
