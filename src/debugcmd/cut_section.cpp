@@ -1,7 +1,6 @@
 #include "debugcmd/cut_section.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -156,15 +155,6 @@ PassageStart findStart(const TrackedBlock& chunk, int32_t a, bool anchored) {
 
 // ---- The collapse ----
 
-// A control change, program change or pitch bend of the passage that
-// survives until a later one of its kind replaces it.
-struct KeptEvent {
-    int32_t pos = 0;           // in the rewritten chunk
-    int32_t size = 0;
-    uint8_t status = 0;
-    uint8_t statusBefore = 0;  // running status in force in front of it
-};
-
 // Controllers per channel, then program changes and pitch bends per channel.
 constexpr int32_t kKindCount = 16 * 128 + 16 + 16;
 
@@ -192,10 +182,13 @@ struct CutWalk {
     uint8_t inStatus = 0;     // running status in force at read
     uint8_t outStatus = 0;    // running status in force at write
     int64_t tick = 0;
-    std::array<int32_t, kKindCount> keptIndex{};
-    std::vector<KeptEvent> kept;
+    // Of the control changes, program changes and pitch bends of the
+    // passage only the last of each kind survives: the number (counted from
+    // the passage's first event) of that last one, per kind.
+    std::vector<int32_t> lastOfKind;
+    int32_t eventNumber = 0;
 
-    explicit CutWalk(TrackedBlock& c) : chunk(c) { keptIndex.fill(-1); }
+    explicit CutWalk(TrackedBlock& c) : chunk(c), lastOfKind(kKindCount, -1) {}
 };
 
 void makeRoom(CutWalk& w, int32_t count) {
@@ -226,54 +219,16 @@ void emit(CutWalk& w, const ChunkEvent& ev, int32_t delta) {
     w.outStatus = statusAfter(ev);
 }
 
-// Takes a kept event out of the rewritten part. The event behind it keeps
-// its own delta time; when it relied on the removed event's status byte, it
-// receives that byte. Kept events behind it move with the bytes.
-void removeKept(CutWalk& w, const KeptEvent& gone) {
-    int32_t behind = gone.pos + gone.size;
-    if (behind >= w.write) {
-        w.write = gone.pos;
-        w.outStatus = gone.statusBefore;
-        return;
-    }
-    // Every event written by the collapse has the one-byte delta time 0.
-    bool statusForNext = getByte(w.chunk, behind + 1) < 0x80 && gone.statusBefore != gone.status;
-    moveBytes(w.chunk, gone.pos, behind, w.write - behind);
-    w.write -= gone.size;
-    int32_t shift = -gone.size;
-    if (statusForNext) {
-        makeRoom(w, 1);
-        moveBytes(w.chunk, gone.pos + 2, gone.pos + 1, w.write - (gone.pos + 1));
-        putByte(w.chunk, gone.pos + 1, gone.status);
-        w.write += 1;
-        shift += 1;
-    }
-    for (KeptEvent& other : w.kept) {
-        if (other.pos <= gone.pos) continue;
-        other.pos += shift;
-        if (other.pos == gone.pos) {
-            other.statusBefore = gone.statusBefore;
-            if (statusForNext) other.size += 1;
-        }
-    }
+bool isKeptKind(const ChunkEvent& ev) {
+    uint8_t group = static_cast<uint8_t>(ev.status & 0xF0);
+    return group == 0xB0 || group == 0xC0 || group == 0xE0;
 }
 
-void keepLatest(CutWalk& w, const ChunkEvent& ev) {
-    int32_t kind = kindOf(ev, w.chunk);
-    int32_t& index = w.keptIndex[static_cast<size_t>(kind)];
-    if (index >= 0) removeKept(w, w.kept[static_cast<size_t>(index)]);
-    KeptEvent latest;
-    latest.pos = w.write;
-    latest.statusBefore = w.outStatus;
-    latest.status = ev.status;
-    emit(w, ev, 0);
-    latest.size = w.write - latest.pos;
-    if (index < 0) {
-        index = static_cast<int32_t>(w.kept.size());
-        w.kept.push_back(latest);
-    } else {
-        w.kept[static_cast<size_t>(index)] = latest;
-    }
+// A control change, program change or pitch bend of the passage is written
+// only when no later one of its kind follows in the passage; the others are
+// dropped like the notes, so nothing written is ever taken out again.
+void keepIfLast(CutWalk& w, const ChunkEvent& ev) {
+    if (w.lastOfKind[static_cast<size_t>(kindOf(ev, w.chunk))] == w.eventNumber) emit(w, ev, 0);
 }
 
 // One event of the passage; true when it ends the walk.
@@ -289,7 +244,7 @@ bool collapseEvent(CutWalk& w, const ChunkEvent& ev, int32_t b, bool anchored) {
         case 0xB0:
         case 0xC0:
         case 0xE0:
-            keepLatest(w, ev);
+            keepIfLast(w, ev);
             return false;
         default:
             break;
@@ -299,7 +254,28 @@ bool collapseEvent(CutWalk& w, const ChunkEvent& ev, int32_t b, bool anchored) {
     return anchored && ev.isMeta(kCuePoint) && w.tick == b;
 }
 
+// The walk of the collapse without writing: for each kind of kept event,
+// the number of its last event in the passage.
+void findLastOfEachKind(CutWalk& w, int32_t b, bool anchored) {
+    int32_t read = w.read;
+    int64_t tick = w.tick;
+    uint8_t inStatus = w.inStatus;
+    for (int32_t number = 0; tick <= b && read < w.end; ++number) {
+        if (!anchored && tick == b) return;
+        ChunkEvent ev;
+        if (readEvent(w.chunk, read, w.end, inStatus, ev) != Fault::none) return;
+        tick += ev.delta;
+        read = ev.next;
+        inStatus = statusAfter(ev);
+        if (tick > b) return;
+        if (ev.isChannel() && isKeptKind(ev))
+            w.lastOfKind[static_cast<size_t>(kindOf(ev, w.chunk))] = number;
+        if (ev.isMeta(kEndOfTrack) || (anchored && ev.isMeta(kCuePoint) && tick == b)) return;
+    }
+}
+
 void collapse(CutWalk& w, int32_t b, bool anchored) {
+    findLastOfEachKind(w, b, anchored);
     while (w.tick <= b && w.read < w.end) {
         if (!anchored && w.tick == b) return;
         ChunkEvent ev;
@@ -313,7 +289,9 @@ void collapse(CutWalk& w, int32_t b, bool anchored) {
             emit(w, ev, static_cast<int32_t>(ev.delta - (b - before)));
             return;
         }
-        if (collapseEvent(w, ev, b, anchored)) return;
+        bool ends = collapseEvent(w, ev, b, anchored);
+        ++w.eventNumber;
+        if (ends) return;
     }
 }
 

@@ -27,7 +27,8 @@ int64_t entryBytes(const std::string& tag) {
 // Takes bytes from the heap; a request beyond the limit fails as the heap's
 // own refusal does.
 void takeFromHeap(int64_t bytes, const char* failure, const std::string& tag) {
-    if (bytes > 0 && theTable.heapBytes + bytes > theTable.heapLimit) fatalExit(10, failure, tag.c_str());
+    if (bytes > 0 && theTable.heapBytes + bytes > theTable.heapLimit)
+        fatalExit(10, failure, tag.c_str());
     theTable.heapBytes += bytes;
 }
 
@@ -63,7 +64,8 @@ void trackedRealloc(TrackedBlock& block, int32_t size, const std::string& tag) {
                   tag.c_str());
     }
     int64_t before = static_cast<int64_t>(block.bytes.size());
-    takeFromHeap(std::max(size, 0) - before + static_cast<int64_t>(tag.size()), texts::reallocFailedIn, tag);
+    takeFromHeap(std::max(size, 0) - before + static_cast<int64_t>(tag.size()),
+                 texts::reallocFailedIn, tag);
     resizeBytes(block, size, texts::reallocFailedIn, tag);
     entry->size = size;
     entry->tag += tag;

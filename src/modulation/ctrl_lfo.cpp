@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/arith.h"
+#include "modulation/shapes.h"
 #include "engine/emitters.h"
 #include "frame/random.h"
 #include "zmd/wave.h"
@@ -26,7 +27,8 @@
 
 namespace {
 
-constexpr int32_t kOneUnit = 65536;  // 1.0 in 16.16
+using namespace shapes;
+
 constexpr int8_t kNoDepth = -128;
 
 // ctrlLfoFlags bits.
@@ -38,15 +40,7 @@ constexpr uint8_t kRestartAtEveryNote = 0x80;
 // effectFlags bit: the controller modulations follow the notes.
 constexpr uint8_t kCtrlLfosRun = 0x20;
 
-// The waveform numbers; 5..7 name no shape, 8 and above a wave-memory entry.
-constexpr int16_t kSawtooth = 0;
-constexpr int16_t kSquare = 1;
-constexpr int16_t kTriangle = 2;
-constexpr int16_t kOneShot = 3;
-constexpr int16_t kRandom = 4;
-constexpr int16_t kFirstWaveMemory = 8;
 
-constexpr int32_t kSampleBytes = 2;
 
 // The accumulated depth change stays within -128.0 .. 127.0, a random value
 // within 0 .. 127.0.

@@ -4,27 +4,21 @@
 #include <limits>
 
 #include "engine/arith.h"
+#include "modulation/shapes.h"
 #include "engine/emitters.h"
 #include "frame/random.h"
 
 namespace {
 
+using namespace shapes;
+
 constexpr uint8_t kModulationWheel = 1;
 constexpr int8_t kSpreadMode = -1;   // mode byte 0xFF: stages spread over the note
-constexpr int32_t kOneUnit = 65536;  // 1.0 in 16.16
 // The random shape stays within -8192.0 .. 8191.0.
 constexpr int64_t kRandomLow = -0x20000000;
 constexpr int64_t kRandomHigh = 0x1FFF0000;
 
-// The waveform numbers; 5..7 name no shape, 8 and above a wave-memory entry.
-constexpr int16_t kSawtooth = 0;
-constexpr int16_t kSquare = 1;
-constexpr int16_t kTriangle = 2;
-constexpr int16_t kOneShot = 3;
-constexpr int16_t kRandom = 4;
-constexpr int16_t kFirstWaveMemory = 8;
 
-constexpr int32_t kSampleBytes = 2;
 
 
 

@@ -323,4 +323,20 @@ TEST_F(Abstimesort, MarkedConversionLosesThePassage) {
     EXPECT_EQ(run.err, "");
 }
 
+// Controllers given again inside a marked passage, under running status:
+// only the last value of each stays, and the file stays sound.
+TEST_F(Abstimesort, ControllersGivenAgainInsideThePassageLeaveASoundFile) {
+    ZmdBuilder b;
+    b.track({.channel = 1})
+        .bytes({0x3C, 24, 20, 0x64, 0xC5, 0x03, 0x00})
+        .bytes({0xBC, 2, 2, 0xBC, 1, 1, 0x81, 1, 0xBC, 2, 3, 0xBC, 1, 3, 0x81, 1})
+        .bytes({0xC5, 0x03, 0x00, 0x3E, 24, 20, 0x64})
+        .end();
+    ConversionRun run = convertInProcess(b.build());
+    ASSERT_EQ(run.status, 0) << run.message;
+    ASSERT_EQ(run.smfError, "");
+    EXPECT_EQ(formatEvents(channelEvents(run.track(1), 0xB0)),
+              (Events{"24: B1 02 03", "24: B1 01 03"}));
+}
+
 }  // namespace

@@ -140,6 +140,42 @@ TEST_F(CutSection, EventsRelyingOnARemovedStatusGetItWrittenOut) {
                       "620: FF 2F 00"}));
 }
 
+// Controllers replaced inside the passage under running status: only the
+// last of each stays, and the chunk stays readable (each kept event carries
+// the status byte it needs).
+TEST_F(CutSection, ReplacedControllersUnderRunningStatusLeaveASoundChunk) {
+    TrackedBlock chunk = ChunkWriter()
+                             .control(480, 2, 2, 1)
+                             .control(480, 1, 1, 1)  // running status
+                             .control(481, 2, 3, 1)
+                             .control(481, 1, 3, 1)
+                             .close(1100);
+    cutSection(chunk, 480, 960, false);
+    SmfTrack track;
+    ASSERT_EQ(readTrackChunk(chunk.bytes.data(), chunk.bytes.size(), track), "");
+    EXPECT_EQ(formatEvents(track.events),
+              (Events{"480: " + kAtCue, "480: B1 02 03", "480: B1 01 03", "620: FF 2F 00"}));
+}
+
+// Thousands of events of a couple of thousand kinds in one passage: each
+// is read once and the last of each kind written once.
+TEST_F(CutSection, LongPassageOfManyKindsCollapsesToTheLastOfEach) {
+    ChunkWriter writer(1 << 16);
+    for (int pass = 0; pass < 4; ++pass) {
+        for (uint8_t channel = 0; channel < 16; ++channel) {
+            for (uint8_t controller = 1; controller < 90; ++controller)
+                writer.control(480 + pass, controller, static_cast<uint8_t>(pass + 1), channel);
+        }
+    }
+    TrackedBlock chunk = writer.close(1100);
+    cutSection(chunk, 480, 960, false);
+    SmfTrack track;
+    ASSERT_EQ(readTrackChunk(chunk.bytes.data(), chunk.bytes.size(), track), "");
+    ASSERT_EQ(track.events.size(), 1u + 16 * 89 + 1);
+    EXPECT_EQ(formatEvent(track.events[1]), "480: B0 01 04");
+    EXPECT_EQ(formatEvent(track.events[16 * 89]), "480: BF 59 04");
+}
+
 TEST_F(CutSection, AnchoredTrackIsCutBetweenItsOwnCuePoints) {
     auto build = [] {
         return ChunkWriter()

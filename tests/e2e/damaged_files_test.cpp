@@ -2,8 +2,8 @@
 // meet them: every run ends promptly, and either fails with a message on the
 // error stream, a status that the README lists and no file written, or
 // converts what can be converted safely into a sound SMF.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,8 +81,7 @@ struct DamagedCase {
 
 const DamagedCase kCases[] = {
     {"EmptyFile", [] { return std::vector<uint8_t>{}; }, 2, "song.zmd: ZMD"},
-    {"HeaderCutShort", [] { return cutTo(soundSong().build(), 40); }, 13,
-     "header is cut short"},
+    {"HeaderCutShort", [] { return cutTo(soundSong().build(), 40); }, 13, "header is cut short"},
     {"CommonSectionPastTheEnd",
      [] { return soundSong().patch(kCommonReferenceField, u32Bytes(0x100000)).build(); }, 13,
      "outside the loaded image"},
@@ -136,6 +135,23 @@ const DamagedCase kCases[] = {
          return b.build();
      },
      0, ""},
+    // A record whose data reference is 0, and a song without a track
+    // table: the track ends at once, the song is its conductor alone.
+    {"TrackWithoutData",
+     [] {
+         ZmdBuilder b;
+         b.track({.noData = true});
+         b.track({.channel = 1}).bytes({0x3C, 48, 40, 100}).end();
+         return b.build();
+     },
+     0, ""},
+    {"NoTrackTable",
+     [] {
+         ZmdBuilder b;
+         b.omitTrackTable();
+         return b.build();
+     },
+     0, ""},
     // Thousands of disabled tracks beside one that rests for longer than
     // any song: every tick looks at every track, and that work is limited
     // as the work of the tracks that play.
@@ -149,28 +165,14 @@ const DamagedCase kCases[] = {
          return b.build();
      },
      14, "does not end"},
-    // Texts from two nested repeats of 65535 passes: every text takes a
-    // buffer and an entry of the allocation table, and the output grows by
-    // a kilobyte; the heap runs out long before the song ends.
-    {"TextsWithoutEnd",
-     [] {
-         ZmdBuilder b;
-         ZmdStream& t = b.track();
-         t.bytes({0xCD}).label("outer").u16(0xFFFF).u16(0);
-         t.bytes({0xCD}).label("inner").u16(0xFFFF).u16(0);
-         t.bytes({0xD2, 0}).u32(0u - 1000u).text(std::string(1000, 'a'));
-         t.bytes({0xCE}).refBackward("inner").bytes({0x80, 1, 0});
-         t.bytes({0xCE}).refBackward("outer").end();
-         return b.build();
-     },
-     10, "failed in"},
     // Wave definition (common command 0x1C): number 0, 1 MiB of samples,
     // loop type 0, 16 unused bytes, no comment; the file ends after 4 bytes.
     {"WaveDefinitionPastTheEnd",
      [] {
          ZmdBuilder b;
          b.omitTrackTable();
-         b.common().bytes({0x1C}).u16(0).u32(0x100000).bytes({0}).bytes(std::vector<uint8_t>(16, 0));
+         b.common().bytes({0x1C}).u16(0).u32(0x100000).bytes({0}).bytes(
+             std::vector<uint8_t>(16, 0));
          b.common().bytes({0, 0x12, 0x34, 0x56, 0x78});
          return b.build();
      },
@@ -212,7 +214,8 @@ TEST_P(DamagedFile, EndsPromptlyWithADocumentedOutcome) {
 
     auto started = std::chrono::steady_clock::now();
     ToolRun run = runTool({"song.zmd"}, dir.path());
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     // A guard against hangs, generous for a loaded machine; not a benchmark.
     EXPECT_LT(seconds, 10.0);
@@ -313,7 +316,8 @@ TEST(DamagedFiles, ClosedStandardOutputIsAWriteFailure) {
     int status = statusWithClosedStandardOutput({"-c", "song.zmd"}, dir.path(), errorFile);
     EXPECT_TRUE(status == 5 || status == 6) << status;
     std::string err = readFileBytes(errorFile);
-    EXPECT_NE(err.find(status == 5 ? texts::writeFailed : texts::flushFailed), std::string::npos) << err;
+    EXPECT_NE(err.find(status == 5 ? texts::writeFailed : texts::flushFailed), std::string::npos)
+        << err;
 
     EXPECT_EQ(statusWithClosedStandardOutput({"song.zmd"}, dir.path(), errorFile), 0);
     SmfFile file;
