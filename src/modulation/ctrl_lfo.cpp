@@ -40,8 +40,6 @@ constexpr uint8_t kRestartAtEveryNote = 0x80;
 // effectFlags bit: the controller modulations follow the notes.
 constexpr uint8_t kCtrlLfosRun = 0x20;
 
-
-
 // The accumulated depth change stays within -128.0 .. 127.0, a random value
 // within 0 .. 127.0.
 constexpr int64_t kAccumLow = -0x800000;
