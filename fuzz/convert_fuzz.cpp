@@ -2,7 +2,9 @@
 // in memory out. The input's last byte chooses switches, so that the loop
 // expansion, init codes, version-2 rules and running-status paths are fuzzed
 // too; the rest is the image. A failure through fatalExit is a normal outcome;
-// a crash, a sanitizer report, a leak or a timeout is a fault.
+// a crash, a sanitizer report, a leak or a timeout is a fault, and so is a
+// finished conversion whose file the strict SMF reader refuses (a data byte
+// above 7F, a broken chunk, a missing end-of-track).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "frame/driver.h"
 #include "frame/fatal.h"
+#include "support/smf_reader.h"
 
 namespace {
 
@@ -42,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         std::vector<uint8_t> image(data, data + size - 1);
         std::vector<uint8_t> smf = convertInMemory(image, switchesFor(data[size - 1]), limits, out, err);
-        if (smf.size() < 14) __builtin_trap();
+        SmfFile file;
+        if (!readSmf(smf, file).empty()) __builtin_trap();
     } catch (const FatalError&) {
     }
     return 0;

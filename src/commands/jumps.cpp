@@ -15,6 +15,7 @@ constexpr uint8_t kFlagArmed = 0x80;
 constexpr uint8_t kFlagTaken = 0x40;
 // The pass counter of a [do]..[loop] section stops here.
 constexpr uint8_t kMaxLoopMark = 250;
+constexpr uint16_t kPortA = 0x8000;
 
 
 // Steps over a 4-byte reference field, which must lie inside the image, and
@@ -36,15 +37,26 @@ void jumpToLoopStart(TrackWork& track) {
     if (track.loopCmdPtr != kNoPosition) track.cmdPtr = track.loopCmdPtr;
 }
 
+// Port settings 0 and 1 are the FM and ADPCM sound sources; 0x8000 + n is
+// MIDI port n.
+bool isMidiTrack(const TrackWork& track) { return track.portSetting >= kPortA; }
+
 // Every track but this one that has finished its passes or does not take part
-// in the expansion (not a MIDI track, ended or waiting). This track itself
-// counts once, so that it leads when all the others are done.
+// in the expansion (ended or waiting, or an FM or ADPCM track of a song that
+// also has MIDI tracks). This track itself counts once, so that it leads when
+// all the others are done. In a song without any MIDI track the FM and ADPCM
+// tracks take part as MIDI tracks do: otherwise the shortest loop of the song
+// would lead and cut every longer one short.
 int32_t tracksDoneWithLoop(const Conversion& c, int32_t i, int32_t passes) {
+    bool songHasMidiTrack = false;
+    for (int32_t t = 1; t <= c.trackCount; ++t)
+        songHasMidiTrack = songHasMidiTrack || isMidiTrack(c.tracks[static_cast<size_t>(t)]);
     int32_t done = 1;
     for (int32_t t = 1; t <= c.trackCount; ++t) {
         if (t == i) continue;
         const TrackWork& other = c.tracks[static_cast<size_t>(t)];
-        if (passes < other.loopMarkSeen || other.portSetting <= 1 || other.playState != 0) ++done;
+        bool outside = songHasMidiTrack && other.portSetting <= 1;
+        if (passes < other.loopMarkSeen || outside || other.playState != 0) ++done;
     }
     return done;
 }

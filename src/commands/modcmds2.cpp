@@ -10,6 +10,12 @@
 
 namespace {
 
+// The speed word of a modulation counts half steps, unsigned, and the speed is
+// at least one step: 0xFFFE is the slowest speed, 32767 steps.
+int16_t speedOfWord(uint16_t word) {
+    int16_t speed = static_cast<int16_t>(word / 2);
+    return speed != 0 ? speed : int16_t{1};
+}
 
 // The auto-bend commands share their layout: a flags byte and, when it is not
 // 0, a word per set bit 7..4 (start, target, delay, time). The start and the
@@ -153,8 +159,7 @@ void cmdPitchLfoSpeed(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     uint8_t mask = nextByte(c, track);
     if (mask == 1) {
-        int16_t speed = static_cast<int16_t>(static_cast<int16_t>(nextWord(c, track)) / 2);
-        track.pitchLfoSpeedNow = speed != 0 ? speed : int16_t{1};
+        track.pitchLfoSpeedNow = speedOfWord(nextWord(c, track));
         track.pitchLfoStepCount = 0;
     } else if (mask != 0) {
         std::array<int16_t, 8> values{};
@@ -221,11 +226,10 @@ void cmdCtrlLfoSpeed(Conversion& c, int32_t i) {
     int32_t block = slotBlock(nextByte(c, track));
     uint8_t mask = nextByte(c, track);
     if (mask == 1) {
-        // The word counts half steps, and the speed is at least one step.
-        int16_t speed = static_cast<int16_t>(static_cast<int16_t>(nextWord(c, track)) / 2);
+        int16_t speed = speedOfWord(nextWord(c, track));
         if (block < 0) return;
         size_t b = static_cast<size_t>(block);
-        track.ctrlLfoSpeedNow[b] = speed != 0 ? speed : int16_t{1};
+        track.ctrlLfoSpeedNow[b] = speed;
         track.ctrlLfoStepCount[b] = 0;
     } else if (mask != 0) {
         std::array<int16_t, 8> values{};

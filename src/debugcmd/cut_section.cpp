@@ -6,100 +6,16 @@
 
 #include "frame/console.h"
 #include "frame/texts.h"
+#include "smf/chunk_events.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 
 namespace {
 
-constexpr int32_t kChunkHeaderSize = 8;
-constexpr uint32_t kMTrkTag = 0x4D54726B;  // "MTrk"
-constexpr uint8_t kMetaStatus = 0xFF;
-constexpr uint8_t kExclusiveStatus = 0xF0;
-constexpr uint8_t kEndOfTrack = 0x2F;
 constexpr uint8_t kCuePoint = 0x07;
 // The cue point [@] that marks the start of the passage in a track that has
 // an event exactly there; the event keeps its delta time in front of it.
 constexpr uint8_t kStartMark[] = {0xFF, 0x07, 0x03, 0x5B, 0x40, 0x5D};
-
-enum class Fault { none, truncated, systemStatus, noStatus };
-
-// One event of a chunk as the walk reads it.
-struct ChunkEvent {
-    int32_t start = 0;       // its delta time
-    int32_t body = 0;        // behind the delta: the status byte or the first data byte
-    int32_t next = 0;        // behind the event
-    int32_t delta = 0;
-    uint8_t status = 0;      // the status in force, running status applied
-    bool ownStatus = false;  // the status byte is written in the event
-    uint8_t metaType = 0;
-    uint8_t faultByte = 0;   // the byte a fault was met at
-
-    bool isChannel() const { return status < kExclusiveStatus; }
-    bool isMeta(uint8_t type) const { return status == kMetaStatus && metaType == type; }
-};
-
-int32_t dataBytesOf(uint8_t status) {
-    uint8_t group = static_cast<uint8_t>(status & 0xF0);
-    return group == 0xC0 || group == 0xD0 ? 1 : 2;
-}
-
-// A variable-length number that ends before end, in at most four bytes.
-bool readVarLen(const TrackedBlock& chunk, int32_t& pos, int32_t end, int32_t& value) {
-    int32_t count = getVarLen(chunk, pos, value);
-    if (count == 0 || count > end - pos || (getByte(chunk, pos + count - 1) & 0x80) != 0)
-        return false;
-    pos += count;
-    return true;
-}
-
-// Reads the event at pos; nothing at or behind end is read.
-Fault readEvent(const TrackedBlock& chunk, int32_t pos, int32_t end, uint8_t runningStatus,
-                ChunkEvent& ev) {
-    ev = ChunkEvent{};
-    ev.start = pos;
-    if (!readVarLen(chunk, pos, end, ev.delta)) return Fault::truncated;
-    ev.body = pos;
-    if (pos >= end) return Fault::truncated;
-    uint8_t first = getByte(chunk, pos);
-    if (first == kMetaStatus || first == kExclusiveStatus) {
-        ev.status = first;
-        ev.ownStatus = true;
-        ++pos;
-        if (first == kMetaStatus) {
-            if (pos >= end) return Fault::truncated;
-            ev.metaType = getByte(chunk, pos++);
-        }
-        int32_t length = 0;
-        if (!readVarLen(chunk, pos, end, length) || length > end - pos) return Fault::truncated;
-        ev.next = pos + length;
-        return Fault::none;
-    }
-    if (first > kExclusiveStatus) {
-        ev.faultByte = first;
-        return Fault::systemStatus;
-    }
-    if (first >= 0x80) {
-        ev.status = first;
-        ev.ownStatus = true;
-        ++pos;
-    } else if (runningStatus == 0) {
-        ev.faultByte = first;
-        return Fault::noStatus;
-    } else {
-        ev.status = runningStatus;
-    }
-    int32_t count = dataBytesOf(ev.status);
-    if (count > end - pos) return Fault::truncated;
-    ev.next = pos + count;
-    return Fault::none;
-}
-
-// The running status behind an event: meta and exclusive events end it.
-uint8_t statusAfter(const ChunkEvent& ev) { return ev.isChannel() ? ev.status : 0; }
-
-int32_t eventsEnd(const TrackedBlock& chunk) {
-    return kChunkHeaderSize + static_cast<int32_t>(getU32(chunk, 4));
-}
 
 // Moves count bytes inside the buffer, growing it when the destination
 // reaches beyond its end. A source outside the buffer moves nothing.
@@ -133,7 +49,7 @@ PassageStart findStart(const TrackedBlock& chunk, int32_t a, bool anchored) {
     PassageStart start;
     while (pos < end) {
         ChunkEvent ev;
-        if (readEvent(chunk, pos, end, runningStatus, ev) != Fault::none) return start;
+        if (readChunkEvent(chunk, pos, end, runningStatus, ev) != ChunkFault::none) return start;
         int64_t t = tick + ev.delta;
         if (ev.isMeta(kEndOfTrack)) return start;
         StartKind kind = StartKind::unchanged;
@@ -263,7 +179,7 @@ void findLastOfEachKind(CutWalk& w, int32_t b, bool anchored) {
     for (int32_t number = 0; tick <= b && read < w.end; ++number) {
         if (!anchored && tick == b) return;
         ChunkEvent ev;
-        if (readEvent(w.chunk, read, w.end, inStatus, ev) != Fault::none) return;
+        if (readChunkEvent(w.chunk, read, w.end, inStatus, ev) != ChunkFault::none) return;
         tick += ev.delta;
         read = ev.next;
         inStatus = statusAfter(ev);
@@ -279,7 +195,7 @@ void collapse(CutWalk& w, int32_t b, bool anchored) {
     while (w.tick <= b && w.read < w.end) {
         if (!anchored && w.tick == b) return;
         ChunkEvent ev;
-        if (readEvent(w.chunk, w.read, w.end, w.inStatus, ev) != Fault::none) return;
+        if (readChunkEvent(w.chunk, w.read, w.end, w.inStatus, ev) != ChunkFault::none) return;
         int64_t before = w.tick;
         w.tick += ev.delta;
         w.read = ev.next;
@@ -301,7 +217,7 @@ void collapse(CutWalk& w, int32_t b, bool anchored) {
 void closeCut(CutWalk& w) {
     if (w.read < w.end) {
         ChunkEvent ev;
-        if (readEvent(w.chunk, w.read, w.end, w.inStatus, ev) == Fault::none && ev.isChannel() &&
+        if (readChunkEvent(w.chunk, w.read, w.end, w.inStatus, ev) == ChunkFault::none && ev.isChannel() &&
             !ev.ownStatus && w.outStatus != ev.status) {
             w.read = ev.next;
             emit(w, ev, ev.delta);
@@ -358,16 +274,16 @@ bool chunkWalkable(const TrackedBlock& chunk, int32_t a) {
     uint8_t runningStatus = 0;
     while (pos < end) {
         ChunkEvent ev;
-        Fault fault = readEvent(chunk, pos, end, runningStatus, ev);
+        ChunkFault fault = readChunkEvent(chunk, pos, end, runningStatus, ev);
         tick += ev.delta;
         switch (fault) {
-            case Fault::none: break;
-            case Fault::systemStatus: printErrF(texts::cutSystemStatus, ev.faultByte); return false;
-            case Fault::noStatus:
+            case ChunkFault::none: break;
+            case ChunkFault::systemStatus: printErrF(texts::cutSystemStatus, ev.faultByte); return false;
+            case ChunkFault::noStatus:
                 printErrF(tick <= a ? texts::cutNoStatusBeforeStart : texts::cutNoStatusInPassage,
                           ev.faultByte);
                 return false;
-            case Fault::truncated: printErr(texts::cutChunkUnreadable); return false;
+            case ChunkFault::truncated: printErr(texts::cutChunkUnreadable); return false;
         }
         if (ev.isMeta(kEndOfTrack)) {
             if (ev.next == end) return true;

@@ -33,6 +33,15 @@ int putBank(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t t
             uint8_t lsb, bool withProgram);
 int putProgram(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t tick,
                uint16_t programWord);
+// The text up to its first zero byte, without the line ends (CR, LF) it closes
+// with: titles and comments that end with a line end would show it as stray
+// characters.
+inline std::string_view withoutTrailingLineEnds(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    return text;
+}
+
 // Writes a meta event of the type carrying the text; returns the bytes written.
 // The caller advances its position, sets lastEventTick and clears runningStatus.
 int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t channel,

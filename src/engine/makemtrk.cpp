@@ -30,6 +30,13 @@ std::string trackName(const Zbuf& z, const TrackInfo& info, const TrackExtra& ex
     return std::string(z.bytes.begin() + text, z.bytes.begin() + text + length);
 }
 
+// With -l256 the performance tracks' clocks run ahead of the song's ticks by
+// the init-code spacing, or by the exclusive spacing -x without one.
+int32_t clockLead(const Conversion& c) {
+    if (switchValue('l') != 256) return 0;
+    return c.initSpacing > 0 ? c.initSpacing : switchValue('x');
+}
+
 bool initCodesFull() {
     int32_t i = switchValue('i');
     return i == -2 || i > 0;
@@ -56,7 +63,8 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
             c.song.portMetaUsed = 1;
         }
         std::string name = trackName(c.zbuf, c.ti[index - 1], c.tx[index - 1]);
-        if (!name.empty()) position += putText(buffer, position, 0, 0, 3, name);
+        std::string_view shown = withoutTrailingLineEnds(name);
+        if (!shown.empty()) position += putText(buffer, position, 0, 0, 3, shown);
     }
 
     // A disabled track takes its channel's init codes too, into a chunk that is
@@ -69,11 +77,10 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
         if (delay < 0) delay = 0;
         position += writeInitCodes(buffer, position, c.initSpacing, delay, channelByte(track));
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
-        track.lastEventTick = T - (lSwitch == 256 ? c.initSpacing : 0);
+        track.lastEventTick = T - clockLead(c);
     } else {
-        track.lastEventTick = 0 - (lSwitch == 256 ? c.initSpacing : 0);
+        track.lastEventTick = -clockLead(c);
     }
-    if (lSwitch == 256 && c.initSpacing <= 0) track.lastEventTick -= switchValue('x');
 }
 
 // Tested before every command; the tag is only formatted when the buffer grows.
@@ -177,8 +184,8 @@ int makeMTrk(Conversion& c) {
     c.initSpacing = i < 0 ? 0 : i;
     c.currentTick = c.startTick;
     // Tempo events of the tracks count their delta from the conductor's last
-    // event, so that they stand at the tick of the command.
-    c.tracks[0].lastEventTick = switchValue('l') == 256 ? c.startTick : c.conductorLastTick;
+    // event on the tracks' clock, so that they stand at the tick of the command.
+    c.tracks[0].lastEventTick = c.conductorLastTick - clockLead(c);
 
     setRunningStatusMode(statusMode);
     clearBendCache();

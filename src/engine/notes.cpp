@@ -175,8 +175,12 @@ void sendKeySplitProgram(Conversion& c, int32_t i, TrackWork& track, uint8_t key
     for (const KeySplitEntry& entry : track.keySplit) {
         if (entry.lowKey == -1) return;
         if (entry.lowKey <= key && key <= entry.highKey) {
-            uint8_t msb = static_cast<uint8_t>(entry.bank >> 7);
-            uint8_t lsb = static_cast<uint8_t>(entry.bank & 0x7F);
+            // The bank word holds MSB * 128 + LSB; a word of 0x4000 or more
+            // would give an MSB beyond a data byte, which is sent as 127 as
+            // the bank-select command does.
+            uint16_t bank = static_cast<uint16_t>(entry.bank);
+            uint8_t msb = static_cast<uint8_t>(std::min(bank >> 7, 0x7F));
+            uint8_t lsb = static_cast<uint8_t>(bank & 0x7F);
             int16_t program = static_cast<int16_t>(entry.program & 0x7F);
             if (msb != track.lastBankMsb || lsb != track.lastBankLsb || program != track.lastProgram) {
                 TrackRef t = refOf(c, i);

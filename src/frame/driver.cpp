@@ -8,6 +8,7 @@
 #include "debugcmd/abstimesort.h"
 #include "engine/emitters.h"
 #include "engine/makemtrk.h"
+#include "engine/song_end.h"
 #include "engine/tempo.h"
 #include "frame/alloc.h"
 #include "frame/console.h"
@@ -119,6 +120,9 @@ std::vector<uint8_t> convertImage(Conversion& c) {
         reserveForMarks(c);
         abstimesort(c);
     }
+    // The driver sets a bend range of 12 before it plays; a GM instrument
+    // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.
+    if (endSoundingNotes(c) && switchValue('i') == -1) printOut(texts::bendRangeNotSet);
 
     writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1), divisionOf(c.song));
     std::vector<uint8_t> smf = assembleSmf(c.mthd, c.MTrk, c.ti);

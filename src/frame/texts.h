@@ -21,6 +21,8 @@ inline constexpr const char* brokenZmd =
 
 // SMF encoders and writer
 inline constexpr const char* code3Error = "err in Code3(p2=%d)\n";
+inline constexpr const char* dataByteFault =
+    "Error: a channel message would carry the data byte %.2X; conversion stopped.\n";
 inline constexpr const char* deltaTooLarge =
     "Error: delta time %d does not fit a variable-length number (the song is too long for an "
     "SMF).\n";
@@ -198,6 +200,14 @@ inline constexpr const char* slotSeparation = "[%d SLOT_SEPARATION]";
 inline constexpr const char* fmFeedback = "[%d @F]";
 inline constexpr const char* opmRegister = "[%d OPM]";
 inline constexpr const char* gateRatio = "[Q/@Q %d]";
+// After a song that bends without -i or -i0:
+// "\nピッチベンドはベンドレンジ12を前提にしていますが、SMFにその設定がありません。GM音源で正しく鳴らすには -i0 を用いて下さい.\n"
+inline constexpr const char* bendRangeNotSet =
+    "\n\x83s\x83" "b\x83`\x83x\x83\x93\x83h\x82\xCD\x83x\x83\x93\x83h\x83\x8C\x83\x93\x83W12\x82\xF0"
+    "\x91O\x92\xF1\x82\xC9\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x82\xAA\x81" "ASMF\x82\xC9\x82\xBB"
+    "\x82\xCC\x90\xDD\x92\xE8\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81" "BGM\x89\xB9\x8C\xB9"
+    "\x82\xC5\x90\xB3\x82\xB5\x82\xAD\x96\xC2\x82\xE7\x82\xB7\x82\xC9\x82\xCD -i0 \x82\xF0\x97p\x82"
+    "\xA2\x82\xC4\x89\xBA\x82\xB3\x82\xA2.\n";
 // Refusals of songs that would never end (status 14)
 inline constexpr const char* songDoesNotEnd =
     "Error: the song does not end within %d ticks; conversion stopped.\n";

@@ -1,5 +1,8 @@
 #include "smf/encode.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "frame/fatal.h"
 #include "frame/texts.h"
 #include "smf/outbuf.h"
@@ -51,6 +54,23 @@ int32_t putStatus(TrackedBlock& buf, int32_t pos, uint8_t& runningStatus, uint8_
     return 1;
 }
 
+constexpr uint8_t kMaxDataByte = 0x7F;
+
+// A key or controller number beyond 127 can come from the song (a transpose
+// too far, a direct note-on) and is refused as the driver refused it. Every
+// other data byte is clamped by the command that computes it, so one beyond
+// 127 here is a fault of the converter: the debug and fuzz builds stop at
+// once, the others refuse the song rather than write an invalid file.
+void checkDataByte(uint8_t data) {
+    if (data <= kMaxDataByte) return;
+#if !defined(NDEBUG) || defined(TOVO_HARD_CHECKS)
+    std::fprintf(stderr, texts::dataByteFault, data);
+    std::abort();
+#else
+    fatalExit(-1, texts::dataByteFault, data);
+#endif
+}
+
 }  // namespace
 
 EncoderState& encoderState() {
@@ -97,7 +117,8 @@ int32_t varLenSize(int32_t value) {
 
 int32_t Code3(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
               uint8_t channelId, uint8_t status, uint8_t data1, uint8_t data2) {
-    if (data1 >= 0x80) fatalExit(-1, texts::code3Error, data1);
+    if (data1 > kMaxDataByte) fatalExit(-1, texts::code3Error, data1);
+    checkDataByte(data2);
     if (status == 0xB0 && !passesControllerCache(channelId, data1, data2)) return 0;
     int32_t count = putVarLen(buf, pos, delta);
     count += putStatus(buf, pos + count, runningStatus, channelId, status);
@@ -108,6 +129,7 @@ int32_t Code3(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningSta
 
 int32_t Code2(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
               uint8_t channelId, uint8_t status, uint8_t data) {
+    checkDataByte(data);
     int32_t count = putVarLen(buf, pos, delta);
     count += putStatus(buf, pos + count, runningStatus, channelId, status);
     putByte(buf, pos + count, data);

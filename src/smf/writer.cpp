@@ -13,14 +13,13 @@
 #include "frame/fatal.h"
 #include "frame/switches.h"
 #include "frame/texts.h"
+#include "smf/chunk_events.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 
 namespace {
 
 constexpr uint32_t kMThdTag = 0x4D546864;  // "MThd"
-constexpr uint32_t kMTrkTag = 0x4D54726B;  // "MTrk"
-constexpr int32_t kChunkHeaderSize = 8;
 constexpr int32_t kMThdSize = 14;
 
 // Appends the chunk of buffer index, refusing a buffer whose length field

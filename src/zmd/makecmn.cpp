@@ -190,14 +190,16 @@ void printTitle(const std::string& text) {
     printOutF(texts::titleLine, labelled ? "" : texts::titleLabel, text.c_str());
 }
 
-// Title (type 3) and comment (type 1) text events; a leading line end is dropped.
+// Title (type 3) and comment (type 1) text events; a leading line end and
+// the closing ones are dropped.
 void commonText(CommonWriter& w, ZPos& p, uint8_t type) {
     std::string text = readString(w.c.zbuf, p);
     p += static_cast<ZPos>(text.size()) + 1;
     if (type == 3) printTitle(text);
     std::string_view body = text;
     if (startsWith(body, 0, "\r\n")) body.remove_prefix(2);
-    w.position += putText(conductor(w), w.position, takeDelta(w, 0), 0, type, body);
+    w.position += putText(conductor(w), w.position, takeDelta(w, 0), 0, type,
+                          withoutTrailingLineEnds(body));
 }
 
 // A wait of count units, each wholeNoteTicks x tempo / 3600 ticks (truncated),

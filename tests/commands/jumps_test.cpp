@@ -376,16 +376,32 @@ TEST(LoopExpansion, EmptySectionIsNotExpanded) {
     EXPECT_EQ(endTick(r.track(1)), 20 + 1639);
 }
 
-// Tracks that are not MIDI tracks take no part in choosing the lead: among
-// two such tracks, the first to reach [loop] leads, so the fade-out still
-// comes.
-TEST(LoopExpansion, SongsWithoutMidiTracksStillFadeOut) {
-    ZmdBuilder b;
-    loopTrack(b, 10, 0x0000);
-    loopTrack(b, 16, 0x0000);
-    ConversionRun r = run(b);
-    ASSERT_EQ(r.status, 0) << r.message;
-    EXPECT_EQ(endTick(r.track(1)), 20 + 1639);
+// In a song without MIDI tracks the FM (port 0) and ADPCM (port 1) tracks
+// choose the lead as MIDI tracks do: the track that reaches its second
+// [loop] last (the 16-tick loop, at 32) leads, so no loop is cut short. Next
+// to a MIDI track they take no part, and the MIDI track leads at its own
+// second [loop].
+TEST(LoopExpansion, TracksOfOtherSoundSourcesLeadOnlyInSongsWithoutMidiTracks) {
+    struct Row {
+        const char* name;
+        uint16_t firstPort;   // the track looping every 10 ticks
+        uint16_t secondPort;  // the track looping every 16 ticks
+        int64_t endTick;
+    } rows[] = {
+        {"two FM tracks", 0x0000, 0x0000, 32 + 1639},
+        {"FM and ADPCM", 0x0001, 0x0000, 32 + 1639},
+        {"MIDI and FM", 0x8000, 0x0000, 20 + 1639},
+        {"two MIDI tracks", 0x8000, 0x8001, 32 + 1639},
+    };
+    for (const Row& row : rows) {
+        ZmdBuilder b;
+        loopTrack(b, 10, row.firstPort);
+        loopTrack(b, 16, row.secondPort);
+        ConversionRun r = run(b);
+        ASSERT_EQ(r.status, 0) << row.name << ": " << r.message;
+        EXPECT_EQ(endTick(r.track(1)), row.endTick) << row.name;
+        EXPECT_EQ(endTick(r.track(2)), row.endTick) << row.name;
+    }
 }
 
 // A non-empty section in which no time passes would loop for ever within one

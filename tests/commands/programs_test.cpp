@@ -92,15 +92,15 @@ TEST(ProgramCommands, NoteSettings) {
         {"@R suppresses note-offs under -r",
          {0xA4, 0x01, 0x3C, 4, 2, 0x40},
          {"-r"},
-         {"0: 90 3C 40"}},
+         {"0: 90 3C 40", "5: 90 3C 00"}},  // the song's end releases it
         {"@R without -r changes nothing",
          {0xA4, 0x01, 0x3C, 4, 2, 0x40},
          {},
          {"0: 90 3C 40", "2: 90 3C 00"}},
-        {"direct note-on with 0x80 takes the default velocity, never a note-off",
+        {"direct note-on with 0x80 takes the default velocity, no note-off before the end",
          {0x93, 0x50, 0xB2, 0x3C, 0x80, kWait, 4},
          {},
-         {"0: 90 3C 50"}},
+         {"0: 90 3C 50", "5: 90 3C 00"}},
         {"direct note-on velocity 0 becomes the default velocity",
          {0xB2, 0x3C, 0x00, kWait, 1, 0x3E, 4, 2, 0x80},
          {},
@@ -108,7 +108,7 @@ TEST(ProgramCommands, NoteSettings) {
         {"direct note-on velocity past the data range is sent as 127",
          {0x93, 0x10, 0xB2, 0x3C, 0xC0, kWait, 1, 0x3E, 4, 2, 0x80},
          {},
-         {"0: 90 3C 7F", "1: 90 3E 7F", "3: 90 3E 00"}},
+         {"0: 90 3C 7F", "1: 90 3E 7F", "3: 90 3E 00", "6: 90 3C 00"}},
     };
     for (const ChannelCase& test : cases) {
         SCOPED_TRACE(test.name);

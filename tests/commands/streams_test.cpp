@@ -1,6 +1,7 @@
 // Raw MIDI streams (status kept across directly consecutive streams,
 // exclusives assembled across them, the track's own channel, broken streams),
-// the checksummed exclusive, texts and lyrics.
+// the checksummed exclusive, texts and lyrics. A note a stream leaves on gets
+// its note-off when the song ends.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,10 +50,10 @@ TEST(MidiStream, MessagesExclusivesAndContinuation) {
     const StreamCase cases[] = {
         {"note-ons on the track's channel, status kept for the next stream",
          {stream({0x90, 0x3C, 0x64}), stream({0x3E, 0x64})},
-         {"0: 95 3C 64", "0: 95 3E 64"}},
+         {"0: 95 3C 64", "0: 95 3E 64", "1: 95 3C 00", "1: 95 3E 00"}},
         {"status forgotten when another command comes between",
          {stream({0x90, 0x3C, 0x64}), {0xFD}, stream({0x3E, 0x64})},
-         {"0: 95 3C 64"}},
+         {"0: 95 3C 64", "1: 95 3C 00"}},
         {"a message split over two streams",
          {stream({0xB0, 0x07}), stream({0x50})},
          {"0: B5 07 50"}},
@@ -78,20 +79,20 @@ TEST(MidiStream, MessagesExclusivesAndContinuation) {
          {"0: F0 02 41 F7"}},
         {"an exclusive is dropped when the next command is no stream",
          {stream({0xF0, 0x41}), {0xFD}, stream({0xF7, 0x90, 0x3C, 0x64})},
-         {"0: 95 3C 64"}},
+         {"0: 95 3C 64", "1: 95 3C 00"}},
         {"F7 outside an exclusive is dropped with its data",
          {stream({0xF7, 0x3C, 0x64, 0x90, 0x3C, 0x64})},
-         {"0: 95 3C 64"}},
+         {"0: 95 3C 64", "1: 95 3C 00"}},
         {"system statuses F1..FF are dropped with their data",
          {stream({0xF1, 0x01, 0xF8, 0xFF, 0x2F, 0x00, 0x90, 0x3C, 0x64})},
-         {"0: 95 3C 64"}},
+         {"0: 95 3C 64", "1: 95 3C 00"}},
         {"data bytes with no status in force are dropped", {stream({0x3C, 0x64})}, {}},
         {"a status byte drops the message it interrupts",
          {stream({0x90, 0x3C, 0xB0, 0x07, 0x64})},
          {"0: B5 07 64"}},
         {"a status inside an exclusive drops the exclusive",
          {stream({0xF0, 0x41, 0x10, 0x90, 0x3C, 0x64, 0xF7})},
-         {"0: 95 3C 64"}},
+         {"0: 95 3C 64", "1: 95 3C 00"}},
     };
     for (const StreamCase& test : cases) {
         ConversionRun run = runOnChannel5(test.commands);
@@ -118,7 +119,8 @@ TEST(MidiStream, ExclusiveLongerThan255BytesIsDropped) {
         } else {
             EXPECT_TRUE(sysex.empty());
         }
-        EXPECT_EQ(channelEvents(run.track(1), 0x90).size(), 1u) << length;
+        // The note-on, and its note-off at the end of the song.
+        EXPECT_EQ(channelEvents(run.track(1), 0x90).size(), 2u) << length;
     }
 }
 
@@ -170,7 +172,8 @@ TEST(TextCommands, TextEventEndsRunningStatus) {
     EXPECT_EQ(texts[0].tick, 0);
     EXPECT_EQ(texts[0].payload(), (std::vector<uint8_t>{'a', 'b', 'c'}));
     EXPECT_EQ(formatEvents(channelEvents(run.track(1), 0x90), true),
-              (std::vector<std::string>{"0: 95 3C 64", "3: 95 3E 64", "3: (95) 40 64"}));
+              (std::vector<std::string>{"0: 95 3C 64", "3: 95 3E 64", "3: (95) 40 64",
+                                        "4: (95) 3C 00", "4: (95) 3E 00", "4: (95) 40 00"}));
 }
 
 TEST(TextCommands, TextsThatWriteNothing) {

@@ -1,15 +1,17 @@
 // Every real song of the shared collection, converted with the switch sets a
 // user would try: each SMF is sound for a strict reader, every chunk ends with
 // its end-of-track event, no channel message carries a data byte above 127,
-// and every note-on is released by a note-off unless the driver's own rules
-// keep it sounding:
+// no text ends with a line end, and no note is left sounding when the file
+// ends. Before the end, notes stay on only where the driver's own rules keep
+// them sounding:
 // - the song fade-out of a [do]..[loop] expansion ends every track without
 //   releasing the notes that sound when the song level runs out;
 // - a direct note-on (0xB2) has no gate and is never released;
 // - with -r, a track whose @R value is not 0 writes no note-off at all;
 // - tied and held notes still sounding at the end of a track's data stay on.
-// Which of these applies to each song was found by reading its source (.ZMS)
-// and the converted events, and is written down in the table below.
+// The end of the song then releases them all at its last tick. Which of these
+// applies to each song was found by reading its source (.ZMS) and the
+// converted events, and is written down in the table below.
 #include "support/real_songs.h"
 
 #include <gtest/gtest.h>
@@ -54,17 +56,19 @@ struct SongNotes {
 // command, every note other than a direct note-on is released.
 const std::vector<SongNotes> kSongs = {
     // CELESTE: one note per sounding FM track when the fade runs out; the
-    // third track of CEL10 and CEL40 is silent then, and CEL30's third track
-    // has an empty section.
+    // third track of CEL40 is silent then, and CEL30's third track has an
+    // empty section. CEL10 fades out in its main loop, where only its second
+    // track sounds at that tick.
     {"CEL00.ZMD", true, 3, {}, {}},
-    {"CEL10.ZMD", true, 2, {}, {}},
+    {"CEL10.ZMD", true, 1, {}, {}},
     {"CEL20.ZMD", true, 3, {}, {}},
     {"CEL30.ZMD", true, 2, {}, {}},
     {"CEL40.ZMD", true, 2, {}, {}},
     // No [do]..[loop]: every track ends at its end command.
     {"KPT001.ZMD", false, 0, {}, {}},
-    // Eight FM tracks, each sounding a note at the fade's end.
-    {"KPT032.ZMD", true, 8, {}, {}},
+    // Eight FM tracks; five sound a note at the fade's end, which the longest
+    // loop decides.
+    {"KPT032.ZMD", true, 5, {}, {}},
     // Tracks 2..4 rest at the fade's end.
     {"KX68K.ZMD", true, 2, {}, {}},
     {"M3EMB.ZMD", false, 0, {}, {}},
@@ -79,10 +83,10 @@ const std::vector<SongNotes> kSongs = {
     // 1 + 3. The drum track of "<c+*0" plays a direct note-on (0xB2, key 49)
     // at the start of each pass. The five drum tracks set @r1.
     {"OLDPIC.ZMD", true, 12, {{8, 49}}, {6, 7, 8, 9, 10}},
-    {"OPN.ZMD", true, 6, {}, {}},
+    {"OPN.ZMD", true, 7, {}, {}},
     {"OPT033.ZMD", true, 8, {}, {}},
     {"OPT042.ZMD", true, 8, {}, {}},
-    {"OPT045.ZMD", true, 6, {}, {}},
+    {"OPT045.ZMD", true, 7, {}, {}},
     {"OSB.ZMD", true, 8, {}, {}},
     // Voice definitions only: no track.
     {"VIP.ZMD", false, 0, {}, {}},
@@ -165,6 +169,11 @@ void expectSoundFile(const SmfFile& file, const std::string& what) {
             << what << " track " << t << " does not end with end-of-track";
         EXPECT_EQ(metaEvents(file.tracks[t], 0x2F).size(), 1u) << what << " track " << t;
         for (const SmfEvent& event : events) {
+            if (event.kind == SmfEventKind::meta && event.bytes[1] >= 0x01 && event.bytes[1] <= 0x07) {
+                std::vector<uint8_t> text = event.payload();
+                EXPECT_TRUE(text.empty() || (text.back() != '\r' && text.back() != '\n'))
+                    << what << " track " << t << ": a text ends with a line end";
+            }
             if (event.kind != SmfEventKind::channel) continue;
             for (size_t b = 1; b < event.bytes.size(); ++b)
                 EXPECT_LE(event.bytes[b], 0x7F)
@@ -216,78 +225,139 @@ TEST_F(RealSongs, EverySongIsInTheTableOfHeldNotes) {
             << song.filename() << " is new: find out which notes it leaves sounding and add it";
 }
 
-// With loop expansion (-l2 -f20 by default) the notes that stay on are the
-// notes sounding when the song level runs out, and the direct note-ons. The
-// switches -i, -i0, -v2 and -s change no note of these songs.
-TEST_F(RealSongs, NotesStayOnOnlyAtTheFadeEndAndForDirectNoteOns) {
+// The notes whose last message in their track is a note-on: they would sound
+// for ever after the file ends.
+std::vector<Note> soundingAtEnd(const SmfFile& file) {
+    std::vector<Note> sounding;
+    for (size_t t = 0; t < file.tracks.size(); ++t) {
+        std::map<std::pair<uint8_t, uint8_t>, int64_t> on;
+        for (const SmfEvent& event : noteEvents(file.tracks[t])) {
+            auto key = std::make_pair(event.channel(), event.bytes[1]);
+            if (isNoteOff(event))
+                on.erase(key);
+            else
+                on[key] = event.tick;
+        }
+        for (const auto& [key, tick] : on) sounding.push_back({t, key.first, key.second, tick});
+    }
+    return sounding;
+}
+
+// Only the note events before a tick.
+SmfFile notesBefore(const SmfFile& file, int64_t tick) {
+    SmfFile cut = file;
+    for (SmfTrack& track : cut.tracks) std::erase_if(track.events, [&](const SmfEvent& e) { return e.tick >= tick; });
+    return cut;
+}
+
+// The song's length in seconds, from the tempo map of the conductor track.
+double secondsOf(const SmfFile& file) {
+    double seconds = 0;
+    int64_t tick = 0;
+    double perTick = 500000.0 / file.division;  // microseconds, 120 beats per minute
+    int64_t end = endTick(file);
+    for (const SmfEvent& tempo : metaEvents(file.tracks[0], 0x51)) {
+        if (tempo.tick >= end) break;
+        std::vector<uint8_t> data = tempo.payload();
+        seconds += static_cast<double>(tempo.tick - tick) * perTick / 1e6;
+        tick = tempo.tick;
+        perTick = static_cast<double>(data[0] << 16 | data[1] << 8 | data[2]) / file.division;
+    }
+    return seconds + static_cast<double>(end - tick) * perTick / 1e6;
+}
+
+// Whatever the switches, nothing is left sounding when the file ends, and
+// every note-off ends a sounding note.
+TEST_F(RealSongs, NoNoteSoundsAtTheEnd) {
+    const std::vector<std::vector<std::string>> switchSets = {
+        {}, {"-l1"}, {"-l256"}, {"-l0"}, {"-f0"}, {"-i"}, {"-i0"}, {"-r"}, {"-v2"}, {"-s"}};
     for (const fs::path& song : songs_) {
-        const SongNotes* expected = notesOf(song.filename().string());
-        if (expected == nullptr) continue;
-        for (const std::vector<std::string>& switches :
-             std::vector<std::vector<std::string>>{{}, {"-i"}, {"-i0"}, {"-v2"}, {"-s"}}) {
+        for (const std::vector<std::string>& switches : switchSets) {
             std::string what = song.filename().string() + " [" + joined(switches) + "]";
             ConversionRun run;
             if (!convert(song, switches, run)) continue;
-            NotePairs pairs = pairNotes(run.file);
-            EXPECT_TRUE(pairs.stray.empty())
-                << what << ": note-offs without a note:" << describe(pairs.stray);
-            int direct = countDirect(*expected, pairs.unreleased);
-            EXPECT_EQ(static_cast<int>(pairs.unreleased.size()) - direct, expected->heldAtFadeEnd)
-                << what << ": still sounding at the end:" << describe(pairs.unreleased);
-            if (expected->directNoteOns.empty())
-                EXPECT_EQ(direct, 0) << what;
-            else
-                EXPECT_GT(direct, 0) << what;
+            std::vector<Note> sounding = soundingAtEnd(run.file);
+            EXPECT_TRUE(sounding.empty()) << what << ": sounding at the end:" << describe(sounding);
+            if (switches != std::vector<std::string>{"-r"}) {
+                NotePairs pairs = pairNotes(run.file);
+                EXPECT_TRUE(pairs.stray.empty())
+                    << what << ": note-offs without a note:" << describe(pairs.stray);
+            }
         }
     }
 }
 
-// The fade-out cuts the notes, nothing else: one pass more (-l3) plays the
-// same notes up to the tick in which the -l2 fade ran out, and there every
-// note still sounding in the -l2 file is released later, unless it is a
-// direct note-on.
+// With loop expansion (-l2 -f20 by default) the notes still on when the song
+// level runs out are the notes the fade cut and the direct note-ons; the end
+// of the song releases each of them at that tick, and nothing else happens
+// there. One pass more (-l3) plays the same notes up to that tick and
+// releases the cut notes by their gates. The switches -i, -i0, -v2 and -s
+// change no note of these songs.
 TEST_F(RealSongs, TheFadeEndCutsNotesThatOnePassMoreReleases) {
     for (const fs::path& song : songs_) {
         const SongNotes* expected = notesOf(song.filename().string());
         if (expected == nullptr || !expected->loops) continue;
         std::string name = song.filename().string();
-        ConversionRun twoPasses;
         ConversionRun threePasses;
-        if (!convert(song, {}, twoPasses) || !convert(song, {"-l3"}, threePasses)) continue;
-        int64_t fadeEnd = endTick(twoPasses.file);
-        ASSERT_GT(endTick(threePasses.file), fadeEnd) << name;
+        if (!convert(song, {"-l3"}, threePasses)) continue;
+        for (const std::vector<std::string>& switches :
+             std::vector<std::vector<std::string>>{{}, {"-i"}, {"-i0"}, {"-v2"}, {"-s"}}) {
+            std::string what = name + " [" + joined(switches) + "]";
+            ConversionRun twoPasses;
+            if (!convert(song, switches, twoPasses)) continue;
+            int64_t fadeEnd = endTick(twoPasses.file);
+            ASSERT_GT(endTick(threePasses.file), fadeEnd) << what;
 
-        NotePairs cut = pairNotes(twoPasses.file);
-        NotePairs longer = pairNotes(threePasses.file);
-        auto before = longer.events;
-        std::erase_if(before, [&](const auto& e) { return std::get<1>(e) >= fadeEnd; });
-        EXPECT_EQ(cut.events, before) << name << ": the notes before tick " << fadeEnd << " differ";
+            NotePairs cut = pairNotes(notesBefore(twoPasses.file, fadeEnd));
+            NotePairs longer = pairNotes(notesBefore(threePasses.file, fadeEnd));
+            EXPECT_EQ(cut.events, longer.events) << what << ": the notes before tick " << fadeEnd << " differ";
+            int direct = countDirect(*expected, cut.unreleased);
+            EXPECT_EQ(static_cast<int>(cut.unreleased.size()) - direct, expected->heldAtFadeEnd)
+                << what << ": sounding when the fade ran out:" << describe(cut.unreleased);
+            if (expected->directNoteOns.empty())
+                EXPECT_EQ(direct, 0) << what;
+            else
+                EXPECT_GT(direct, 0) << what;
 
-        for (const Note& note : cut.unreleased) {
-            if (isDirect(*expected, note)) continue;
-            // Released in the longer run: no longer among its unreleased notes at that tick.
-            bool stillOn =
-                std::any_of(longer.unreleased.begin(), longer.unreleased.end(), [&](const Note& n) {
-                    return n.track == note.track && n.channel == note.channel &&
-                           n.key == note.key && n.tick == note.tick;
-                });
-            EXPECT_FALSE(stillOn) << name
-                                  << ": a note the fade cut stays on with -l3:" << describe({note});
-            EXPECT_LT(note.tick, fadeEnd) << name;
+            // At the fade end: one note-off per sounding key, nothing else.
+            std::set<std::tuple<size_t, uint8_t, uint8_t>> keys;
+            for (const Note& n : cut.unreleased) keys.insert({n.track, n.channel, n.key});
+            size_t atEnd = 0;
+            for (size_t t = 0; t < twoPasses.file.tracks.size(); ++t) {
+                for (const SmfEvent& e : twoPasses.file.tracks[t].events) {
+                    if (e.tick != fadeEnd || e.isMeta(0x2F)) continue;
+                    ASSERT_TRUE(e.kind == SmfEventKind::channel && isNoteOff(e))
+                        << what << " track " << t << ": " << formatEvent(e);
+                    EXPECT_TRUE(keys.count({t, e.channel(), e.bytes[1]})) << what << ": " << formatEvent(e);
+                    ++atEnd;
+                }
+            }
+            EXPECT_EQ(atEnd, keys.size()) << what;
         }
-        // The direct note-ons are the same in both runs up to the fade end.
-        EXPECT_EQ(countDirect(*expected, cut.unreleased),
-                  static_cast<int>(std::count_if(
-                      longer.unreleased.begin(), longer.unreleased.end(),
-                      [&](const Note& n) { return isDirect(*expected, n) && n.tick < fadeEnd; })))
-            << name;
+
+        // The cut notes other than direct note-ons end by their gates in the
+        // longer run, before its own end.
+        ConversionRun twoPasses;
+        if (!convert(song, {}, twoPasses)) continue;
+        int64_t fadeEnd = endTick(twoPasses.file);
+        int64_t longerEnd = endTick(threePasses.file);
+        for (const Note& note : pairNotes(notesBefore(twoPasses.file, fadeEnd)).unreleased) {
+            if (isDirect(*expected, note)) continue;
+            std::vector<SmfEvent> offs = noteEvents(threePasses.file.tracks[note.track]);
+            bool released = std::any_of(offs.begin(), offs.end(), [&](const SmfEvent& e) {
+                return isNoteOff(e) && e.channel() == note.channel && e.bytes[1] == note.key &&
+                       e.tick >= fadeEnd && e.tick < longerEnd;
+            });
+            EXPECT_TRUE(released) << name << ": a note the fade cut is not released with -l3:"
+                                  << describe({note});
+        }
     }
 }
 
 // Without expansion every track ends at its end command: -l0 drops the
 // section (and with it the direct note-ons), -l256 plays it once between
-// its marks.
-TEST_F(RealSongs, WithoutExpansionOnlyDirectNoteOnsStayOn) {
+// its marks. Only the direct note-ons wait for the end of the song.
+TEST_F(RealSongs, WithoutExpansionOnlyDirectNoteOnsWaitForTheEnd) {
     for (const fs::path& song : songs_) {
         const SongNotes* expected = notesOf(song.filename().string());
         if (expected == nullptr) continue;
@@ -295,9 +365,8 @@ TEST_F(RealSongs, WithoutExpansionOnlyDirectNoteOnsStayOn) {
             std::string what = song.filename().string() + " [" + passes + "]";
             ConversionRun run;
             if (!convert(song, {passes}, run)) continue;
-            NotePairs pairs = pairNotes(run.file);
-            EXPECT_TRUE(pairs.stray.empty())
-                << what << ": note-offs without a note:" << describe(pairs.stray);
+            int64_t end = endTick(run.file);
+            NotePairs pairs = pairNotes(notesBefore(run.file, end));
             int direct = countDirect(*expected, pairs.unreleased);
             EXPECT_EQ(static_cast<int>(pairs.unreleased.size()), direct)
                 << what << ": still sounding at the end:" << describe(pairs.unreleased);
@@ -307,8 +376,8 @@ TEST_F(RealSongs, WithoutExpansionOnlyDirectNoteOnsStayOn) {
     }
 }
 
-// -r: the tracks with @R lose every note-off and keep their note-ons; the
-// other tracks do not change.
+// -r: the tracks with @R lose every note-off before the end of the song and
+// keep their note-ons; the other tracks do not change.
 TEST_F(RealSongs, KeyOffSuppressionRemovesTheNoteOffsOfTracksWithR) {
     for (const fs::path& song : songs_) {
         const SongNotes* expected = notesOf(song.filename().string());
@@ -318,6 +387,8 @@ TEST_F(RealSongs, KeyOffSuppressionRemovesTheNoteOffsOfTracksWithR) {
         ConversionRun suppressed;
         if (!convert(song, {}, plain) || !convert(song, {"-r"}, suppressed)) continue;
         ASSERT_EQ(plain.file.tracks.size(), suppressed.file.tracks.size()) << name;
+        int64_t end = endTick(suppressed.file);
+        ASSERT_EQ(endTick(plain.file), end) << name;
         for (size_t t = 0; t < plain.file.tracks.size(); ++t) {
             std::vector<SmfEvent> before = noteEvents(plain.file.tracks[t]);
             std::vector<SmfEvent> after = noteEvents(suppressed.file.tracks[t]);
@@ -327,11 +398,27 @@ TEST_F(RealSongs, KeyOffSuppressionRemovesTheNoteOffsOfTracksWithR) {
             if (withR) {
                 std::erase_if(before, isNoteOff);
                 EXPECT_FALSE(before.empty()) << name << " track " << t;
+                std::erase_if(after, [&](const SmfEvent& e) { return e.tick == end && isNoteOff(e); });
                 EXPECT_TRUE(std::none_of(after.begin(), after.end(), isNoteOff))
                     << name << " track " << t;
             }
             EXPECT_EQ(formatEvents(after), formatEvents(before)) << name << " track " << t;
         }
+    }
+}
+
+// Two passes of the [do]..[loop] section and the fade-out last longer than
+// the one pass that -l256 writes between its marks: every track plays its
+// own loop through, however short another track's loop is.
+TEST_F(RealSongs, LoopingSongsLastLongerWithTwoPassesThanWithOne) {
+    for (const fs::path& song : songs_) {
+        const SongNotes* expected = notesOf(song.filename().string());
+        if (expected == nullptr || !expected->loops) continue;
+        std::string name = song.filename().string();
+        ConversionRun twoPasses;
+        ConversionRun onePass;
+        if (!convert(song, {}, twoPasses) || !convert(song, {"-l256"}, onePass)) continue;
+        EXPECT_GT(secondsOf(twoPasses.file), secondsOf(onePass.file)) << name;
     }
 }
 

@@ -23,11 +23,12 @@ TEST(Flow, TrackWithoutSoundingNotesEndsAtOnce) {
     EXPECT_EQ(endOfTrackTick(run.track(1)), 8);
 }
 
-// Tied and held notes are not released by the end of the data.
+// Tied and held notes are not released by the end of the data; only the
+// end of the song releases them, at the track's last tick.
 TEST(Flow, EndOfDataLeavesTiedNotesSounding) {
     ConversionRun run = runOneTrack({0x3C, 10, 0x80, 0x00, 0x64});
     ASSERT_EQ(run.status, 0) << run.message;
-    EXPECT_EQ(noteLines(run.track(1)), std::vector<std::string>{"0: 90 3C 64"});
+    EXPECT_EQ(noteLines(run.track(1)), (std::vector<std::string>{"0: 90 3C 64", "11: 90 3C 00"}));
     EXPECT_EQ(endOfTrackTick(run.track(1)), 11);
 }
 

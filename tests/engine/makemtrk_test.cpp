@@ -120,9 +120,10 @@ TEST(MakeMTrk, DisabledTrackTakesItsChannelsInitCodes) {
                                         "5: 91 3C 00"}));
 }
 
+// The track name leaves out the line ends its comment closes with.
 TEST(MakeMTrk, PortSelectAndTrackNameLeadTheChunk) {
     ZmdBuilder b;
-    b.track({.portWord = 0x8002, .channel = 1, .comment = std::string("Lead")}).bytes({0x3C, 10, 5, 0x64}).end();
+    b.track({.portWord = 0x8002, .channel = 1, .comment = std::string("Lead\r\n")}).bytes({0x3C, 10, 5, 0x64}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");

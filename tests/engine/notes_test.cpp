@@ -5,6 +5,7 @@
 
 #include "engine/notes.h"
 #include "engine_support.h"
+#include "frame/texts.h"
 
 using namespace engine_test;
 
@@ -100,7 +101,7 @@ TEST(Notes, SeventeenthNoteIsReportedAndTakesNoTime) {
     bytes.insert(bytes.end(), {0x81, 20});
     ConversionRun run = runBytes(bytes, {}, {.channel = 3});
     ASSERT_EQ(run.status, 0) << run.message;
-    EXPECT_EQ(run.out, "ch3:can't keyon.\n");
+    EXPECT_EQ(run.out, std::string("ch3:can't keyon.\n") + texts::bendRangeNotSet);
     std::vector<SmfEvent> ons = eventsWhere(run.track(1), [](const SmfEvent& e) {
         return e.kind == SmfEventKind::channel && e.statusKind() == 0x90 && e.bytes[2] != 0;
     });
@@ -110,7 +111,8 @@ TEST(Notes, SeventeenthNoteIsReportedAndTakesNoTime) {
     EXPECT_EQ(noteEvents(run.track(1)).back().tick, 10);
 }
 
-// Key-off suppression needs both the track's flag and switch -r.
+// Key-off suppression needs both the track's flag and switch -r; a note it
+// leaves on is released when the song ends (tick 49).
 TEST(Notes, GatesExpireSilentlyOnlyWithSwitchRAndTheTrackFlag) {
     struct Row {
         uint8_t noKeyOff;
@@ -121,7 +123,7 @@ TEST(Notes, GatesExpireSilentlyOnlyWithSwitchRAndTheTrackFlag) {
         ConversionRun run = runBytes({0x3C, 48, 40, 0x64}, row.switches, {.noKeyOff = row.noKeyOff});
         ASSERT_EQ(run.status, 0) << run.message;
         std::vector<std::string> expected{"0: 90 3C 64"};
-        if (row.noteOffWritten) expected.push_back("40: 90 3C 00");
+        expected.push_back(row.noteOffWritten ? "40: 90 3C 00" : "49: 90 3C 00");
         EXPECT_EQ(noteLines(run.track(1)), expected) << "noKeyOff " << int{row.noKeyOff};
     }
 }

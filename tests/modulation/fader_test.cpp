@@ -60,7 +60,8 @@ ConversionRun runSong(ZmdBuilder& b, const std::vector<std::string>& switches = 
 // Speed 512 (2 per tick) from full level: the volume controller follows
 // 100 x level >> 15 (repeats kept out by the cache); the 16385th step
 // passes 0 and, with target 0, ends every faded track. The note with a gate
-// is sent off; the tied note of the other track is left.
+// is sent off; the tied note of the other track is released by the end of
+// the song.
 TEST(TrackFader, FadeOutWithTargetZeroEndsTheTrack) {
     ZmdBuilder b;
     b.track().bytes(cat({volume(100), fader(0xFFFF, 0, 512, 0), longNote(60, 20000, 20000)})).end();
@@ -76,7 +77,8 @@ TEST(TrackFader, FadeOutWithTargetZeroEndsTheTrack) {
     EXPECT_EQ(volumes(run.track(2)), volumes(run.track(1)));
     EXPECT_EQ(noteLines(run.track(1)),
               (std::vector<std::string>{"0: 90 3C 64", "16384: 90 3C 00"}));
-    EXPECT_EQ(noteLines(run.track(2)), (std::vector<std::string>{"0: 91 40 64"}));
+    EXPECT_EQ(noteLines(run.track(2)),
+              (std::vector<std::string>{"0: 91 40 64", "16385: 91 40 00"}));
     EXPECT_EQ(endOfTrackTick(run.track(1)), 16385);
     EXPECT_EQ(endOfTrackTick(run.track(2)), 16385);
 }

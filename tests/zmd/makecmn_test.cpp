@@ -188,7 +188,7 @@ TEST(MakeCommon, NoCommonSectionWritesOnlyTheHeaderValues) {
     EXPECT_EQ(l256.events, std::vector<std::string>{"0: FF 51 03 07 A1 20"});
 }
 
-TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutALeadingLineEnd) {
+TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutLeadingOrClosingLineEnds) {
     const std::string composer = "\x8D\xEC\x8B\xC8\x8E\xD2:Z";  // "作曲者:Z"
     struct Case {
         std::string title;
@@ -203,6 +203,9 @@ TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutALeadingLineEnd) {
         {"\r\n" + composer, "\r\n" + composer, composer},
         {"  TITLE:", "  TITLE:", "  TITLE:"},
         {"T", "TITLE:T", "T"},
+        {"Song\r\n", "TITLE:Song\r\n", "Song"},
+        {"\r\nSong\n\r\n", "TITLE:\r\nSong\n\r\n", "Song"},
+        {"A\r\nB\r", "TITLE:A\r\nB\r", "A\r\nB"},
     };
     for (const Case& k : cases) {
         ZmdBuilder b = noTempoNoSignature();
@@ -210,7 +213,7 @@ TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutALeadingLineEnd) {
             .bytes({0x40})
             .text(k.title)
             .bytes({0x00, 0x44})
-            .text("\r\nmemo")
+            .text("\r\nmemo\r\n")
             .bytes({0x00})
             .end();
         CommonRun run = runMakeCommon(b.build());

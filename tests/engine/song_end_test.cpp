@@ -1,0 +1,118 @@
+// The end of a song: every note still sounding on a track gets its note-off
+// at the track's final tick, in front of its end-of-track event, whatever
+// left it on (a direct note-on, @R under -r, a port change); and a song that
+// bends without the bend range set up hears about -i0.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine_support.h"
+#include "frame/texts.h"
+
+using namespace engine_test;
+
+namespace {
+
+// The events of track 1 as text, running status marked, with the end-of-track
+// tick written as "E".
+std::vector<std::string> linesWithEnd(const SmfTrack& track) {
+    std::vector<std::string> lines = formatEvents(track.events, true);
+    std::string end = std::to_string(track.events.back().tick) + ":";
+    for (std::string& line : lines)
+        if (line.compare(0, end.size(), end) == 0) line = "E:" + line.substr(end.size());
+    return lines;
+}
+
+TEST(SongEnd, NotesStillSoundingEndAtTheFinalTick) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> switches;
+        std::vector<std::string> expected;
+        ZmdTrackRecord record{};
+    };
+    const Bytes portB{0xCC, 0x80, 0x01, 0x00, 0x00};
+    const Case cases[] = {
+        {"a direct note-on", {0xB2, 0x3C, 0x64, 0x81, 10}, {},
+         {"0: 90 3C 64", "E: (90) 3C 00", "E: FF 2F 00"}},
+        {"a direct note-on with a status byte on every message", {0xB2, 0x3C, 0x64, 0x81, 10},
+         {"-s"}, {"0: 90 3C 64", "E: 90 3C 00", "E: FF 2F 00"}},
+        {"@R notes under -r, keys in ascending order",
+         {0x40, 4, 2, 0x64, 0x3C, 4, 2, 0x64, 0x40, 4, 2, 0x64},
+         {"-r"},
+         {"0: 90 40 64", "4: (90) 3C 64", "8: (90) 40 64", "E: (90) 3C 00", "E: (90) 40 00",
+          "E: FF 2F 00"},
+         {.noKeyOff = 1}},
+        {"@R notes without -r end by their gates",
+         {0x3C, 4, 2, 0x64},
+         {},
+         {"0: 90 3C 64", "2: (90) 3C 00", "E: FF 2F 00"},
+         {.noKeyOff = 1}},
+        {"notes of two ports: the port in force first",
+         cat({{0xB2, 0x3C, 0x64, 0x81, 2}, portB, {0xB2, 0x3E, 0x64, 0x81, 2}}),
+         {},
+         {"0: 90 3C 64", "2: FF 21 01 01", "2: 90 3E 64", "E: (90) 3E 00", "E: FF 21 01 00",
+          "E: 90 3C 00", "E: FF 2F 00"}},
+        {"all notes off ends them already", {0xB2, 0x3C, 0x64, 0x81, 2, 0xBC, 123, 0, 0x81, 2}, {},
+         {"0: 90 3C 64", "2: B0 7B 00", "E: FF 2F 00"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ZmdBuilder b;
+        b.track(test.record).bytes(test.bytes).end();
+        ConversionRun run = convertInProcess(b.build(), test.switches);
+        ASSERT_EQ(run.status, 0) << run.message;
+        ASSERT_EQ(run.smfError, "");
+        EXPECT_EQ(linesWithEnd(run.track(1)), test.expected);
+    }
+}
+
+// A fade-out ends the tracks with their notes on; the note-offs follow at the
+// tick the song level ran out, and only there.
+TEST(SongEnd, FadeOutEndsTheNotesItCut) {
+    ZmdBuilder b;
+    b.track().bytes({0xC5, 0x01, 0x00, 0x3C, 10, 10, 0x64, 0xF5, 0, 0, 0, 0}).end();
+    ConversionRun run = convertInProcess(b.build(), {"-l1"});
+    ASSERT_EQ(run.status, 0) << run.message;
+    ASSERT_EQ(run.smfError, "");
+    std::vector<SmfEvent> notes = noteEvents(run.track(1));
+    int64_t end = run.track(1).events.back().tick;
+    ASSERT_GE(notes.size(), 2u);
+    const SmfEvent& last = notes.back();
+    EXPECT_EQ(last.tick, end);
+    EXPECT_EQ(last.bytes, (std::vector<uint8_t>{0x90, 0x3C, 0x00}));
+    EXPECT_EQ(notes[notes.size() - 2].bytes[2], 0x64);  // the note the fade cut
+}
+
+// One remark after the conversion, on the stream of the other remarks, when
+// the song bends and neither -i nor -i0 sets the range.
+TEST(SongEnd, BendsWithoutTheRangeSetUpAreRemarkedOnce) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> switches;
+        bool remark;
+    };
+    const Case cases[] = {
+        {"bends", {0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64, 0xB9, 0x00, 0x20}, {}, true},
+        {"bends with -i0", {0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64}, {"-i0"}, false},
+        {"bends with -i", {0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64}, {"-i"}, false},
+        {"no bend", {0x3C, 4, 2, 0x64}, {}, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ZmdBuilder b;
+        b.track().bytes(test.bytes).end();
+        ConversionRun run = convertInProcess(b.build(), test.switches);
+        ASSERT_EQ(run.status, 0) << run.message;
+        const std::string remark = texts::bendRangeNotSet;
+        size_t at = run.out.find(remark);
+        EXPECT_EQ(at != std::string::npos, test.remark) << run.out;
+        if (at != std::string::npos) {
+            EXPECT_EQ(run.out.find(remark, at + 1), std::string::npos);
+            EXPECT_EQ(at + remark.size(), run.out.size());  // after everything else
+        }
+    }
+}
+
+}  // namespace
