@@ -70,6 +70,30 @@ TEST(KeySplit, EntriesPastTheEighthAreDropped) {
     EXPECT_EQ(channelEvents(run.track(1), 0x90).size(), 4u);
 }
 
+// The bank word is MSB * 128 + LSB; a word of 0x4000 or more would give an
+// MSB beyond a data byte and is sent as 127, as the bank-select command does.
+TEST(KeySplit, BankWordsBeyondTheDataRangeSendMsb127) {
+    struct Row {
+        uint16_t bank;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {0x0181, {"0: B0 00 03", "0: B0 20 01", "0: C0 05"}},
+        {0x4000, {"0: B0 00 7F", "0: B0 20 00", "0: C0 05"}},
+        {0xFFFF, {"0: B0 00 7F", "0: B0 20 7F", "0: C0 05"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<uint8_t> bytes = keySplit(
+            0x81, {{0, 127, static_cast<uint8_t>(row.bank >> 8), static_cast<uint8_t>(row.bank), 0, 5}});
+        append(bytes, {0x3C, 4, 2, 0x64});
+        ConversionRun run = runTrack(bytes);
+        EXPECT_EQ(formatEvents(eventsWhere(run.track(1), [](const SmfEvent& e) {
+                      return e.kind == SmfEventKind::channel && e.statusKind() != 0x90;
+                  })),
+                  row.expected)
+            << row.bank;
+    }
+}
+
 TEST(EffectDepths, MaskSendsItsControllersInOrder) {
     struct Row {
         const char* name;

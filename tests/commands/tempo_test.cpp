@@ -269,6 +269,32 @@ TEST_F(TempoCommands, TwoTracksAtTheSameTick) {
     EXPECT_TRUE(metaEvents(run.track(2), 0x51).empty());
 }
 
+// A track's tempo change stands at the tick of the notes it precedes, on the
+// conductor's clock, whatever moves the start of the performance: a wait in
+// the common section (6 x 6 ticks), init codes, -x, and -l256, under which
+// the tracks count from the init-code or exclusive spacing.
+TEST_F(TempoCommands, TrackTempoStandsAtItsNotesTick) {
+    const std::vector<std::vector<std::string>> switchSets = {
+        {}, {"-l256"}, {"-l256", "-i5"}, {"-i5"}, {"-l256", "-x10"}, {"-l256", "-i0"}, {"-i"}};
+    for (const std::vector<std::string>& switches : switchSets) {
+        std::string what;
+        for (const std::string& s : switches) what += s + " ";
+        SCOPED_TRACE(what);
+        resetTempoState();
+        ZmdBuilder b;
+        b.common().bytes({0x4C}).u32(6).end();
+        b.track().bytes({kWait, 48, 0xC3, 0x00, 100, 0x3C, 4, 2, 0x64}).end();
+        ConversionRun run = convertInProcess(b.build(), switches);
+        ASSERT_EQ(run.status, 0) << run.message;
+        ASSERT_EQ(run.smfError, "");
+        std::vector<SmfEvent> tempos = trackTempos(run);
+        ASSERT_EQ(tempos.size(), 1u);
+        std::vector<SmfEvent> ons = channelEvents(run.track(1), 0x90);
+        ASSERT_FALSE(ons.empty());
+        EXPECT_EQ(tempos[0].tick, ons[0].tick);
+    }
+}
+
 // 2400 tempo events of 7 bytes outgrow the conductor's first 16384 bytes
 // less the 1024-byte reserve once; every event after the growth still lands
 // at its offset.

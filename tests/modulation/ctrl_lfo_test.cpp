@@ -321,6 +321,16 @@ TEST(CtrlLfo, SteppedDepthsAtTheSpreadStagePoints) {
 // Two blocks on one controller: one control change with the sum in each
 // tick. Block 0 steps through 10 and 40 (every 2 ticks), block 1 is a
 // square around 60 that turns to 70 after 2S steps.
+// The speed word is unsigned: 0xFFFE is the slowest speed (32767 steps), so
+// the largest depth moves the controller by less than one in 40 ticks; read
+// as signed it would be speed -1 and send a value every tick.
+TEST(CtrlLfo, SpeedWordIsUnsigned) {
+    ConversionRun run =
+        runSong(cat({wave(0, 2), speed(0, 0xFFFE), depth(0, 1, 127), note(60, 40, 40)}));
+    ASSERT_EQ(run.status, 0) << run.message;
+    EXPECT_EQ(values(run.track(1), 11), std::vector<std::string>{"0:127"});
+}
+
 TEST(CtrlLfo, BlocksOnOneControllerAreSummed) {
     Bytes bytes = cat({depthList(0, 0xFF, 0x03, {10, 40}), wave(1, 1), origin(1, 60),
                        depth(1, 1, 10), note(60, 16, 16)});

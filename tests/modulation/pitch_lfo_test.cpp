@@ -375,6 +375,16 @@ TEST(PitchLfo, UnregisteredWaveMemoryEntryIsFatal) {
     EXPECT_NE(run.message.find("no.11"), std::string::npos) << run.message;
 }
 
+// The speed word is unsigned: 0xFFFE is the slowest speed (32767 steps), so
+// a triangle of the largest depth rises one bend unit a tick and never turns
+// within the note; read as signed it would be speed -1 and jump every tick.
+TEST(PitchLfo, SpeedWordIsUnsigned) {
+    ConversionRun run = runSong(cat({wave(2), speed(0xFFFE), depth(1, 0x7FFF), note(60, 6, 6)}));
+    ASSERT_EQ(run.status, 0) << run.message;
+    ASSERT_EQ(run.smfError, "");
+    EXPECT_EQ(bendLines(run.track(1)), bends({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}));
+}
+
 TEST(PitchLfo, SpreadDelaysOverTheStep) {
     struct Case {
         int16_t total;

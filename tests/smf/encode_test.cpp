@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -203,6 +205,31 @@ TEST_F(SmfEncode, FirstDataByteAbove7FEndsTheConversion) {
         EXPECT_EQ(failure.status, -1);
         EXPECT_EQ(failure.message, "err in Code3(p2=128)\n");
     }
+}
+
+// Any other data byte beyond 7F is a fault of the converter: the debug and
+// fuzz builds stop at once, the others refuse the song with status 255.
+TEST_F(SmfEncode, OtherDataBytesAbove7FAreRefused) {
+    TrackWriter track;
+    const std::function<void()> writes[] = {
+        [&] { track.code3(0, 0, 0x90, 0x3C, 0x80); },
+        [&] { track.code3(0, 0, 0xE0, 0x00, 0xCA); },
+        [&] { track.code2(0, 0, 0xC0, 0x80); },
+    };
+    for (const auto& write : writes) {
+#if !defined(NDEBUG) || defined(TOVO_HARD_CHECKS)
+        EXPECT_DEATH(write(), "data byte");
+#else
+        try {
+            write();
+            ADD_FAILURE() << "no failure";
+        } catch (const FatalError& failure) {
+            EXPECT_EQ(failure.status, -1);
+            EXPECT_NE(failure.message.find("data byte"), std::string::npos) << failure.message;
+        }
+#endif
+    }
+    EXPECT_EQ(track.pos, 0);
 }
 
 TEST_F(SmfEncode, LongDeltaAndWritesPastTheCapacityGrowTheBuffer) {
