@@ -320,6 +320,10 @@ TEST(MakeCommon, ZeroTimebaseLeavesTheStartUnrounded) {
     CommonRun run = runMakeCommon(b.build(), {{'x', 7}});
     EXPECT_EQ(run.result.startTick, 7);
     EXPECT_EQ(run.result.pendingDelta, 0);
+    // A division of 0 means nothing to a player; the file gets 48.
+    ConversionRun whole = convertInProcess(b.build());
+    ASSERT_EQ(whole.status, 0) << whole.message;
+    EXPECT_EQ(whole.file.division, 48);
 }
 
 TEST(MakeCommon, PortCommandSelectsThePortOfTracksOnTheCurrentPort) {
