@@ -57,6 +57,9 @@ void cueMark(Conversion& c, int32_t i, uint8_t kind) {
     putTrackBytes(c, i, {0x07, 0x03, 0x5B, kind == 1 ? uint8_t{0x21} : uint8_t{0x40}, 0x5D});
     c.debug.push_back(DebugMark{c.currentTick, i, kind});
     if (static_cast<int32_t>(c.debug.size()) >= c.debugCapacity) {
+        // The table grows with the song: it takes its share of the heap.
+        trackedCharge(int64_t{c.debugCapacity} * static_cast<int64_t>(sizeof(DebugMark)),
+                      "debug tovo");
         c.debugCapacity *= 2;
         c.debug.reserve(static_cast<size_t>(c.debugCapacity));
     }

@@ -39,12 +39,15 @@ struct Conversion {
     int64_t workDone = 0;
     struct Limits {
         int32_t songTicks = 1 << 22;
-        int64_t work = int64_t{1} << 26;
+        int64_t work = int64_t{1} << 31;
         int32_t commandsInOneTick = 1 << 20;
-        // Bytes of tracked memory (track buffers, texts, the allocation
-        // table) the conversion may take beyond the loaded image; beyond it
-        // the heap counts as exhausted (status 10).
-        int64_t heap = int64_t{1} << 26;
+        // Bytes of tracked memory (track buffers, texts, the tables that
+        // grow with the song, the allocation table) the conversion may take
+        // beyond the loaded image; beyond it the heap counts as exhausted
+        // (status 10). A buffer that grows is copied once in a while, which
+        // may take as much again for a moment: with the image and the
+        // program, no song takes more than 512 MiB.
+        int64_t heap = int64_t{240} << 20;
     } limits;
 
     // Switch values the tick loop reads often.

@@ -1,5 +1,6 @@
 #include "engine/makemtrk.h"
 
+#include <algorithm>
 #include <string>
 
 #include "commands/dispatch.h"
@@ -18,6 +19,12 @@ namespace {
 
 constexpr int32_t kTrackReserve = 1024;
 constexpr int32_t kTrackGrowth = 8192;
+// Work is counted in units of about what it takes to step over one byte of
+// the song; the weights below hold on this machine within a factor of two,
+// so that the work limit bounds the time any song can take.
+constexpr int64_t kWorkPerService = 16;      // gates, dispatch, counters of a serviced tick
+constexpr int64_t kWorkPerStep = 5;          // one modulation step
+constexpr int64_t kWorkPerByteWritten = 5;   // an event costs more than its bytes
 
 // The track comment of the extra record, or nothing when the track has none.
 std::string trackName(const Zbuf& z, const TrackInfo& info, const TrackExtra& extra) {
@@ -97,18 +104,28 @@ void countWork(Conversion& c, int64_t amount) {
 }
 
 // One serviced tick of one track: gates, commands until it must wait, effects.
+// Its work is what it costs: a unit for the service and for every command,
+// the bytes the commands step over (a stream, a text, a word list is as long
+// as the file makes it), the bytes written, and the modulation steps.
 void serviceTrack(Conversion& c, int32_t i) {
     size_t index = static_cast<size_t>(i);
     TrackWork& track = c.tracks[index];
+    int32_t startPosition = c.writePos[index];
     expireGates(c, i);
     int32_t commands = 0;
     while (track.waitTicks == 0 && (track.playState & 0x0F) == 0) {
         growTrackBuffer(c, i);
+        ZPos before = track.cmdPtr;
         dispatchTrackCommand(c, i);
+        // Counted at once: repeats without a wait can run a long scan many
+        // times over within one tick.
+        countWork(c, 1 + std::max<int64_t>(0, int64_t{track.cmdPtr} - before));
         if (++commands > c.limits.commandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
     }
-    countWork(c, commands);
-    if ((track.playState & 0x0F) == 0) tickEffects(c, i);
+    int64_t work = kWorkPerService;
+    if ((track.playState & 0x0F) == 0) work += kWorkPerStep * tickEffects(c, i);
+    work += kWorkPerByteWritten * std::max(0, c.writePos[index] - startPosition);
+    countWork(c, work);
 }
 
 void closeChunks(Conversion& c) {
@@ -176,6 +193,7 @@ int makeMTrk(Conversion& c) {
     uint8_t statusMode = switchValue('s') != -1 ? 0xFF : 0xFE;
     setRunningStatusMode(statusMode);
     size_t slots = static_cast<size_t>(c.trackCount) + 1;
+    trackedCharge(static_cast<int64_t>(slots * sizeof(TrackWork)), "TrackWork makeMTrk");
     c.tracks.assign(slots, TrackWork{});
     c.writePos.assign(slots, 0);
     c.writePos[0] = 8 + static_cast<int32_t>(getU32(c.MTrk[0], 4));

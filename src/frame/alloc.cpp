@@ -79,6 +79,10 @@ void trackedAllocOrRealloc(TrackedBlock& block, int32_t size, const std::string&
     }
 }
 
+void trackedCharge(int64_t bytes, const std::string& tag) {
+    takeFromHeap(bytes, texts::mallocFailedIn, tag);
+}
+
 void releaseBlock(TrackedBlock& block) {
     theTable.heapBytes -= static_cast<int64_t>(block.bytes.size());
     block.bytes.clear();

@@ -37,6 +37,9 @@ TrackedBlock trackedAlloc(int32_t size, const std::string& tag);
 void trackedRealloc(TrackedBlock& block, int32_t size, const std::string& tag);
 // trackedRealloc when the block was obtained before, trackedAlloc otherwise.
 void trackedAllocOrRealloc(TrackedBlock& block, int32_t size, const std::string& tag);
+// Takes bytes from the heap for memory the conversion holds outside tracked
+// blocks (tables that grow with the song), under the same limit.
+void trackedCharge(int64_t bytes, const std::string& tag);
 // Returns the block's bytes to the heap; the table keeps its entry.
 void releaseBlock(TrackedBlock& block);
 // Prints every entry and their count on the error stream.

@@ -40,13 +40,21 @@ void countTick(TrackWork& track) {
 // idle track costs no calls.
 int tickEffects(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    if (track.pitchLfoMode != 0 && (track.effectFlags & 0x80) != 0) stepPitchLfo(c, i);
+    int steps = 0;
+    if (track.pitchLfoMode != 0 && (track.effectFlags & 0x80) != 0) {
+        stepPitchLfo(c, i);
+        ++steps;
+    }
     if (track.portaActive != 0 &&
-        insideWindow(track.ticksSinceEvent, track.portaDelay, track.portaTicks))
+        insideWindow(track.ticksSinceEvent, track.portaDelay, track.portaTicks)) {
         slideOneTick(c, i, track);
+        ++steps;
+    }
     if ((track.autoBendFlags & 0x01) != 0 && (track.autoBendFlags & 0x80) == 0 &&
-        insideWindow(track.ticksSinceEvent, track.autoBendDelay, track.autoBendTicks))
+        insideWindow(track.ticksSinceEvent, track.autoBendDelay, track.autoBendTicks)) {
         slideOneTick(c, i, track);
+        ++steps;
+    }
     // The controller modulations run only while bit 5 of effectFlags is set
     // and a block is switched on; otherwise the tick's sums stay empty and
     // nothing is sent.
@@ -54,13 +62,20 @@ int tickEffects(Conversion& c, int32_t i) {
         ControllerSums sums;
         clearControllerSums(sums);
         for (int block = 0; block < 4; ++block) {
-            if (track.ctrlLfoMode[static_cast<size_t>(block)] != 0) stepCtrlLfo(c, i, block, sums);
+            if (track.ctrlLfoMode[static_cast<size_t>(block)] == 0) continue;
+            stepCtrlLfo(c, i, block, sums);
+            ++steps;
         }
         sendControllerSums(c, i, sums);
     }
-    if (track.fadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0) faderStep(c, i);
-    if (c.song.songFadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0)
+    if (track.fadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0) {
+        faderStep(c, i);
+        ++steps;
+    }
+    if (c.song.songFadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0) {
         setVolume(c, i, track.volume);
+        ++steps;
+    }
     countTick(track);
-    return 0;
+    return steps;
 }

@@ -5,4 +5,6 @@
 
 #include "engine/conversion.h"
 
+// Returns the number of modulation steps taken (pitch modulation, glides,
+// controller blocks, fades), which the tick loop counts as work.
 int tickEffects(Conversion& c, int32_t track);

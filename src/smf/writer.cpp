@@ -111,10 +111,12 @@ int32_t closeChunk(TrackedBlock& buf, int32_t pos, int32_t delta) {
     return pos;
 }
 
-std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, const std::vector<TrackedBlock>& mtrk,
+std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
                                  const std::vector<TrackInfo>& ti) {
     // Sized once: growing the file chunk by chunk would copy it again and
-    // again and hold up to twice its size.
+    // again and hold up to twice its size. Each chunk goes as soon as it is
+    // copied, and the reserved pages are only touched as the copy reaches
+    // them, so the file and its chunks are never held twice.
     int64_t total = kMThdSize;
     for (size_t i = 0; i < mtrk.size(); ++i) {
         int64_t chunk = kChunkHeaderSize + static_cast<int64_t>(getU32(mtrk[i], 4));
@@ -125,6 +127,7 @@ std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, const std::vector<Tra
     for (int32_t i = 0; i < kMThdSize; ++i) smf.push_back(getByte(mthd, i));
     for (size_t i = 0; i < mtrk.size(); ++i) {
         if (!isDisabled(ti, i)) appendChunk(smf, mtrk[i], i);
+        releaseBlock(mtrk[i]);
     }
     return smf;
 }

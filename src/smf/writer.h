@@ -21,8 +21,9 @@ int32_t openChunk(TrackedBlock& buf);
 // length into bytes 4..7. Returns the new end position.
 int32_t closeChunk(TrackedBlock& buf, int32_t pos, int32_t delta);
 // The MThd chunk followed by every closed chunk in table order, the chunks of
-// disabled tracks left out (buffer i >= 1 belongs to ti[i - 1]).
-std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, const std::vector<TrackedBlock>& mtrk,
+// disabled tracks left out (buffer i >= 1 belongs to ti[i - 1]). Every chunk
+// is released once copied.
+std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
                                  const std::vector<TrackInfo>& ti);
 // Writes the file to destName, or to the standard output with -c.
 void writeSmf(const std::vector<uint8_t>& smf);

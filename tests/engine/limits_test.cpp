@@ -1,6 +1,7 @@
 // Songs built to run without end or to fill the memory stop at the limits of
 // the conversion: the work of the tick loop (every track looked at in every
-// tick) and the heap of the tracked allocator. Small limits keep them quick.
+// tick, every service, command, byte stepped over or written) and the heap of
+// the tracked allocator. Small limits keep them quick.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,14 +47,15 @@ const LimitCase kCases[] = {
          return b.build();
      },
      10},
-    // Exclusive messages of a MIDI stream.
+    // Exclusive messages of a MIDI stream: the bytes the stream steps over
+    // and writes count as work, and the work runs out before the heap.
     {"StreamExclusives",
      [] {
          ZmdBuilder b;
          endlessRepeats(b.track(), {0xF4, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
          return b.build();
      },
-     10},
+     14},
     // Fifty ended tracks beside one that rests 131064 ticks: the track alone
     // would be little work, but every tick looks at all 51 tracks.
     {"EndedTracks",

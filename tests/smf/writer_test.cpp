@@ -142,7 +142,8 @@ TEST_F(SmfWriter, AssemblyRefusesAChunkThatWasNeverClosed) {
     TrackedBlock open = trackedAlloc(16, "test chunk");
     openChunk(open);
     putU32(open, 4, 100);  // a length the buffer cannot hold
-    FatalError failure = failureOf([&] { assembleSmf(mthd, {open}, {}); });
+    std::vector<TrackedBlock> chunks{open};
+    FatalError failure = failureOf([&] { assembleSmf(mthd, chunks, {}); });
     EXPECT_EQ(failure.status, 14);
     EXPECT_EQ(failure.message, formatText(texts::chunkIncomplete, 0));
 }

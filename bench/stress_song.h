@@ -1,0 +1,90 @@
+// The stress song: tracks of a given length in which every track plays notes
+// under the pitch modulation, four controller modulations and its own fader,
+// so that every serviced tick steps all of them. Two settings: "dense" makes
+// every modulation change its value in every tick (about three events per
+// track and tick), "slow" lets the same modulations change their values only
+// every few ticks, so that the cost of stepping them shows apart from the
+// cost of writing events. The benchmarks time it; the limits of a conversion
+// are sized so that its largest form (64 tracks x 200 000 ticks) converts.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench_convert.h"
+#include "support/zmd_builder.h"
+
+namespace stress_song {
+
+constexpr int kBarTicks = 96;
+
+struct Setting {
+    uint16_t pitchDepth;  // bend units
+    uint16_t pitchSpeed;  // speed word (half steps)
+    uint8_t ctrlDepths[4];
+    uint16_t ctrlSpeeds[4];
+    uint16_t faderSpeed;  // level change per tick x 256
+};
+
+inline constexpr Setting kDense = {512, 16, {20, 10, 30, 16}, {8, 12, 16, 6}, 0x2000};
+inline constexpr Setting kSlow = {8, 64, {2, 2, 3, 2}, {64, 96, 128, 48}, 0x0100};
+
+// Pitch modulation: a triangle in bend units, no delay.
+inline void pitchModulation(ZmdStream& track, const Setting& setting) {
+    track.bytes({0x95, 0x01})                           // output in bend units
+        .bytes({0xB0, 0x00, 0x02})                      // triangle
+        .bytes({0xE2, 0x01, 0x01}).u16(setting.pitchDepth)  // mode 1, one depth
+        .bytes({0xE3, 0x01}).u16(setting.pitchSpeed)
+        .bytes({0xE4}).u16(0x0001).u16(0)               // key delay 0
+        .bytes({0x96, 0x01});                           // mode on
+}
+
+// Four controller modulations: blocks 0 and 1 add up on expression, blocks 2
+// and 3 drive controllers 74 and 71, each with another waveform and speed.
+inline void controllerModulations(ZmdStream& track, const Setting& setting) {
+    const uint8_t controllers[4] = {11, 11, 74, 71};
+    const uint8_t origins[4] = {100, 20, 64, 64};
+    const uint8_t waves[4] = {0, 1, 2, 4};  // sawtooth, square, triangle, random
+    for (uint8_t b = 0; b < 4; ++b) {
+        uint8_t slot = static_cast<uint8_t>(b * 2);
+        // Controller, reset value, origin.
+        track.bytes({0xF7, slot, 0xE0, controllers[b], 64, origins[b]})
+            .bytes({0xC9, slot, 0x00, waves[b]})
+            .bytes({0xE5, slot, 0x01, 0x01, setting.ctrlDepths[b]})      // mode 1, one depth
+            .bytes({0xE6, slot, 0x01}).u16(setting.ctrlSpeeds[b])
+            .bytes({0xE7, slot}).u16(0x0001).u16(0)                     // delay 0
+            .bytes({0xB3, slot, 0x01});                                  // mode on
+    }
+}
+
+// The track's own fader, set again at every bar: from full level down
+// towards a target of 1, so that it never ends the track.
+inline void faderBar(ZmdStream& track, const Setting& setting) {
+    track.bytes({0xD6}).u16(0x7FFE).u16(0x0000).bytes({0x07});  // this track: speed, level, target
+    track.u16(setting.faderSpeed).bytes({0x80, 0x01});
+}
+
+inline void modulatedTrack(ZmdBuilder& b, int index, int32_t ticks, const Setting& setting) {
+    const std::string count = "count" + std::to_string(index);
+    const uint16_t passes = static_cast<uint16_t>(ticks / kBarTicks);
+    // Ports A to D: every track has a channel of its own.
+    ZmdStream& track = b.track({.portWord = static_cast<uint16_t>(0x8000 + index / 16),
+                                .channel = static_cast<uint16_t>(index % 16)});
+    track.bytes({0x90, 100});  // volume: the fader scales it
+    pitchModulation(track, setting);
+    controllerModulations(track, setting);
+    track.bytes({0xCD}).label(count).u16(static_cast<uint16_t>(passes - 1)).u16(0);
+    faderBar(track, setting);
+    noteBar(track);
+    track.bytes({0xCE}).refBackward(count);
+    waitFor(track, ticks - passes * kBarTicks);
+    track.end();
+}
+
+inline std::vector<uint8_t> build(int tracks, int32_t ticks, const Setting& setting) {
+    ZmdBuilder b;
+    for (int t = 0; t < tracks; ++t) modulatedTrack(b, t, ticks, setting);
+    return b.build();
+}
+
+}  // namespace stress_song
