@@ -123,15 +123,15 @@ class TemporaryRemovedOnSignal {
     static void disarm() { temporaryArmed = 0; }
 
   private:
-    struct sigaction saved_[std::size(kEndingSignals)] {};
-    bool installed_[std::size(kEndingSignals)] {};
+    struct sigaction saved_[std::size(kEndingSignals)]{};
+    bool installed_[std::size(kEndingSignals)]{};
 };
 
 // A short name that no other program is likely to use, so that even a
 // destination name of the longest length allowed leaves room for it.
 std::string temporaryNameIn(const std::string& directory, int attempt) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     uint64_t mix = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
                    static_cast<uint64_t>(::getpid()) << 20 ^ static_cast<uint64_t>(attempt) << 40;
@@ -166,7 +166,8 @@ bool resolveLinks(std::string& name) {
         if (length <= 0 || static_cast<size_t>(length) >= target.size()) return false;
         target.resize(static_cast<size_t>(length));
         size_t slash = name.rfind('/');
-        if (target[0] != '/' && slash != std::string::npos) target = name.substr(0, slash + 1) + target;
+        if (target[0] != '/' && slash != std::string::npos)
+            target = name.substr(0, slash + 1) + target;
         name = target;
     }
     errno = ELOOP;
@@ -348,7 +349,8 @@ void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName
     if (!resolveLinks(target)) fatalExit(1, texts::destinationCantOpen, destName.c_str());
     Existing existing;
     struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) existing = {true, static_cast<mode_t>(info.st_mode & 07777)};
+    if (::stat(target.c_str(), &info) == 0)
+        existing = {true, static_cast<mode_t>(info.st_mode & 07777)};
 
 #ifdef O_TMPFILE
     if (temporaryFile == TemporaryFile::unnamedWhereSupported) {

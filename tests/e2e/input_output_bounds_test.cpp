@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 std::vector<uint8_t> songOf(int tracks, int notesPerTrack) {
     ZmdBuilder b;
@@ -42,7 +44,9 @@ std::vector<uint8_t> songOf(int tracks, int notesPerTrack) {
     return b.build();
 }
 
-std::vector<uint8_t> smallSong() { return songOf(2, 8); }
+std::vector<uint8_t> smallSong() {
+    return songOf(2, 8);
+}
 
 // The song with bytes after its end, which no reference reaches.
 std::vector<uint8_t> paddedTo(std::vector<uint8_t> song, size_t size) {
@@ -88,7 +92,7 @@ struct RefusalCase {
     std::vector<std::string> args;                // "DIR" stands for the directory's path
     std::string feeder;                           // the command that feeds the standard input
     int status;
-    std::string err;     // the whole error stream ("DIR" as above)
+    std::string err;  // the whole error stream ("DIR" as above)
     double withinSeconds;
 };
 
@@ -99,33 +103,82 @@ TEST(InputOutputBounds, RefusalsEndQuicklyWithTheirStatusAndLeaveNothing) {
     const std::vector<RefusalCase> cases = {
         {"a source one byte beyond the bound",
          [](const TempDir& d) { d.write("big.zmd", paddedTo(smallSong(), kLargestSource + 1u)); },
-         {"big.zmd"}, "", 4, tooLarge("big.zmd"), 10},
+         {"big.zmd"},
+         "",
+         4,
+         tooLarge("big.zmd"),
+         10},
         {"a 200 MB file that is no ZMD file is refused by its first bytes",
          [](const TempDir& d) { makeSparse(d.path() + "/huge.zmd", 200 << 20); },
-         {"huge.zmd"}, "", 2, formatText(texts::notZmdFile, "huge.zmd"), 1},
+         {"huge.zmd"},
+         "",
+         2,
+         formatText(texts::notZmdFile, "huge.zmd"),
+         1},
         {"a 200 MB file with a ZMD identity is refused by its size, unread",
          [](const TempDir& d) { makeSparse(d.path() + "/huge.zmd", 200 << 20, smallSong()); },
-         {"huge.zmd"}, "", 4, tooLarge("huge.zmd"), 1},
-        {"endless zeros on the standard input", nothing, {"-o", "out", "-"}, "exec cat /dev/zero",
-         2, formatText(texts::notZmdFile, "-"), 2},
-        {"endless lines of yes on the standard input", nothing, {"-o", "out", "-"}, "exec yes", 2,
-         formatText(texts::notZmdFile, "-"), 2},
-        {"a song followed by endless zeros on the standard input", nothing, {"-o", "out", "-"},
-         "cat song.zmd /dev/zero", 4, tooLarge("-"), 10},
+         {"huge.zmd"},
+         "",
+         4,
+         tooLarge("huge.zmd"),
+         1},
+        {"endless zeros on the standard input",
+         nothing,
+         {"-o", "out", "-"},
+         "exec cat /dev/zero",
+         2,
+         formatText(texts::notZmdFile, "-"),
+         2},
+        {"endless lines of yes on the standard input",
+         nothing,
+         {"-o", "out", "-"},
+         "exec yes",
+         2,
+         formatText(texts::notZmdFile, "-"),
+         2},
+        {"a song followed by endless zeros on the standard input",
+         nothing,
+         {"-o", "out", "-"},
+         "cat song.zmd /dev/zero",
+         4,
+         tooLarge("-"),
+         10},
         {"a FIFO fed endlessly",
          [](const TempDir& d) { ASSERT_EQ(mkfifo((d.path() + "/song.fifo").c_str(), 0644), 0); },
-         {"song.fifo"}, "cat song.zmd /dev/zero > song.fifo", 4, tooLarge("song.fifo"), 10},
+         {"song.fifo"},
+         "cat song.zmd /dev/zero > song.fifo",
+         4,
+         tooLarge("song.fifo"),
+         10},
         {"a directory as source",
-         [](const TempDir& d) { fs::create_directory(d.path() + "/songs"); }, {"songs"}, "", 4,
-         formatText(texts::sourceUnreadable, "songs", "Is a directory"), 2},
-        {"an absolute path that does not exist is no switch", nothing,
-         {"-o", "out", "DIR/no-such-song.zmd"}, "", 1, "DIR/no-such-song.zmd\tError: file not found.\n",
+         [](const TempDir& d) { fs::create_directory(d.path() + "/songs"); },
+         {"songs"},
+         "",
+         4,
+         formatText(texts::sourceUnreadable, "songs", "Is a directory"),
          2},
-        {"an absolute path after the source is a second source", nothing,
-         {"song.zmd", "DIR/Music/osb.mid"}, "", 8, texts::tooManySources, 2},
+        {"an absolute path that does not exist is no switch",
+         nothing,
+         {"-o", "out", "DIR/no-such-song.zmd"},
+         "",
+         1,
+         "DIR/no-such-song.zmd\tError: file not found.\n",
+         2},
+        {"an absolute path after the source is a second source",
+         nothing,
+         {"song.zmd", "DIR/Music/osb.mid"},
+         "",
+         8,
+         texts::tooManySources,
+         2},
         {"a number of 2^32", nothing, {"-l4294967296", "song.zmd"}, "", 1, texts::invalidNumber, 2},
-        {"a number of twenty digits", nothing, {"-x99999999999999999999", "song.zmd"}, "", 1,
-         texts::invalidNumber, 2},
+        {"a number of twenty digits",
+         nothing,
+         {"-x99999999999999999999", "song.zmd"},
+         "",
+         1,
+         texts::invalidNumber,
+         2},
         {"an empty output name", nothing, {"-o", "", "song.zmd"}, "", 7, texts::oEmptyName, 2},
     };
     for (const RefusalCase& c : cases) {
@@ -190,11 +243,11 @@ TEST(InputOutputBounds, SongsFromAFifoAndUpToTheBoundConvertAsTheFileDoes) {
         std::vector<std::string> args;
         std::string feeder;
     };
-    for (const Case& c : {Case{"a FIFO", {"-c", "song.fifo"}, "cat song.zmd > song.fifo"},
-                          Case{"the standard input", {"-c", "-"}, "cat song.zmd"},
-                          Case{"a file of exactly the bound", {"-c", "bound.zmd"}, ""},
-                          Case{"the standard input of exactly the bound", {"-c", "-"},
-                               "cat bound.zmd"}}) {
+    for (const Case& c :
+         {Case{"a FIFO", {"-c", "song.fifo"}, "cat song.zmd > song.fifo"},
+          Case{"the standard input", {"-c", "-"}, "cat song.zmd"},
+          Case{"a file of exactly the bound", {"-c", "bound.zmd"}, ""},
+          Case{"the standard input of exactly the bound", {"-c", "-"}, "cat bound.zmd"}}) {
         SCOPED_TRACE(c.what);
         ToolOptions options;
         options.feeder = c.feeder;
@@ -233,8 +286,8 @@ TEST(InputOutputBounds, TheModeFollowsTheUmaskOrTheReplacedFile) {
     for (const Case& c : {Case{022, -1, 0644}, Case{077, -1, 0600}, Case{0, -1, 0666},
                           Case{027, -1, 0640}, Case{022, 0600, 0600}, Case{022, 0640, 0640},
                           Case{0, 0444, 0444}, Case{077, 0664, 0664}}) {
-        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << ", existing "
-                                        << c.existingMode);
+        SCOPED_TRACE(testing::Message()
+                     << "umask " << std::oct << c.umask << ", existing " << c.existingMode);
         TempDir dir;
         dir.write("song.zmd", smallSong());
         std::string dest = dir.path() + "/song.MID";
@@ -278,8 +331,8 @@ TEST(InputOutputBounds, ALinkAsDestinationKeepsTheLinkAndReplacesItsFile) {
             ASSERT_EQ(chmod(target.c_str(), 0640), 0);
         }
         for (const auto& [name, to] : c.links)
-            ASSERT_EQ(symlink(replaceDir(to, dir.path()).c_str(), (dir.path() + "/" + name).c_str()),
-                      0);
+            ASSERT_EQ(
+                symlink(replaceDir(to, dir.path()).c_str(), (dir.path() + "/" + name).c_str()), 0);
         std::vector<std::string> before = namesIn(dir.path());
         ToolOptions options;
         options.umask = 022;
@@ -301,8 +354,9 @@ TEST(InputOutputBounds, ALinkAsDestinationKeepsTheLinkAndReplacesItsFile) {
 
 // A signal while the song is converted or written ends the run; afterwards
 // the directory holds the song and either the older MIDI file or the whole new
-// one, nothing else. The delays spread over one undisturbed run's length, so
-// that some signals arrive while the file is written.
+// one, nothing else. The file is written in the last few hundredths of a
+// run (about 15 ms of 400 ms here), so the delays cluster near the end of one
+// undisturbed run's length, for some signals to arrive while it is written.
 TEST(InputOutputBounds, ASignalLeavesNoTemporaryFileBehind) {
     TempDir dir;
     dir.write("song.zmd", songOf(16, 40000));
@@ -316,7 +370,7 @@ TEST(InputOutputBounds, ASignalLeavesNoTemporaryFileBehind) {
     int endedBySignal = 0;
     int runs = 0;
     for (int signalNumber : {SIGTERM, SIGINT, SIGKILL}) {
-        for (double fraction : {0.5, 0.8, 0.9, 0.95, 0.98, 1.0}) {
+        for (double fraction : {0.9, 0.96, 0.98, 1.0}) {
             SCOPED_TRACE(testing::Message() << "signal " << signalNumber << " at " << fraction);
             dir.write("song.MID", bytesOf("an older file"));
             ToolOptions options;
@@ -324,8 +378,10 @@ TEST(InputOutputBounds, ASignalLeavesNoTemporaryFileBehind) {
             options.signalAfterSeconds = undisturbed.seconds * fraction;
             ToolRun run = runTool({"song.zmd"}, dir.path(), options);
             ++runs;
-            if (run.signal == signalNumber) ++endedBySignal;
-            else EXPECT_EQ(run.status, 0) << run.err;
+            if (run.signal == signalNumber)
+                ++endedBySignal;
+            else
+                EXPECT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"song.MID", "song.zmd"}));
             std::string left = readFileBytes(dir.path() + "/song.MID");
             EXPECT_TRUE(left == "an older file" || left == complete) << left.size() << " bytes";

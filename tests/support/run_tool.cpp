@@ -27,8 +27,7 @@ std::string temporaryPath(const char* stem) {
 
 // Starts the feeder in a process group of its own, so that it ends together
 // with whatever it started (sh and cat, say). Returns its id, or -1.
-pid_t startFeeder(const std::string& command, const std::string& workingDirectory,
-                  int& readEnd) {
+pid_t startFeeder(const std::string& command, const std::string& workingDirectory, int& readEnd) {
     int ends[2];
     if (pipe(ends) != 0) return -1;
     pid_t feeder = fork();
@@ -92,11 +91,11 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
     pid_t child = fork();
     if (child == 0) {
         if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-        int in = fedInput >= 0 ? fedInput
-                               : open(options.standardInputFile.empty()
-                                          ? "/dev/null"
-                                          : options.standardInputFile.c_str(),
-                                      O_RDONLY);
+        int in = fedInput >= 0
+                     ? fedInput
+                     : open(options.standardInputFile.empty() ? "/dev/null"
+                                                              : options.standardInputFile.c_str(),
+                            O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
         int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
         if (in < 0 || out < 0 || err < 0) _exit(126);

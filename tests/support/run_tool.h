@@ -9,12 +9,12 @@
 #include <vector>
 
 struct ToolRun {
-    int status = -1;         // exit status as the shell sees it (0..255); -1 when ended by a signal
-    int signal = 0;          // the signal that ended the run, 0 when it exited
-    bool timedOut = false;   // killed for running past ToolOptions::timeoutSeconds
-    double seconds = 0;      // wall-clock time from start to end
-    std::string out;         // standard output bytes
-    std::string err;         // error stream bytes
+    int status = -1;        // exit status as the shell sees it (0..255); -1 when ended by a signal
+    int signal = 0;         // the signal that ended the run, 0 when it exited
+    bool timedOut = false;  // killed for running past ToolOptions::timeoutSeconds
+    double seconds = 0;     // wall-clock time from start to end
+    std::string out;        // standard output bytes
+    std::string err;        // error stream bytes
 };
 
 struct ToolOptions {

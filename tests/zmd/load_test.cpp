@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <initializer_list>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -149,7 +149,8 @@ TEST_F(ZmdLoad, ADirectoryGivesWayToTheCompletedNameOrIsReportedAsADirectory) {
         switchState().sourceName = name;
         FatalError failure = failureOf([] { resolveAndLoad(); });
         EXPECT_EQ(failure.status, 4);
-        EXPECT_EQ(failure.message, std::string(name) + "\tError: can't read the source: Is a directory.\n");
+        EXPECT_EQ(failure.message,
+                  std::string(name) + "\tError: can't read the source: Is a directory.\n");
     }
 }
 
