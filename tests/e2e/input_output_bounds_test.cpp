@@ -367,24 +367,37 @@ TEST(InputOutputBounds, ASignalLeavesNoTemporaryFileBehind) {
     std::printf("[ figures  ] %zu bytes of SMF written in %.3f s\n", complete.size(),
                 undisturbed.seconds);
 
+    struct Case {
+        int signalNumber;
+        double fraction;  // of the undisturbed run's length
+        bool older;       // an older song.MID is there to be replaced
+    };
+    const Case cases[] = {{SIGTERM, 0.9, true},   {SIGTERM, 0.97, false}, {SIGTERM, 1.0, true},
+                          {SIGINT, 0.98, true},   {SIGKILL, 0.9, false},  {SIGKILL, 0.97, true},
+                          {SIGKILL, 0.99, false}, {SIGKILL, 1.0, true}};
     int endedBySignal = 0;
     int runs = 0;
-    for (int signalNumber : {SIGTERM, SIGINT, SIGKILL}) {
-        for (double fraction : {0.9, 0.96, 0.98, 1.0}) {
-            SCOPED_TRACE(testing::Message() << "signal " << signalNumber << " at " << fraction);
-            dir.write("song.MID", bytesOf("an older file"));
-            ToolOptions options;
-            options.signal = signalNumber;
-            options.signalAfterSeconds = undisturbed.seconds * fraction;
-            ToolRun run = runTool({"song.zmd"}, dir.path(), options);
-            ++runs;
-            if (run.signal == signalNumber)
-                ++endedBySignal;
-            else
-                EXPECT_EQ(run.status, 0) << run.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.signalNumber << " at " << c.fraction
+                                        << (c.older ? ", replacing" : ", new"));
+        fs::remove(dir.path() + "/song.MID");
+        if (c.older) dir.write("song.MID", bytesOf("an older file"));
+        ToolOptions options;
+        options.signal = c.signalNumber;
+        options.signalAfterSeconds = undisturbed.seconds * c.fraction;
+        ToolRun run = runTool({"song.zmd"}, dir.path(), options);
+        ++runs;
+        if (run.signal == c.signalNumber)
+            ++endedBySignal;
+        else
+            EXPECT_EQ(run.status, 0) << run.err;
+        std::string left = readFileBytes(dir.path() + "/song.MID");
+        if (!c.older && left.empty()) {
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"song.zmd"});
+        } else {
             EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"song.MID", "song.zmd"}));
-            std::string left = readFileBytes(dir.path() + "/song.MID");
-            EXPECT_TRUE(left == "an older file" || left == complete) << left.size() << " bytes";
+            EXPECT_TRUE(left == complete || (c.older && left == "an older file"))
+                << left.size() << " bytes";
         }
     }
     std::printf("[ figures  ] %d of %d runs ended by the signal\n", endedBySignal, runs);
