@@ -19,6 +19,7 @@
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"
+#include "zmd/identity.h"
 #include "zmd/load.h"
 #include "zmd/makecmn.h"
 #include "zmd/wave.h"
@@ -35,25 +36,6 @@ constexpr uint16_t kDefaultDivision = 48;
 uint32_t secondsSinceStart() {
     double milliseconds = static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
     return static_cast<uint32_t>(milliseconds * 0.001);
-}
-
-// Bytes past the image read as the 0xFF guard, so a file too short to hold
-// the identity fails the same checks as a wrong one.
-uint8_t identityByte(const Zbuf& z, int64_t offset) {
-    return offset < static_cast<int64_t>(z.bytes.size()) ? z.bytes[static_cast<size_t>(offset)]
-                                                         : 0xFF;
-}
-
-void checkIdentity(const Zbuf& z, const std::string& name) {
-    static const char magic[] = "ZmuSiC";
-    for (int i = 0; i < 6; ++i) {
-        if (identityByte(z, 1 + i) != static_cast<uint8_t>(magic[i]))
-            fatalExit(2, texts::notZmdFile, name.c_str());
-    }
-    uint8_t version = identityByte(z, 7);
-    if (version < 0x30) fatalExit(3, texts::olderVersionData, name.c_str(), version >> 4);
-    if (identityByte(z, 0) != 0x1A || (version >> 4) != 3)
-        fatalExit(3, texts::probablyNotV3, name.c_str());
 }
 
 void allocateTrackBuffers(Conversion& c) {
@@ -94,7 +76,11 @@ void resetProcessState() {
 
 std::vector<uint8_t> convertImage(Conversion& c) {
     const std::string& name = switchState().sourceName;
-    checkIdentity(c.zbuf, name);
+    // The loader has checked the identity before reading on; an image given
+    // in memory is checked here.
+    if (c.zbuf.fileSize > kLargestSource)
+        fatalExit(4, texts::sourceTooLarge, name.c_str(), kLargestSource >> 20);
+    checkIdentity(c.zbuf.bytes.data(), static_cast<size_t>(c.zbuf.fileSize), name);
     allocationTable().heapLimit = allocationTable().heapBytes + c.limits.heap;
 
     initSongWork(c.song);

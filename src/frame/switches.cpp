@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+
 #include "frame/console.h"
 #include "frame/fatal.h"
 #include "frame/texts.h"
@@ -62,20 +64,21 @@ size_t letterIndex(char letter) {
 }
 
 int32_t readNumber(ParseContext& context, const std::string& arg, size_t& position) {
-    // Digits accumulate modulo 2^32; a number too large wraps around and, when
-    // it comes out negative, is refused.
-    uint32_t value = 0;
+    // A number beyond 2^31 - 1 is refused rather than wrapped: -l4294967296
+    // must not quietly become -l0. The digits stop counting once the value is
+    // past the limit, so no run of digits can overflow.
+    constexpr uint64_t kLargest = static_cast<uint64_t>(INT32_MAX);
+    uint64_t value = 0;
     while (position < arg.size() && isDigit(arg[position])) {
-        value = value * 10u + static_cast<uint32_t>(arg[position] - '0');
+        if (value <= kLargest) value = value * 10u + static_cast<uint64_t>(arg[position] - '0');
         ++position;
     }
-    int32_t number = static_cast<int32_t>(value);
-    if (number < 0) {
+    if (value > kLargest) {
         stopIfDry(context);
         printErr(texts::invalidNumber);
         printText(1, HelpText::usage);
     }
-    return number;
+    return static_cast<int32_t>(value);
 }
 
 // One end of a channel-list item: an optional port letter a..d (either case;
@@ -196,6 +199,11 @@ size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
         fatalExit(7, "%s", letter == 'e' ? texts::eNoOutputFile : texts::oNoZmdFile);
     }
     if (letter == 'o') {
+        // An empty name would become ".MID" in the current directory.
+        if (name.empty()) {
+            stopIfDry(context);
+            fatalExit(7, "%s", texts::oEmptyName);
+        }
         context.state.destName = name;
     } else if (!context.dryRun && !redirectErrorStream(name)) {
         fatalExit(7, "%s", texts::eFailedToRedirect);
@@ -242,12 +250,15 @@ void readSwitchLetters(ParseContext& context, int argc, char** argv, int& index,
     }
 }
 
-// "/" introduces switches as "-" does, but here it also starts every absolute
-// path. An argument that names an existing file (or one with ".ZMD" added) is
-// taken for the source, so that /home/me/tune.zmd is a song and not the
-// switches h, o and me/tune.zmd.
+// "/" introduces switches as "-" does, but it also starts every absolute
+// path. An argument with a further "/" is a path, whether or not it exists:
+// read as switches, /home/me/Music/x.mid would become -h -o me/Music/x.mid
+// and write where nobody asked. A single-component argument such as /tune is
+// a path only when it names an existing file (or one with ".ZMD" added);
+// otherwise it stays the switches it has always been (/l3, /V2).
 bool isAbsoluteSourcePath(const std::string& arg) {
     if (arg.size() < 2 || arg[0] != '/') return false;
+    if (arg.find('/', 1) != std::string::npos) return true;
     struct stat info {};
     return stat(arg.c_str(), &info) == 0 || stat((arg + ".ZMD").c_str(), &info) == 0;
 }

@@ -42,6 +42,10 @@ inline constexpr const char* flushFailed =
 inline constexpr const char* destNotSpecified = "Error: destination file is not specified.\n";
 inline constexpr const char* fileNotFound = "%s\tError: file not found.\n";
 inline constexpr const char* readError = "%s\tError: read error.\n";
+// The system's reason (strerror) fills the second %s.
+inline constexpr const char* sourceUnreadable = "%s\tError: can't read the source: %s.\n";
+inline constexpr const char* sourceTooLarge =
+    "%s\tError: the source is larger than %d MiB; no ZMD file is that large.\n";
 
 // ZMD container refusals (status 13)
 inline constexpr const char* zmdHeaderTooShort =
@@ -74,6 +78,7 @@ inline constexpr const char* invalidSwitch = "Error: %c: it's a invalid switch.\
 inline constexpr const char* eNoOutputFile = "Error: -e: no output file specified.\n";
 inline constexpr const char* eFailedToRedirect = "Error: -e: failed to redirect.\n";
 inline constexpr const char* oNoZmdFile = "Error: -o: no ZMD file specidied.\n";
+inline constexpr const char* oEmptyName = "Error: -o: the file name is empty.\n";
 // "スイッチ指定が異常です。\n"
 inline constexpr const char* badChannelList =
     "\x83\x58\x83\x43\x83\x62\x83\x60\x8E\x77\x92\xE8\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7"

@@ -5,7 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+#include <string>
 #if __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #endif
@@ -48,16 +53,219 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// A fresh name beside the destination, created exclusively so that no other
-// file is ever overwritten; the mode follows the umask like a plain create.
-int createTemporary(const std::string& destName, std::string& tempName) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName =
-            formatText("%s.%d-%d.tmp", destName.c_str(), static_cast<int>(::getpid()), attempt);
-        int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+// The signals that end a run at a user's or a system's request. While a
+// named temporary file exists they remove it before the run ends; SIGKILL
+// cannot be caught, which is why an unnamed file is preferred.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The named temporary file the handler removes; armed only while it exists.
+char pendingTemporary[4096];
+volatile std::sig_atomic_t temporaryArmed = 0;
+
+extern "C" void removeTemporaryAndEnd(int signalNumber) {
+    if (temporaryArmed) ::unlink(pendingTemporary);
+    // SA_RESETHAND has restored the default action; the signal, blocked
+    // while this handler runs, ends the process once the handler returns.
+    ::raise(signalNumber);
+}
+
+// Holds the ending signals back for a few system calls that must not be
+// separated (a rename and the forgetting of the old name).
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signalNumber : kEndingSignals) sigaddset(&set, signalNumber);
+        ::sigprocmask(SIG_BLOCK, &set, &saved_);
     }
-    return -1;
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t saved_;
+};
+
+// Installs the removing handler for as long as a named temporary file may
+// exist, and puts the earlier handlers back afterwards. A signal the caller
+// ignores (nohup, a background job) stays ignored.
+class TemporaryRemovedOnSignal {
+  public:
+    TemporaryRemovedOnSignal() {
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction action {};
+            action.sa_handler = removeTemporaryAndEnd;
+            action.sa_flags = SA_RESETHAND;
+            sigemptyset(&action.sa_mask);
+            for (int signalNumber : kEndingSignals) sigaddset(&action.sa_mask, signalNumber);
+            installed_[i] = ::sigaction(kEndingSignals[i], nullptr, &saved_[i]) == 0 &&
+                            saved_[i].sa_handler != SIG_IGN &&
+                            ::sigaction(kEndingSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~TemporaryRemovedOnSignal() {
+        disarm();
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            if (installed_[i]) ::sigaction(kEndingSignals[i], &saved_[i], nullptr);
+        }
+    }
+    TemporaryRemovedOnSignal(const TemporaryRemovedOnSignal&) = delete;
+    TemporaryRemovedOnSignal& operator=(const TemporaryRemovedOnSignal&) = delete;
+
+    // Call with the signals held, so that the handler never sees half a name.
+    static void arm(const std::string& name) {
+        if (name.size() >= sizeof pendingTemporary) return;
+        std::memcpy(pendingTemporary, name.c_str(), name.size() + 1);
+        temporaryArmed = 1;
+    }
+    static void disarm() { temporaryArmed = 0; }
+
+  private:
+    struct sigaction saved_[std::size(kEndingSignals)]{};
+    bool installed_[std::size(kEndingSignals)]{};
+};
+
+// A short name that no other program is likely to use, so that even a
+// destination name of the longest length allowed leaves room for it.
+std::string temporaryNameIn(const std::string& directory, int attempt) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mix = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+                   static_cast<uint64_t>(::getpid()) << 20 ^ static_cast<uint64_t>(attempt) << 40;
+    std::string name = directory + "/.tovo-";
+    for (int i = 0; i < 6; ++i) {
+        name += letters[mix % (sizeof letters - 1)];
+        mix /= sizeof letters - 1;
+    }
+    return name;
+}
+
+// The directory that holds the file: where its temporary file must be made,
+// so that the final rename stays within one file system.
+std::string directoryOf(const std::string& name) {
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return name.substr(0, slash);
+}
+
+// Follows symbolic links to the file they lead to, so that the file is
+// replaced and the links stay as they are. A relative link counts from the
+// directory that holds the link. A link that leads nowhere gives the name
+// of the file to create. False (with errno) on a loop or an unreadable link.
+bool resolveLinks(std::string& name) {
+    constexpr int kMostLinks = 40;  // the kernel's own limit for a path
+    for (int depth = 0; depth < kMostLinks; ++depth) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size()) return false;
+        target.resize(static_cast<size_t>(length));
+        size_t slash = name.rfind('/');
+        if (target[0] != '/' && slash != std::string::npos)
+            target = name.substr(0, slash + 1) + target;
+        name = target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// What the replaced file had: its permission bits go over to the new one.
+struct Existing {
+    bool exists = false;
+    mode_t mode = 0;
+};
+
+// Writes the bytes, gives the file the mode of the file it replaces, and
+// makes sure the data are on the disk before any name points at them.
+// Returns 0 or the failure status (5 write, 6 flush, 1 mode).
+int32_t fillFile(int fd, const std::vector<uint8_t>& smf, const Existing& existing) {
+    if (!writeAll(fd, smf)) return 5;
+    if (existing.exists && ::fchmod(fd, existing.mode) != 0) return 1;
+    return ::fsync(fd) == 0 ? 0 : 6;
+}
+
+[[noreturn]] void failWriting(int32_t status, const std::string& destName) {
+    if (status == 5) fatalExit(5, "%s", texts::writeFailed);
+    if (status == 6) fatalExit(6, "%s", texts::flushFailed);
+    fatalExit(1, texts::destinationCantOpen, destName.c_str());
+}
+
+#ifdef O_TMPFILE
+// Gives the unnamed file the name `name`; 0 or the system's error number.
+int linkUnnamed(int fd, const std::string& name) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    int error = errno;
+    // Without /proc, the descriptor itself can be linked by a privileged process.
+    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0 &&
+        ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return error;
+}
+
+// The file is written without a name, so whatever ends the run, SIGKILL
+// included, leaves nothing behind. It gets the destination's name at once
+// when there is no such file yet; otherwise it is linked under a short
+// temporary name and renamed over the old file, with the ending signals held
+// back for those two calls.
+void writeUnnamed(int fd, const std::vector<uint8_t>& smf, const std::string& target,
+                  const Existing& existing, const std::string& destName) {
+    int32_t status = fillFile(fd, smf, existing);
+    if (status != 0) {
+        ::close(fd);
+        failWriting(status, destName);
+    }
+    int error = existing.exists ? EEXIST : linkUnnamed(fd, target);
+    if (error == EEXIST) {
+        SignalsHeld held;
+        std::string directory = directoryOf(target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temporary = temporaryNameIn(directory, attempt);
+            error = linkUnnamed(fd, temporary);
+            if (error == EEXIST) continue;
+            if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+                error = errno;
+                ::unlink(temporary.c_str());
+            }
+            break;
+        }
+    }
+    // fsync has already reported any write the file system deferred.
+    ::close(fd);
+    if (error != 0) fatalExit(1, texts::destinationCantOpen, destName.c_str());
+}
+#endif
+
+// Where no unnamed file can be made: a named temporary file beside the
+// destination, removed again when SIGINT, SIGTERM or SIGHUP ends the run.
+void writeNamed(const std::vector<uint8_t>& smf, const std::string& target,
+                const Existing& existing, const std::string& destName) {
+    TemporaryRemovedOnSignal cleanup;
+    std::string temporary;
+    int fd = -1;
+    {
+        SignalsHeld held;
+        std::string directory = directoryOf(target);
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temporary = temporaryNameIn(directory, attempt);
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd >= 0) TemporaryRemovedOnSignal::arm(temporary);
+    }
+    if (fd < 0) fatalExit(1, texts::destinationCantOpen, destName.c_str());
+    int32_t status = fillFile(fd, smf, existing);
+    // close reports the errors of writes the file system deferred.
+    if (::close(fd) != 0 && status == 0) status = 6;
+    SignalsHeld held;
+    if (status == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) status = 1;
+    if (status != 0) ::unlink(temporary.c_str());
+    TemporaryRemovedOnSignal::disarm();
+    if (status != 0) failWriting(status, destName);
 }
 
 bool isExistingNonRegular(const std::string& name) {
@@ -132,32 +340,36 @@ std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, std::vector<TrackedBl
     return smf;
 }
 
-void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName) {
+void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName,
+                    TemporaryFile temporaryFile) {
     if (destName.empty()) fatalExit(1, texts::destinationCantOpen, destName.c_str());
     if (isExistingNonRegular(destName)) {
         writeSmfToDevice(smf, destName);
         return;
     }
-    std::string tempName;
-    int fd = createTemporary(destName, tempName);
-    if (fd < 0) fatalExit(1, texts::destinationCantOpen, destName.c_str());
-    if (!writeAll(fd, smf)) {
-        ::close(fd);
-        ::unlink(tempName.c_str());
-        fatalExit(5, "%s", texts::writeFailed);
+    std::string target = destName;
+    if (!resolveLinks(target)) fatalExit(1, texts::destinationCantOpen, destName.c_str());
+    Existing existing;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0)
+        existing = {true, static_cast<mode_t>(info.st_mode & 07777)};
+
+#ifdef O_TMPFILE
+    if (temporaryFile == TemporaryFile::unnamedWhereSupported) {
+        // The mode, as for any new file, is 0666 less the umask.
+        int fd = ::open(directoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            writeUnnamed(fd, smf, target, existing, destName);
+            return;
+        }
+        // File systems without unnamed files answer with one of these.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            fatalExit(1, texts::destinationCantOpen, destName.c_str());
     }
-    // The data must be on the disk before the name points at it; close
-    // reports the errors of writes the file system deferred.
-    bool flushed = ::fsync(fd) == 0;
-    flushed = ::close(fd) == 0 && flushed;
-    if (!flushed) {
-        ::unlink(tempName.c_str());
-        fatalExit(6, "%s", texts::flushFailed);
-    }
-    if (::rename(tempName.c_str(), destName.c_str()) != 0) {
-        ::unlink(tempName.c_str());
-        fatalExit(1, texts::destinationCantOpen, destName.c_str());
-    }
+#else
+    (void)temporaryFile;
+#endif
+    writeNamed(smf, target, existing, destName);
 }
 
 // The standard output of a POSIX system passes bytes unchanged; there is no
@@ -178,6 +390,6 @@ void writeSmf(const std::vector<uint8_t>& smf) {
     if (switchValue('c') != -1) {
         writeSmfToStdout(smf);
     } else {
-        writeSmfToFile(smf, switchState().destName);
+        writeSmfToFile(smf, switchState().destName, TemporaryFile::unnamedWhereSupported);
     }
 }

@@ -28,10 +28,17 @@ std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, std::vector<TrackedBl
 // Writes the file to destName, or to the standard output with -c.
 void writeSmf(const std::vector<uint8_t>& smf);
 
-// The two destinations of writeSmf. A regular file is written beside its
-// destination under a temporary name and renamed into place only when
-// complete, so a failure never leaves a truncated SMF and never destroys an
-// older file of that name; a destination that exists and is no regular file
-// (a device, a pipe) is written directly.
-void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName);
+// The two destinations of writeSmf. A regular file is written completely,
+// flushed to the disk and only then given its name, so a failure never leaves
+// a truncated SMF and never destroys an older file of that name. It is written
+// as an unnamed file where the file system allows (nothing is left behind
+// whatever ends the run, SIGKILL included), else under a short temporary name
+// (.tovo-XXXXXX) beside the destination that SIGINT, SIGTERM and SIGHUP remove.
+// A symbolic link is followed and the file it leads to replaced; the replaced
+// file's permission bits are kept, a new file gets 0666 less the umask. A
+// destination that exists and is no regular file (a device, a pipe) is written
+// directly.
+enum class TemporaryFile { unnamedWhereSupported, namedOnly };
+void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName,
+                    TemporaryFile temporaryFile = TemporaryFile::unnamedWhereSupported);
 void writeSmfToStdout(const std::vector<uint8_t>& smf);

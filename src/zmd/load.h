@@ -1,6 +1,6 @@
 // Finding and loading the source: the name completion with ".ZMD", the
 // destination name with ".MID", and the reading of the whole file (or of the
-// standard input) into the image.
+// standard input) into the image, bounded by kLargestSource.
 #pragma once
 #include <string>
 
@@ -12,9 +12,11 @@
 Zbuf resolveAndLoad();
 
 // Loads a whole file ("-" = the standard input) as its bytes followed by four
-// bytes 0xFF. False when no file of that name can be opened (a directory
-// counts as not found).
-bool loadFile(const std::string& name, Zbuf& out);
+// bytes 0xFF. The identity is checked on the first bytes before the rest is
+// read (status 2 or 3), and a source larger than kLargestSource is refused
+// (status 4), as is one that cannot be read to its end. Returns 0, or the
+// system's error number when the file cannot be opened or is a directory.
+int loadFile(const std::string& name, Zbuf& out);
 
 // Shift-JIS lead bytes: 0x81..0x9F and 0xE0..0xFC.
 bool isSjisLeadByte(int byte);

@@ -12,6 +12,13 @@
 using ZPos = int64_t;
 inline constexpr ZPos kNoPosition = -1;
 
+// The largest source accepted, in bytes. Real songs take a few KB to tens of
+// KB and the X68000 had at most 12 MB of memory, so 16 MiB holds any real
+// song with room to spare, while an endless or mistaken input is refused
+// before it fills the machine's memory. Every offset within the image then
+// fits 32 bits with room for the guard.
+inline constexpr int32_t kLargestSource = 16 * 1024 * 1024;
+
 struct Zbuf {
     std::vector<uint8_t> bytes;  // file bytes + 4 x 0xFF
     int64_t fileSize = 0;

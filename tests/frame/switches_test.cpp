@@ -190,6 +190,8 @@ TEST_F(Switches, RefusedSwitchValues) {
              Case{{"a", "-"}, 8, texts::tooManySources},
              Case{{"/", "a"}, 8, texts::tooManySources},
              Case{{"-o"}, 7, texts::oNoZmdFile},
+             Case{{"-o", "", "a"}, 7, texts::oEmptyName},
+             Case{{"a", "-o"}, 7, texts::oNoZmdFile},
              Case{{"a", "-ue"}, 7, texts::eNoOutputFile},
          }) {
         resetSwitches();
@@ -200,19 +202,23 @@ TEST_F(Switches, RefusedSwitchValues) {
     }
 }
 
-TEST_F(Switches, SwitchNumbersWrapInThirtyTwoBits) {
+TEST_F(Switches, SwitchNumbersBeyondThirtyOneBitsAreRefusedNotWrapped) {
     ASSERT_FALSE(run({"-l2147483647"}).ended);
     EXPECT_EQ(switchValue('l'), 2147483647);
-    ASSERT_FALSE(run({"-l4294967296"}).ended);  // 2^32 wraps to 0
-    EXPECT_EQ(switchValue('l'), 0);
-
+    for (const char* tooLarge : {"-l2147483648", "-l4294967296", "-l4294967298",
+                                 "-x99999999999999999999999", "-l00000000004294967296"}) {
+        SCOPED_TRACE(tooLarge);
+        resetSwitches();
+        Outcome o = run({tooLarge});
+        EXPECT_TRUE(o.ended);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.err, texts::invalidNumber);
+        EXPECT_EQ(o.out, helpText(HelpText::usage));
+        EXPECT_EQ(switchValue('l'), 2);  // the refused number is not stored
+    }
     resetSwitches();
-    Outcome o = run({"-l2147483648"});
-    EXPECT_TRUE(o.ended);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, texts::invalidNumber);
-    EXPECT_EQ(o.out, helpText(HelpText::usage));
-    EXPECT_EQ(switchValue('l'), 2);  // the refused number is not stored
+    ASSERT_FALSE(run({"-l0000000000002"}).ended);  // leading zeros are no overflow
+    EXPECT_EQ(switchValue('l'), 2);
 }
 
 TEST_F(Switches, SourceNames) {
@@ -398,6 +404,33 @@ TEST_F(Switches, AbsolutePathOfAnExistingFileIsTheSource) {
     EXPECT_EQ(switchValue('v'), 2);
     EXPECT_EQ(switchState().sourceName, "song");
     std::filesystem::remove_all(folder);
+}
+
+// With a further "/" the argument is a path even when nothing of that name
+// exists: the loader then reports it as not found.
+TEST_F(Switches, AnArgumentWithAFurtherSlashIsAPathNeverSwitches) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string source;
+        bool ended;
+        int32_t status;
+    };
+    for (const Case& c : {
+             Case{{"-c", "/tmp/no-such-song.zmd"}, "/tmp/no-such-song.zmd", false, 0},
+             Case{{"/no/such/dir/"}, "/no/such/dir/", false, 0},
+             Case{{"//"}, "//", false, 0},
+             Case{{"f.ZMD", "/home/user/Music/osb.mid"}, "f.ZMD", true, 8},
+             Case{{"/l3", "song"}, "song", false, 0},  // one component: still switches
+         }) {
+        SCOPED_TRACE(c.args.back());
+        resetSwitches();
+        Outcome o = run(c.args);
+        EXPECT_EQ(o.ended, c.ended);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(switchState().sourceName, c.source);
+        EXPECT_EQ(switchState().destName, "");
+    }
+    EXPECT_EQ(switchValue('l'), 3);
 }
 
 }  // namespace

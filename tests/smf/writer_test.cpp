@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -209,6 +212,101 @@ TEST_F(SmfWriter, FullDeviceAsDestinationIsAShortWrite) {
     FatalError failure = failureOf([&] { writeSmfToFile(sampleSmf(), "/dev/full"); });
     EXPECT_EQ(failure.status, 5);
     EXPECT_EQ(failure.message, texts::writeFailed);
+}
+
+// Both ways of making the file give the same result: the link kept and its
+// file replaced, the replaced file's mode kept, a new file's mode from the
+// umask, a name of 255 bytes, and nothing else in the directory.
+TEST_F(SmfWriter, BothKindsOfTemporaryFileGiveTheSameResult) {
+    std::vector<uint8_t> smf = sampleSmf();
+    const std::string longName = std::string(251, 'n') + ".MID";
+    mode_t savedUmask = umask(027);
+    for (TemporaryFile kind : {TemporaryFile::unnamedWhereSupported, TemporaryFile::namedOnly}) {
+        SCOPED_TRACE(kind == TemporaryFile::namedOnly ? "named" : "unnamed");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "real");
+        writeFile(dir_ / "real" / "old.MID", "an older file");
+        fs::permissions(dir_ / "real" / "old.MID", fs::perms::owner_read | fs::perms::group_read);
+        fs::create_symlink("real/old.MID", dir_ / "link.MID");
+
+        writeSmfToFile(smf, (dir_ / "link.MID").string(), kind);
+        writeSmfToFile(smf, (dir_ / "new.MID").string(), kind);
+        writeSmfToFile(smf, (dir_ / longName).string(), kind);
+        writeSmfToFile(smf, (dir_ / longName).string(), kind);  // now replacing
+
+        EXPECT_TRUE(fs::is_symlink(dir_ / "link.MID"));
+        EXPECT_EQ(readFile(dir_ / "real" / "old.MID"), smf);
+        EXPECT_EQ(fs::status(dir_ / "real" / "old.MID").permissions(),
+                  fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_EQ(fs::status(dir_ / "new.MID").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(readFile(dir_ / longName), smf);
+        std::vector<std::string> names = namesIn(dir_);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"link.MID", "new.MID", longName, "real"}));
+        EXPECT_EQ(namesIn(dir_ / "real"), std::vector<std::string>{"old.MID"});
+    }
+    umask(savedUmask);
+}
+
+TEST_F(SmfWriter, ALinkThatLeadsInACircleIsRefused) {
+    fs::create_symlink("b.MID", dir_ / "a.MID");
+    fs::create_symlink("a.MID", dir_ / "b.MID");
+    for (TemporaryFile kind : {TemporaryFile::unnamedWhereSupported, TemporaryFile::namedOnly}) {
+        std::string dest = (dir_ / "a.MID").string();
+        FatalError failure = failureOf([&] { writeSmfToFile(sampleSmf(), dest, kind); });
+        EXPECT_EQ(failure.status, 1);
+        EXPECT_EQ(failure.message, dest + "\tError: destination file can't open.");
+    }
+}
+
+// The named temporary file exists while the file is written; SIGTERM or
+// SIGINT then must remove it. In a child process, the parent sends the signal
+// as soon as the temporary name shows in the directory.
+TEST_F(SmfWriter, TheNamedTemporaryFileIsRemovedWhenASignalEndsTheRun) {
+    std::vector<uint8_t> smf = sampleSmf(1 << 21);
+    ASSERT_GT(smf.size(), 4u << 20);
+    int interrupted = 0;
+    for (int signalNumber : {SIGTERM, SIGINT, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        std::string dest = (dir_ / "song.MID").string();
+        writeFile(dest, "an older file");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                writeSmfToFile(smf, dest, TemporaryFile::namedOnly);
+            } catch (...) {
+                std::_Exit(3);
+            }
+            std::_Exit(0);
+        }
+        bool sent = false;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (!sent) {
+                for (const std::string& name : namesIn(dir_)) {
+                    if (name.rfind(".tovo-", 0) == 0) {
+                        kill(child, signalNumber);
+                        sent = true;
+                    }
+                }
+            }
+        }
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), signalNumber);
+            ++interrupted;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"song.MID"});
+        std::vector<uint8_t> left = readFile(dest);
+        const std::string older = "an older file";
+        EXPECT_TRUE(left == smf || left == std::vector<uint8_t>(older.begin(), older.end()));
+    }
+    // The signal is sent while the temporary file is seen, so it arrives
+    // during the write unless the write has ended first.
+    std::printf("[ figures  ] %d of 4 writes ended by the signal\n", interrupted);
 }
 
 // Puts the standard output back on its own descriptor, buffered as the C

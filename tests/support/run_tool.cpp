@@ -1,13 +1,16 @@
 #include "support/run_tool.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #ifndef TOVO_BINARY
 #error "TOVO_BINARY names the built command"
@@ -20,6 +23,40 @@ std::string temporaryPath(const char* stem) {
     int fd = mkstemp(pattern.data());
     if (fd >= 0) close(fd);
     return pattern;
+}
+
+// Starts the feeder in a process group of its own, so that it ends together
+// with whatever it started (sh and cat, say). Returns its id, or -1.
+pid_t startFeeder(const std::string& command, const std::string& workingDirectory, int& readEnd) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    pid_t feeder = fork();
+    if (feeder == 0) {
+        setpgid(0, 0);
+        int none = open("/dev/null", O_RDONLY);
+        if (chdir(workingDirectory.c_str()) != 0 || none < 0) _exit(126);
+        dup2(none, 0);
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    if (feeder < 0) {
+        close(ends[0]);
+        return -1;
+    }
+    setpgid(feeder, feeder);  // also here, so that it holds before the kill below
+    readEnd = ends[0];
+    return feeder;
+}
+
+void endFeeder(pid_t feeder) {
+    if (feeder <= 0) return;
+    kill(-feeder, SIGKILL);
+    int ignored = 0;
+    waitpid(feeder, &ignored, 0);
 }
 
 }  // namespace
@@ -36,19 +73,36 @@ bool fileExists(const std::string& path) {
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDirectory,
                 const std::string& standardInputFile) {
+    ToolOptions options;
+    options.standardInputFile = standardInputFile;
+    return runTool(args, workingDirectory, options);
+}
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDirectory,
+                const ToolOptions& options) {
     std::string outPath = temporaryPath("out");
     std::string errPath = temporaryPath("err");
     ToolRun run;
+    int fedInput = -1;
+    pid_t feeder = -1;
+    if (!options.feeder.empty()) feeder = startFeeder(options.feeder, workingDirectory, fedInput);
+
+    auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
         if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-        int in = open(standardInputFile.empty() ? "/dev/null" : standardInputFile.c_str(), O_RDONLY);
+        int in = fedInput >= 0
+                     ? fedInput
+                     : open(options.standardInputFile.empty() ? "/dev/null"
+                                                              : options.standardInputFile.c_str(),
+                            O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_TRUNC);
         int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
         std::vector<char*> argv;
         std::string binary = TOVO_BINARY;
         argv.push_back(binary.data());
@@ -58,9 +112,35 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    if (fedInput >= 0) close(fedInput);
+
+    // Polled rather than waited for, so that the signal and the time limit
+    // can be applied while the tool runs.
+    bool signalSent = options.signal == 0;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
+    bool ended = child <= 0;
+    while (!ended) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (done == child) {
+            ended = true;
+            run.seconds = elapsed;
+            break;
+        }
+        if (!signalSent && elapsed >= options.signalAfterSeconds) {
+            kill(child, options.signal);
+            signalSent = true;
+        }
+        if (elapsed >= options.timeoutSeconds) {
+            kill(child, SIGKILL);
+            run.timedOut = true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (child > 0 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (child > 0 && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    endFeeder(feeder);
     run.out = readFileBytes(outPath);
     run.err = readFileBytes(errPath);
     unlink(outPath.c_str());

@@ -1,17 +1,43 @@
 // Runs the built tovo command as a user would: arguments, a working
-// directory, optional standard input; returns what it printed and its status.
+// directory, a standard input (a file, or the output of a command run beside
+// it), a umask, a signal sent after a delay, and a time limit; returns what
+// it printed, how it ended and how long it took.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
 struct ToolRun {
-    int status = -1;   // exit status as the shell sees it (0..255)
-    std::string out;   // standard output bytes
-    std::string err;   // error stream bytes
+    int status = -1;        // exit status as the shell sees it (0..255); -1 when ended by a signal
+    int signal = 0;         // the signal that ended the run, 0 when it exited
+    bool timedOut = false;  // killed for running past ToolOptions::timeoutSeconds
+    double seconds = 0;     // wall-clock time from start to end
+    std::string out;        // standard output bytes
+    std::string err;        // error stream bytes
+};
+
+struct ToolOptions {
+    // A file as the standard input; empty: /dev/null (unless a feeder is given).
+    std::string standardInputFile;
+    // A shell command run in the working directory beside the tool; its
+    // standard output is the tool's standard input (a command that redirects
+    // its output itself, into a FIFO say, leaves the tool an empty input). It
+    // is ended once the tool has ended.
+    std::string feeder;
+    // The umask the tool runs under; negative: the test process's own.
+    int umask = -1;
+    // Sent to the tool signalAfterSeconds after its start, if it still runs.
+    int signal = 0;
+    double signalAfterSeconds = 0;
+    // The tool is killed (SIGKILL) when it runs longer; the test's own bound.
+    double timeoutSeconds = 60;
 };
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDirectory,
                 const std::string& standardInputFile = "");
+ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDirectory,
+                const ToolOptions& options);
 
 std::string readFileBytes(const std::string& path);
 bool fileExists(const std::string& path);

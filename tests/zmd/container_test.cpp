@@ -296,7 +296,7 @@ TEST(ZmdRealSongs, EveryShippedSongLoadsAndWalks) {
         ++songs;
         const std::string name = entry.path().filename().string();
         Walked w;
-        ASSERT_TRUE(loadFile(entry.path().string(), w.z)) << name;
+        ASSERT_EQ(loadFile(entry.path().string(), w.z), 0) << name;
         initSongWork(w.song);
         readZmdHeader(w.z, w.header, w.song);
         w.result = walkTrackTable(w.z, w.header, 0, w.ti, w.tx);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,14 @@ FatalError failureOf(Action action) {
     }
     ADD_FAILURE() << "the action did not fail";
     return FatalError{0, ""};
+}
+
+// The identity of a version 3 file followed by the bytes: the loader reads
+// no further than the identity of anything else.
+std::vector<uint8_t> zmd(std::initializer_list<uint8_t> rest = {}) {
+    std::vector<uint8_t> bytes = {0x1A, 'Z', 'm', 'u', 'S', 'i', 'C', 0x30};
+    for (uint8_t byte : rest) bytes.push_back(byte);
+    return bytes;
 }
 
 std::vector<uint8_t> withGuard(std::vector<uint8_t> bytes) {
@@ -121,20 +131,27 @@ TEST_F(ZmdLoad, AppendsZmdWhenTheNameAloneIsNotFound) {
     EXPECT_EQ(switchState().destName, "tune.MID");
 }
 
-TEST_F(ZmdLoad, ADirectoryCountsAsNotFound) {
+// A directory is no song: the name with ".ZMD" is tried, and without one the
+// directory is reported as what it is, not as missing.
+TEST_F(ZmdLoad, ADirectoryGivesWayToTheCompletedNameOrIsReportedAsADirectory) {
     std::filesystem::create_directory(dir.path() + "/tune");
-    dir.write("tune.ZMD", {1, 2, 3});
+    dir.write("tune.ZMD", zmd({1, 2, 3}));
     std::filesystem::create_directory(dir.path() + "/lonely");
+    std::filesystem::create_directory(dir.path() + "/both");
+    std::filesystem::create_directory(dir.path() + "/both.ZMD");
     ScopedChdir inDir(dir.path());
 
     switchState().sourceName = "tune";
-    EXPECT_EQ(resolveAndLoad().bytes, withGuard({1, 2, 3}));
+    EXPECT_EQ(resolveAndLoad().bytes, withGuard(zmd({1, 2, 3})));
     EXPECT_EQ(switchState().sourceName, "tune.ZMD");
 
-    switchState().sourceName = "lonely";
-    FatalError failure = failureOf([] { resolveAndLoad(); });
-    EXPECT_EQ(failure.status, 1);
-    EXPECT_EQ(failure.message, "lonely\tError: file not found.\n");
+    for (const char* name : {"lonely", "both"}) {
+        switchState().sourceName = name;
+        FatalError failure = failureOf([] { resolveAndLoad(); });
+        EXPECT_EQ(failure.status, 4);
+        EXPECT_EQ(failure.message,
+                  std::string(name) + "\tError: can't read the source: Is a directory.\n");
+    }
 }
 
 TEST_F(ZmdLoad, MissingSourceNamesTheNameAsGiven) {
@@ -147,18 +164,18 @@ TEST_F(ZmdLoad, MissingSourceNamesTheNameAsGiven) {
 
 TEST_F(ZmdLoad, SourceInADirectoryWritesIntoTheCurrentOne) {
     std::filesystem::create_directories(dir.path() + "/music/a.b");
-    dir.write("music/a.b/tune.ZMD", {7});
-    dir.write("music\\tune.ZMD", {8});  // on this system the backslash is part of the name
+    dir.write("music/a.b/tune.ZMD", zmd({7}));
+    dir.write("music\\tune.ZMD", zmd({8}));  // on this system the backslash is part of the name
     ScopedChdir inDir(dir.path());
 
     switchState().sourceName = "music/a.b/tune";
-    EXPECT_EQ(resolveAndLoad().bytes, withGuard({7}));
+    EXPECT_EQ(resolveAndLoad().bytes, withGuard(zmd({7})));
     EXPECT_EQ(switchState().sourceName, "music/a.b/tune.ZMD");
     EXPECT_EQ(switchState().destName, "tune.MID");
 
     switchState().sourceName = "music\\tune";
     switchState().destName = "";
-    EXPECT_EQ(resolveAndLoad().bytes, withGuard({8}));
+    EXPECT_EQ(resolveAndLoad().bytes, withGuard(zmd({8})));
     EXPECT_EQ(switchState().destName, "tune.MID");
 
     switchState().sourceName = "music\\tune.ZMD";
@@ -167,18 +184,29 @@ TEST_F(ZmdLoad, SourceInADirectoryWritesIntoTheCurrentOne) {
     EXPECT_EQ(switchState().destName, "out.MID");
 }
 
-TEST_F(ZmdLoad, EmptyFileIsTheGuardAlone) {
-    std::string path = dir.write("empty.zmd", {});
+// The identity is checked on what the file delivers before anything else is
+// read: a file that is empty, cut short or of another kind is refused.
+TEST_F(ZmdLoad, TheIdentityIsCheckedBeforeTheRestIsRead) {
+    std::string exact = dir.write("identity.zmd", zmd());
     Zbuf image;
-    ASSERT_TRUE(loadFile(path, image));
-    EXPECT_EQ(image.bytes, withGuard({}));
-    EXPECT_EQ(image.fileSize, 0);
+    ASSERT_EQ(loadFile(exact, image), 0);
+    EXPECT_EQ(image.bytes, withGuard(zmd()));
+    EXPECT_EQ(image.fileSize, 8);
+
+    const std::vector<uint8_t> cut = {0x1A, 'Z', 'm', 'u'};
+    for (const auto& bytes : {std::vector<uint8_t>{}, cut, std::vector<uint8_t>(100, 0)}) {
+        std::string path = dir.write("other.zmd", bytes);
+        FatalError failure = failureOf([&] { loadFile(path, image); });
+        EXPECT_EQ(failure.status, 2) << bytes.size();
+    }
 }
 
 TEST_F(ZmdLoad, StandardInputWithC) {
     // Longer than the first buffer, so that it has to grow while reading.
     std::vector<uint8_t> input(40000);
     for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    std::vector<uint8_t> identity = zmd();
+    std::copy(identity.begin(), identity.end(), input.begin());
     StdinFrom redirect(dir.write("input", input));
     switchState().sourceName = "-";
     setSwitchValue('c', -2);
@@ -192,13 +220,13 @@ TEST_F(ZmdLoad, StandardInputWithC) {
 }
 
 TEST_F(ZmdLoad, StandardInputNeedsADestination) {
-    StdinFrom redirect(dir.write("input", {1, 2}));
+    StdinFrom redirect(dir.write("input", zmd({1, 2})));
     switchState().sourceName = "-";
     FatalError failure = failureOf([] { resolveAndLoad(); });
     EXPECT_EQ(failure.status, 11);
     EXPECT_EQ(failure.message, "Error: destination file is not specified.\n");
 
     switchState().destName = "dir/out.smf";
-    EXPECT_EQ(resolveAndLoad().bytes, withGuard({1, 2}));
+    EXPECT_EQ(resolveAndLoad().bytes, withGuard(zmd({1, 2})));
     EXPECT_EQ(switchState().destName, "dir/out.MID");
 }

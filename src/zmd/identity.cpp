@@ -1,0 +1,24 @@
+#include "zmd/identity.h"
+
+#include "frame/fatal.h"
+#include "frame/texts.h"
+
+namespace {
+
+uint8_t identityByte(const uint8_t* bytes, size_t count, size_t offset) {
+    return offset < count ? bytes[offset] : 0xFF;
+}
+
+}  // namespace
+
+void checkIdentity(const uint8_t* bytes, size_t count, const std::string& name) {
+    static const char magic[] = "ZmuSiC";
+    for (size_t i = 0; i < 6; ++i) {
+        if (identityByte(bytes, count, 1 + i) != static_cast<uint8_t>(magic[i]))
+            fatalExit(2, texts::notZmdFile, name.c_str());
+    }
+    uint8_t version = identityByte(bytes, count, 7);
+    if (version < 0x30) fatalExit(3, texts::olderVersionData, name.c_str(), version >> 4);
+    if (identityByte(bytes, count, 0) != 0x1A || (version >> 4) != 3)
+        fatalExit(3, texts::probablyNotV3, name.c_str());
+}
