@@ -1,4 +1,4 @@
-// The per-tick effects at full load: the stress song (stress_song.h) of 32
+// The per-tick effects at full load: the stress song (support/stress_song.h) of 32
 // tracks x 100 000 ticks, dense and slow, and its largest form of 64 tracks x
 // 200 000 ticks with every modulation changing every tick.
 #include <benchmark/benchmark.h>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench_convert.h"
-#include "stress_song.h"
+#include "support/stress_song.h"
 
 namespace {
 

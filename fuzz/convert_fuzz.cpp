@@ -4,17 +4,21 @@
 // too; the rest is the image. A failure through fatalExit is a normal outcome;
 // a crash, a sanitizer report, a leak or a timeout is a fault, and so is a
 // finished conversion whose file the strict SMF reader refuses (a data byte
-// above 7F, a broken chunk, a missing end-of-track).
+// above 7F, a broken chunk, a missing end-of-track), and so is a run whose
+// console text passes the cap on remarks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "frame/console.h"
 #include "frame/driver.h"
 #include "frame/fatal.h"
 #include "support/smf_reader.h"
 
 namespace {
+
+constexpr size_t kConsoleAllowance = (kRemarkLimit + 20) * 256;
 
 std::vector<std::string> switchesFor(uint8_t choice) {
     std::vector<std::string> words;
@@ -37,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // under the sanitizers.
     Conversion::Limits limits;
     limits.songTicks = 1 << 16;
-    limits.work = 1 << 20;
+    limits.work = 1 << 24;
     limits.commandsInOneTick = 1 << 16;
     limits.heap = 1 << 25;
     std::string out;
@@ -49,5 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!readSmf(smf, file).empty()) __builtin_trap();
     } catch (const FatalError&) {
     }
+    // Remarks are capped: what a run prints is the song's own texts (its
+    // titles, at most its size) and a bounded number of short lines.
+    if (out.size() + err.size() > size + kConsoleAllowance) __builtin_trap();
     return 0;
 }

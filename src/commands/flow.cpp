@@ -68,7 +68,7 @@ void cmdMeasureJump(Conversion& c, int32_t i) {
 }
 
 void cmdUnknown(Conversion&, int32_t i, uint8_t opcode) {
-    printOutF(texts::unknownTrackCommand, i, opcode);
+    remarkF(texts::unknownTrackCommand, i, opcode);
 }
 
 void cmdMessageOnly(Conversion& c, int32_t i, uint8_t opcode) {
@@ -76,23 +76,23 @@ void cmdMessageOnly(Conversion& c, int32_t i, uint8_t opcode) {
     switch (opcode) {
         case 0x9F:
             skipBytes(c, track, 1);
-            printOutF(texts::pcmMode, i);
+            remarkF(texts::pcmMode, i);
             break;
         case 0xA2:
             skipBytes(c, track, 1);
-            printOutF(texts::slotSeparation, i);
+            remarkF(texts::slotSeparation, i);
             break;
         case 0xA6:
             skipBytes(c, track, 1);
-            printOutF(texts::fmFeedback, i);
+            remarkF(texts::fmFeedback, i);
             break;
         case 0xB6:
         case 0xB7:
             skipBytes(c, track, 2);
-            printOutF(texts::opmRegister, i);
+            remarkF(texts::opmRegister, i);
             break;
         case 0xBF:
-            printOutF(texts::gateRatio, static_cast<int16_t>(nextWord(c, track)));
+            remarkF(texts::gateRatio, static_cast<int16_t>(nextWord(c, track)));
             break;
         default:
             break;

@@ -169,7 +169,7 @@ void cmdReturn(Conversion& c, int32_t i) {
     }
     track.cmdPtr -= 1;
     endOfData(c, i);
-    if (track.playState == 0x81) printOutF(texts::returnWithoutCall, i);
+    if (track.playState == 0x81) remarkF(texts::returnWithoutCall, i);
 }
 
 // The section behind the command is played on one pass of the repeat only.
@@ -208,6 +208,9 @@ void cmdLoop(Conversion& c, int32_t i) {
     ZPos start = track.cmdPtr - 1;
     while (nextLong(c, track) != 0) {
     }
+    // The track usually jumps back from here, so the tick loop cannot see
+    // how far the list ran: its bytes are counted as work here.
+    c.workDone += track.cmdPtr - start;
     int32_t passes = loopPassSwitch();
     bool expanded = passes != 0 && passes != 256;
     if (expanded && track.loopMarkSeen != 0 && track.loopCmdPtr == start) return;
@@ -218,7 +221,7 @@ int loopEnd(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     SongWork& song = c.song;
     if (track.loopMarkSeen == 0) {
-        printOutF(texts::loopWithoutDo, i);
+        remarkF(texts::loopWithoutDo, i);
         return 0;
     }
     int32_t passes = loopPassSwitch();

@@ -30,10 +30,12 @@ std::string readBytes(Conversion& c, TrackWork& track, int64_t count) {
     return bytes;
 }
 
-// The bytes up to a 0 byte, which is passed too.
+// The bytes up to a 0 byte, which is passed too. Collecting them costs about
+// twice the step over them, which the tick loop counts; this counts the rest.
 std::string readZeroEnded(Conversion& c, TrackWork& track) {
     std::string bytes;
     for (uint8_t b = nextByte(c, track); b != 0; b = nextByte(c, track)) bytes.push_back(static_cast<char>(b));
+    c.workDone += static_cast<int64_t>(bytes.size());
     return bytes;
 }
 
@@ -134,7 +136,11 @@ void streamByte(Conversion& c, int32_t i, uint8_t byte) {
 void cmdMidiStream(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     readLabel(c, i);
-    for (uint32_t count = nextLong(c, track); count > 0; --count) streamByte(c, i, nextByte(c, track));
+    uint32_t count = nextLong(c, track);
+    // Each byte is interpreted, at about twice the cost of stepping over it;
+    // the tick loop counts the step, this the rest.
+    c.workDone += count;
+    for (; count > 0; --count) streamByte(c, i, nextByte(c, track));
     if (readU8(c.zbuf, track.cmdPtr) != 0xF4) {
         track.streamStatus = 0;
         track.streamLength = 0;
@@ -156,6 +162,7 @@ void sendChecksumExclusive(Conversion& c, int32_t i) {
     passBytes(c, track, count);
     if (count == 0 || kind != 0x41) return;
 
+    c.workDone += count;  // the data is read a second time for its checksum
     uint8_t sum = 0;
     uint8_t highBits = static_cast<uint8_t>(track.exclMaker | track.exclDevice | track.exclModel);
     for (uint32_t b = 0; b < count; ++b) {

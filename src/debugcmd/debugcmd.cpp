@@ -114,7 +114,7 @@ void debugCommand(Conversion& c, int32_t i) {
             break;
         }
         default:
-            printOutF(texts::debugUnknown, static_cast<int>(static_cast<int8_t>(sub)));
+            remarkF(texts::debugUnknown, static_cast<int>(static_cast<int8_t>(sub)));
             skipBytes(c, track, length);
             break;
     }

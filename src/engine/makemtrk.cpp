@@ -23,6 +23,7 @@ constexpr int32_t kTrackGrowth = 8192;
 // the song; the weights below hold on this machine within a factor of two,
 // so that the work limit bounds the time any song can take.
 constexpr int64_t kWorkPerService = 16;      // gates, dispatch, counters of a serviced tick
+constexpr int64_t kWorkPerCommand = 48;      // besides the bytes it steps over (a note: its slots and restarts)
 constexpr int64_t kWorkPerStep = 5;          // one modulation step
 constexpr int64_t kWorkPerByteWritten = 5;   // an event costs more than its bytes
 
@@ -119,7 +120,7 @@ void serviceTrack(Conversion& c, int32_t i) {
         dispatchTrackCommand(c, i);
         // Counted at once: repeats without a wait can run a long scan many
         // times over within one tick.
-        countWork(c, 1 + std::max<int64_t>(0, int64_t{track.cmdPtr} - before));
+        countWork(c, kWorkPerCommand + std::max<int64_t>(0, int64_t{track.cmdPtr} - before));
         if (++commands > c.limits.commandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
     }
     int64_t work = kWorkPerService;

@@ -278,7 +278,7 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
             }
         }
         if (slot < 0) {
-            printOutF(texts::cantKeyOn, track.channelId);
+            remarkF(texts::cantKeyOn, track.channelId);
             closeNoteCommand(track, isNote, key, step);
             return;
         }

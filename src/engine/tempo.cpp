@@ -64,7 +64,7 @@ void computeTimerValue(SongWork& song) {
 
 int32_t writeTempo(TrackedBlock& buffer, int32_t position, int32_t delta, int32_t bpm,
                    SongWork& song) {
-    if (bpm < 30 || bpm > 300) printOutF(texts::tempoRange, bpm);
+    if (bpm < 30 || bpm > 300) remarkF(texts::tempoRange, bpm);
     int64_t microseconds = kSlowestMicroseconds;
     if (bpm > 0) microseconds = theTempo.tempoRounding == 1 ? (600000000 / bpm + 5) / 10 : 60000000 / bpm;
     song.tempo = static_cast<int16_t>(bpm);

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "frame/fatal.h"
+#include "frame/texts.h"
 
 namespace {
 Console theConsole;
@@ -43,6 +44,19 @@ void printOut(const std::string& text) {
 }
 
 void printOutF(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatTextV(format, args);
+    va_end(args);
+    printOut(text);
+}
+
+void remarkF(const char* format, ...) {
+    if (theConsole.remarks > kRemarkLimit) return;
+    if (++theConsole.remarks > kRemarkLimit) {
+        printOut(texts::remarksLeftOut);
+        return;
+    }
     va_list args;
     va_start(args, format);
     std::string text = formatTextV(format, args);

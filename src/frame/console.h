@@ -12,7 +12,12 @@ struct Console {
     bool smfOnStdout = false;      // -c: standard-output texts go to the error stream
     std::string* captureOut = nullptr;  // when set, texts are collected here instead
     std::string* captureErr = nullptr;
+    int remarks = 0;               // remarks of the conversion printed so far
 };
+
+// A song can make the converters remark on every tick; after this many
+// remarks one line says that the rest are left out.
+inline constexpr int kRemarkLimit = 100;
 
 Console& console();
 
@@ -22,6 +27,10 @@ void resetConsole();
 // Texts for the standard output (banner, notices, remarks of the converters).
 void printOut(const std::string& text);
 void printOutF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Remarks of the converters on the song (unknown commands, a [loop] without
+// [do], tempo warnings, titles): printed as printOutF prints, up to
+// kRemarkLimit of them in a run.
+void remarkF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Texts for the error stream (warnings, fatal messages).
 void printErr(const std::string& text);
 void printErrF(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -197,6 +197,8 @@ inline constexpr const char* helpLines[] = {
 };
 
 // The tick loop and the track commands
+// After the hundredth remark of a run, once:
+inline constexpr const char* remarksLeftOut = "\n(further remarks are left out)\n";
 inline constexpr const char* cantKeyOn = "ch%d:can't keyon.\n";
 inline constexpr const char* tempoRange = "Warning: tempo value(%d) must be in between 30 to 300.\n";
 inline constexpr const char* unknownTrackCommand = "(err trk%d [%.2X])";

@@ -84,7 +84,7 @@ ZPos skipItems(const Zbuf& z, ZPos p, int depth);
 // A nested item block and the zero byte that must close it.
 ZPos skipNestedBlock(const Zbuf& z, ZPos p, int depth) {
     p = skipItems(z, p, depth + 1);
-    if (readU8(z, p) != 0) printOut(texts::ppcError);
+    if (readU8(z, p) != 0) remarkF("%s", texts::ppcError);
     return p + 1;
 }
 
@@ -187,7 +187,7 @@ void printTitle(const std::string& text) {
         labelled = labelled || startsWith(text, at, texts::titleLabel) ||
                    startsWith(text, at, texts::composerLabel);
     }
-    printOutF(texts::titleLine, labelled ? "" : texts::titleLabel, text.c_str());
+    remarkF(texts::titleLine, labelled ? "" : texts::titleLabel, text.c_str());
 }
 
 // Title (type 3) and comment (type 1) text events; a leading line end and
@@ -277,7 +277,7 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
             commonWait(w, p);
             break;
         default:
-            printOutF(texts::makeCommonUnknown, command);
+            remarkF(texts::makeCommonUnknown, command);
             break;
     }
 }

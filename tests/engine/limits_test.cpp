@@ -28,6 +28,7 @@ struct LimitCase {
     const char* name;
     std::function<std::vector<uint8_t>()> image;
     int32_t status;
+    int64_t work = int64_t{1} << 26;  // the heap (1 MiB) runs out first
 };
 
 const LimitCase kCases[] = {
@@ -47,15 +48,23 @@ const LimitCase kCases[] = {
          return b.build();
      },
      10},
-    // Exclusive messages of a MIDI stream: the bytes the stream steps over
-    // and writes count as work, and the work runs out before the heap.
+    // Exclusive messages of a MIDI stream.
     {"StreamExclusives",
      [] {
          ZmdBuilder b;
          endlessRepeats(b.track(), {0xF4, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
          return b.build();
      },
-     14},
+     10},
+    // The same with less work allowed: the bytes the stream steps over and
+    // writes count as work, and the work runs out before the heap.
+    {"StreamExclusivesShortOfWork",
+     [] {
+         ZmdBuilder b;
+         endlessRepeats(b.track(), {0xF4, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
+         return b.build();
+     },
+     14, int64_t{1} << 20},
     // Fifty ended tracks beside one that rests 131064 ticks: the track alone
     // would be little work, but every tick looks at all 51 tracks.
     {"EndedTracks",
@@ -67,14 +76,14 @@ const LimitCase kCases[] = {
          for (int ended = 0; ended < 50; ++ended) b.track({.portWord = 0x7FFF}).end();
          return b.build();
      },
-     14},
+     14, int64_t{1} << 20},
 };
 
 class ConversionLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(ConversionLimits, HostileSongStopsAtALimit) {
     Conversion::Limits limits;
-    limits.work = 1 << 20;
+    limits.work = GetParam().work;
     limits.heap = 1 << 20;
     std::string out;
     std::string err;

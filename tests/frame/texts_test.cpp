@@ -47,6 +47,7 @@ const TextCase kTexts[] = {
     {"blocksStillAllocated", texts::blocksStillAllocated, "%d memory blocks are still allocated.\n"},
     {"brokenZmd", texts::brokenZmd, "Error: broken ZMD file: position %lld lies outside the loaded image.\n"},
     {"code3Error", texts::code3Error, "err in Code3(p2=%d)\n"},
+    {"remarksLeftOut", texts::remarksLeftOut, "\n(further remarks are left out)\n"},
     {"dataByteFault", texts::dataByteFault, "Error: a channel message would carry the data byte %.2X; conversion stopped.\n"},
     {"bendRangeNotSet", texts::bendRangeNotSet, "\nピッチベンドはベンドレンジ12を前提にしていますが、SMFにその設定がありません。GM音源で正しく鳴らすには -i0 を用いて下さい.\n"},
     {"deltaTooLarge", texts::deltaTooLarge, "Error: delta time %d does not fit a variable-length number (the song is too long for an SMF).\n"},

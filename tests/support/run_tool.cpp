@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,12 +121,16 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
     int status = 0;
     bool ended = child <= 0;
     while (!ended) {
-        pid_t done = waitpid(child, &status, WNOHANG);
+        struct rusage usage {};
+        pid_t done = wait4(child, &status, WNOHANG, &usage);
         double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (done == child) {
             ended = true;
             run.seconds = elapsed;
+            run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            run.peakKiB = usage.ru_maxrss;
             break;
         }
         if (!signalSent && elapsed >= options.signalAfterSeconds) {

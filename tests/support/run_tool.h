@@ -13,6 +13,8 @@ struct ToolRun {
     int signal = 0;         // the signal that ended the run, 0 when it exited
     bool timedOut = false;  // killed for running past ToolOptions::timeoutSeconds
     double seconds = 0;     // wall-clock time from start to end
+    double cpuSeconds = 0;  // user and system time of the tool
+    long peakKiB = 0;       // its peak resident memory
     std::string out;        // standard output bytes
     std::string err;        // error stream bytes
 };
