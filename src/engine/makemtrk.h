@@ -7,8 +7,9 @@
 
 // The limits that stop a song that would never end (a jump into itself, a
 // loop without time passing) are Conversion::limits: about 12 hours of music
-// at 96 ticks/s, 2^26 track services and commands, 2^20 commands of one track
-// in one tick. No real song comes near them.
+// at 96 ticks/s, 2^31 units of work (what the services, commands, bytes read
+// and written and modulation steps cost), 2^20 commands of one track in one
+// tick. No real song comes near them.
 int makeMTrk(Conversion& c);
 
 // Time the init codes take before the performance starts, for spacing s.

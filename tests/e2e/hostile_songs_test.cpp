@@ -110,6 +110,12 @@ const HostileCase kCases[] = {
     {"[loop] without [do]", [] { return oneTrack({0xF5, 0, 0, 0, 0}, true); }, {}, {14}},
     {"tempo warnings", [] { return oneTrack({0xC3, 0x00, 0x05}, true); }, {}, {14}},
     {"cue marks", [] { return oneTrack({0xC5, 2, 0}, true); }, {}, {10, 14}},
+    // Texts of 200 bytes without end: the track buffer grows to the bound.
+    {"texts filling one track",
+     [] { return oneTrack(withFiller({0xD2, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a'), true); }, {}, {10}},
+    {"texts filling 64 tracks",
+     [] { return busyTracks(withFiller({0xD2, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a', {0x81, 1})); },
+     {}, {10}},
     {"cue marks, section left out", [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
