@@ -4,7 +4,6 @@
 #include "commands/flow.h"
 #include "engine/arith.h"
 #include "frame/console.h"
-#include "frame/switches.h"
 #include "frame/texts.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
@@ -98,15 +97,15 @@ void startSongFadeOut(SongWork& song, int32_t speed) {
 // anew on every pass. So 249 is the most passes that end, and every count from
 // 250 up (but 256) plays 249. A fade speed from 128 up would not fit the song
 // fade's 16-bit speed; it fades at 127, the fastest that does.
-int32_t loopPassSwitch() {
-    int32_t passes = switchValue('l');
+int32_t loopPasses(const Options& options) {
+    int32_t passes = options.loopPasses;
     if (passes < 0) return 2;
     if (passes >= kMaxLoopMark && passes != 256) return kMaxLoopMark - 1;
     return passes;
 }
 
-int32_t loopFadeSwitch() {
-    int32_t speed = switchValue('f');
+int32_t loopFadeSpeed(const Options& options) {
+    int32_t speed = options.fadeSpeed;
     if (speed < 0) return 20;
     if (speed > 127) return 127;
     return speed;
@@ -211,7 +210,7 @@ void cmdLoop(Conversion& c, int32_t i) {
     // The track usually jumps back from here, so the tick loop cannot see
     // how far the list ran: its bytes are counted as work here.
     c.workDone += track.cmdPtr - start;
-    int32_t passes = loopPassSwitch();
+    int32_t passes = loopPasses(c.options);
     bool expanded = passes != 0 && passes != 256;
     if (expanded && track.loopMarkSeen != 0 && track.loopCmdPtr == start) return;
     loopEnd(c, i);
@@ -224,8 +223,8 @@ int loopEnd(Conversion& c, int32_t i) {
         remarkF(texts::loopWithoutDo, i);
         return 0;
     }
-    int32_t passes = loopPassSwitch();
-    int32_t fade = loopFadeSwitch();
+    int32_t passes = loopPasses(c.options);
+    int32_t fade = loopFadeSpeed(c.options);
     if (tracksDoneWithLoop(c, i, passes) == c.trackCount && passes >= track.loopMarkSeen &&
         song.loopLeadTrack == 0)
         song.loopLeadTrack = static_cast<int16_t>(i);

@@ -5,7 +5,6 @@
 #include "commands/dispatch.h"
 #include "engine/emitters.h"
 #include "frame/console.h"
-#include "frame/switches.h"
 #include "frame/texts.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
@@ -36,7 +35,7 @@ void putTrackBytes(Conversion& c, int32_t i, std::initializer_list<uint8_t> byte
 // the next event would carry are kept, so that [loop] can drop the section.
 void loopStartMark(Conversion& c, int32_t i, uint8_t length) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int32_t passes = switchValue('l');
+    int32_t passes = c.options.loopPasses;
     if (passes == 256) {
         openTrackMeta(c, i);
         putTrackBytes(c, i, {0x7F, 0x02, 0x58, 0x00});

@@ -4,15 +4,19 @@
 // section, the tick loop and every command receive it by reference.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "debugcmd/marks.h"
+#include "engine/options.h"
 #include "engine/work.h"
 #include "frame/alloc.h"
 #include "zmd/container.h"
 #include "zmd/zbuf.h"
 
 struct Conversion {
+    Options options;
+    std::string sourceName;  // as the messages name the source
     Zbuf zbuf;
     ZmdHeader header;
     SongWork song;

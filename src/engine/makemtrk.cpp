@@ -8,7 +8,6 @@
 #include "engine/notes.h"
 #include "engine/tempo.h"
 #include "frame/fatal.h"
-#include "frame/switches.h"
 #include "frame/texts.h"
 #include "modulation/tick_effects.h"
 #include "smf/encode.h"
@@ -41,13 +40,8 @@ std::string trackName(const Zbuf& z, const TrackInfo& info, const TrackExtra& ex
 // With -l256 the performance tracks' clocks run ahead of the song's ticks by
 // the init-code spacing, or by the exclusive spacing -x without one.
 int32_t clockLead(const Conversion& c) {
-    if (switchValue('l') != 256) return 0;
-    return c.initSpacing > 0 ? c.initSpacing : switchValue('x');
-}
-
-bool initCodesFull() {
-    int32_t i = switchValue('i');
-    return i == -2 || i > 0;
+    if (c.options.loopPasses != 256) return 0;
+    return c.initSpacing > 0 ? c.initSpacing : c.options.exclusiveSpacing;
 }
 
 // Opens track i's chunk and writes what precedes its first tick: the port
@@ -60,7 +54,7 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     TrackWork& track = c.tracks[index];
     initTrackWork(c.ti[index - 1], c.tx[index - 1], track);
 
-    int32_t lSwitch = switchValue('l');
+    bool markedLoop = c.options.loopPasses == 256;
     if (track.portSetting == 0x7FFF) {
         track.playState = 0x81;
     } else {
@@ -77,13 +71,13 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
 
     // A disabled track takes its channel's init codes too, into a chunk that is
     // never written: a later track on that channel then starts without them.
-    bool initGiven = switchValue('i') != -1;
     int cacheIndex = channelIndex(track.channelId);
-    if (initGiven && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
-        int32_t T = lSwitch == 256 ? c.startTick : c.startTick - c.pendingDelta;
-        int32_t delay = T - initCodeTime(c.initSpacing);
+    if (c.options.initCodesGiven() && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
+        int32_t T = markedLoop ? c.startTick : c.startTick - c.pendingDelta;
+        int32_t delay = T - initCodeTime(c.options);
         if (delay < 0) delay = 0;
-        position += writeInitCodes(buffer, position, c.initSpacing, delay, channelByte(track));
+        position += writeInitCodes(buffer, position, c.options.initCodesFull(), c.initSpacing,
+                                   delay, channelByte(track));
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
         track.lastEventTick = T - clockLead(c);
     } else {
@@ -140,15 +134,14 @@ void closeChunks(Conversion& c) {
 
 }  // namespace
 
-int32_t initCodeTime(int32_t spacing) {
-    int32_t i = switchValue('i');
-    if (i == -2 || i > 0) return 15 * spacing;
-    if (i == 0) return 3 * spacing;
+int32_t initCodeTime(const Options& options) {
+    if (options.initCodesFull()) return 15 * options.initSpacing();
+    if (options.initCodesGiven()) return 3 * options.initSpacing();
     return 0;
 }
 
-int32_t writeInitCodes(TrackedBlock& buffer, int32_t position, int32_t spacing, int32_t delay,
-                       uint8_t channelId) {
+int32_t writeInitCodes(TrackedBlock& buffer, int32_t position, bool full, int32_t spacing,
+                       int32_t delay, uint8_t channelId) {
     struct Event {
         uint8_t status, data1, data2;
     };
@@ -162,7 +155,7 @@ int32_t writeInitCodes(TrackedBlock& buffer, int32_t position, int32_t spacing, 
         }
         delay = 0;
     };
-    if (initCodesFull()) {
+    if (full) {
         static const Event resetGroup[] = {
             {0xB0, 121, 0}, {0xB0, 124, 0}, {0xB0, 127, 0}, {0xB0, 122, 127}, {0xB0, 101, 0},
             {0xB0, 100, 1}, {0xB0, 6, 64},  {0xB0, 38, 0},  {0xB0, 101, 0},   {0xB0, 100, 2},
@@ -191,7 +184,7 @@ void songFadeTick(Conversion& c) {
 }
 
 int makeMTrk(Conversion& c) {
-    uint8_t statusMode = switchValue('s') != -1 ? 0xFF : 0xFE;
+    uint8_t statusMode = c.options.statusEveryMessage ? 0xFF : 0xFE;
     setRunningStatusMode(statusMode);
     size_t slots = static_cast<size_t>(c.trackCount) + 1;
     trackedCharge(static_cast<int64_t>(slots * sizeof(TrackWork)), "TrackWork makeMTrk");
@@ -199,8 +192,7 @@ int makeMTrk(Conversion& c) {
     c.writePos.assign(slots, 0);
     c.writePos[0] = 8 + static_cast<int32_t>(getU32(c.MTrk[0], 4));
 
-    int32_t i = switchValue('i');
-    c.initSpacing = i < 0 ? 0 : i;
+    c.initSpacing = c.options.initSpacing();
     c.currentTick = c.startTick;
     // Tempo events of the tracks count their delta from the conductor's last
     // event on the tracks' clock, so that they stand at the tick of the command.
@@ -208,10 +200,9 @@ int makeMTrk(Conversion& c) {
 
     setRunningStatusMode(statusMode);
     clearBendCache();
-    computeTimerValue(c.song);
-    c.zmsVersion = switchValue('v');
-    int32_t r = switchValue('r');
-    c.keyOffSuppress = r == -2 ? 1 : (r == -1 ? 0 : r);
+    computeTimerValue(c.song, c.options.roundTempo);
+    c.zmsVersion = c.options.zmsVersion;
+    c.keyOffSuppress = c.options.keyOffSuppress;
 
     std::array<bool, 64> initCodesDone{};
     for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(c, t, initCodesDone);

@@ -12,10 +12,11 @@
 // tick. No real song comes near them.
 int makeMTrk(Conversion& c);
 
-// Time the init codes take before the performance starts, for spacing s.
-int32_t initCodeTime(int32_t spacing);
-// Writes the init codes for a channel; returns the bytes written.
-int32_t writeInitCodes(TrackedBlock& buffer, int32_t position, int32_t spacing, int32_t delay,
-                       uint8_t channelId);
+// Time the init codes take before the performance starts.
+int32_t initCodeTime(const Options& options);
+// Writes the init codes for a channel (all of them, or the bend range only);
+// returns the bytes written.
+int32_t writeInitCodes(TrackedBlock& buffer, int32_t position, bool full, int32_t spacing,
+                       int32_t delay, uint8_t channelId);
 // Moves the song fade one tick.
 void songFadeTick(Conversion& c);

@@ -1,14 +1,11 @@
 #include "engine/tempo.h"
 
 #include "frame/console.h"
-#include "frame/switches.h"
 #include "frame/texts.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 
 namespace {
-
-TempoState theTempo;
 
 // The slowest tempo an SMF can state. It stands in where the conversion has
 // no divisor: a tempo of 0 or below, a timer value of 0 under the MIDI timer,
@@ -34,19 +31,10 @@ int32_t writeTempoEvent(TrackedBlock& buffer, int32_t position, int32_t delta,
 
 }  // namespace
 
-TempoState& tempoState() { return theTempo; }
-
-void resetTempoState() { theTempo = TempoState{}; }
-
-int32_t selectedTimer() {
-    int32_t t = switchValue('t');
-    return t == -2 ? 0 : t;
-}
-
-void computeTimerValue(SongWork& song) {
+void computeTimerValue(SongWork& song, bool roundTempo) {
     int32_t ticks = song.wholeNoteTicks;
     int32_t tempo = song.tempo;
-    switch (selectedTimer()) {
+    switch (song.timer) {
         case 0:
             if (ticks != 0 && tempo != 0) song.timerValue = static_cast<uint16_t>((30000000 / ticks) / tempo);
             break;
@@ -59,14 +47,14 @@ void computeTimerValue(SongWork& song) {
         default:
             break;
     }
-    if (switchValue('u') != -1) theTempo.tempoRounding = 1;
+    if (roundTempo) song.tempoRounding = 1;
 }
 
 int32_t writeTempo(TrackedBlock& buffer, int32_t position, int32_t delta, int32_t bpm,
                    SongWork& song) {
     if (bpm < 30 || bpm > 300) remarkF(texts::tempoRange, bpm);
     int64_t microseconds = kSlowestMicroseconds;
-    if (bpm > 0) microseconds = theTempo.tempoRounding == 1 ? (600000000 / bpm + 5) / 10 : 60000000 / bpm;
+    if (bpm > 0) microseconds = song.tempoRounding == 1 ? (600000000 / bpm + 5) / 10 : 60000000 / bpm;
     song.tempo = static_cast<int16_t>(bpm);
     return writeTempoEvent(buffer, position, delta, microseconds);
 }
@@ -75,7 +63,7 @@ int32_t writeTimerTempo(TrackedBlock& buffer, int32_t position, int32_t delta, S
     int32_t tv = song.timerValue;
     int32_t ticks = song.wholeNoteTicks;
     int64_t microseconds = kSlowestMicroseconds;
-    switch (selectedTimer()) {
+    switch (song.timer) {
         case 1:
             if (256 - tv != 0) {
                 song.tempo = static_cast<int16_t>(4882 / (256 - tv));

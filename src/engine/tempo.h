@@ -7,18 +7,10 @@
 #include "engine/work.h"
 #include "frame/alloc.h"
 
-struct TempoState {
-    uint8_t tempoRounding = 0;  // set by -u, never cleared
-};
-
-TempoState& tempoState();
-void resetTempoState();
-
-// The timer selected by -t: 0 MIDI timer, 1 FM timer B, 2 FM timer A. -t
-// without a number selects the MIDI timer, the driver's default.
-int32_t selectedTimer();
-
-void computeTimerValue(SongWork& song);
+// The timer value of the song's tempo for the timer the song counts in
+// (SongWork::timer); with roundTempo (-u) the tempo events that follow are
+// rounded instead of truncated.
+void computeTimerValue(SongWork& song, bool roundTempo);
 int32_t writeTempo(TrackedBlock& buffer, int32_t position, int32_t delta, int32_t bpm,
                    SongWork& song);
 int32_t writeTimerTempo(TrackedBlock& buffer, int32_t position, int32_t delta, SongWork& song);

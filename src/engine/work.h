@@ -157,6 +157,8 @@ struct SongWork {
     uint8_t songFadeTarget = 0x80;
     int16_t loopLeadTrack = 0;
     uint8_t portMetaUsed = 0;
+    int32_t timer = 0;          // the timer tempo values count in (-t)
+    uint8_t tempoRounding = 0;  // set from -u when the tracks start, never cleared
 };
 
 // Fills a fresh record with the initial values and the track-table fields.

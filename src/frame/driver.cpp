@@ -69,13 +69,12 @@ void resetProcessState() {
     resetEncoderState();
     resetWaveMemory();
     resetCommonState();
-    resetTempoState();
     clearBendCache();
     seedRandom(0);
 }
 
 std::vector<uint8_t> convertImage(Conversion& c) {
-    const std::string& name = switchState().sourceName;
+    const std::string& name = c.sourceName;
     // The loader has checked the identity before reading on; an image given
     // in memory is checked here.
     if (c.zbuf.fileSize > kLargestSource)
@@ -84,16 +83,18 @@ std::vector<uint8_t> convertImage(Conversion& c) {
     allocationTable().heapLimit = allocationTable().heapBytes + c.limits.heap;
 
     initSongWork(c.song);
+    c.song.timer = c.options.timer;
     readZmdHeader(c.zbuf, c.header, c.song);
     resetWaveMemory();
 
     if (c.MTrk.empty()) c.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
     if (c.mthd.id == 0) c.mthd = trackedAlloc(14, "MThd tovo");
-    CommonResult common = makeCommon(c, switchValue('x'));
+    CommonResult common = makeCommon(c, c.options.exclusiveSpacing);
     c.startTick = common.startTick;
     c.pendingDelta = common.pendingDelta;
 
-    TrackTableResult table = walkTrackTable(c.zbuf, c.header, currentPort(), c.ti, c.tx);
+    TrackTableResult table =
+        walkTrackTable(c.zbuf, c.header, currentPort(), c.options.channelMask, c.ti, c.tx);
     c.trackCount = table.trackCount;
     c.disabledCount = table.disabledCount;
     c.debug.clear();
@@ -108,12 +109,20 @@ std::vector<uint8_t> convertImage(Conversion& c) {
     }
     // The driver sets a bend range of 12 before it plays; a GM instrument
     // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.
-    if (endSoundingNotes(c) && switchValue('i') == -1) printOut(texts::bendRangeNotSet);
+    if (endSoundingNotes(c) && !c.options.initCodesGiven()) printOut(texts::bendRangeNotSet);
 
     writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1), divisionOf(c.song));
     std::vector<uint8_t> smf = assembleSmf(c.mthd, c.MTrk, c.ti);
     releaseWaveMemory();
     return smf;
+}
+
+void writeSmf(const std::vector<uint8_t>& smf) {
+    if (switchValue('c') != -1) {
+        writeSmfToStdout(smf);
+    } else {
+        writeSmfToFile(smf, switchState().destName, TemporaryFile::unnamedWhereSupported);
+    }
 }
 
 int runConversion(int argc, char** argv) {
@@ -124,11 +133,13 @@ int runConversion(int argc, char** argv) {
     applySwitchDefaults();
 
     Conversion conversion;
+    conversion.options = conversionOptions();
     conversion.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
     conversion.mthd = trackedAlloc(14, "MThd tovo");
     if (switchState().sourceName.empty()) fatalExit(1, "%s", texts::sourceNotSpecified);
 
     conversion.zbuf = resolveAndLoad();
+    conversion.sourceName = switchState().sourceName;
     std::vector<uint8_t> smf = convertImage(conversion);
     writeSmf(smf);
     return 0;
@@ -160,6 +171,8 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
     applySwitchDefaults();
 
     Conversion conversion;
+    conversion.options = conversionOptions();
+    conversion.sourceName = switchState().sourceName;
     conversion.limits = limits;
     conversion.zbuf.bytes = file;
     conversion.zbuf.fileSize = static_cast<int64_t>(file.size());

@@ -27,6 +27,9 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
                                      const Conversion::Limits& limits, std::string& out,
                                      std::string& err);
 
+// Writes the file to the destination name, or to the standard output with -c.
+void writeSmf(const std::vector<uint8_t>& smf);
+
 // The entry point's wrapper: runs the conversion, prints a fatal message on
 // the error stream and turns it into the process status.
 int runMain(int argc, char** argv);

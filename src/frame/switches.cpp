@@ -332,6 +332,23 @@ void applySwitchDefaults() {
     if (exclusiveDelta == kGivenWithoutNumber) fatalExit(11, "%s", texts::xSwitchNeedsDelta);
 }
 
+Options conversionOptions() {
+    Options options;
+    options.loopPasses = switchValue('l');
+    options.fadeSpeed = switchValue('f');
+    options.exclusiveSpacing = switchValue('x');
+    int32_t timer = switchValue('t');
+    options.timer = timer == kGivenWithoutNumber ? 0 : timer;  // -t alone: the MIDI timer
+    options.zmsVersion = switchValue('v');
+    options.roundTempo = switchValue('u') != kNotGiven;
+    int32_t r = switchValue('r');
+    options.keyOffSuppress = r == kGivenWithoutNumber ? 1 : (r == kNotGiven ? 0 : r);
+    options.initCodes = switchValue('i');
+    options.statusEveryMessage = switchValue('s') != kNotGiven;
+    options.channelMask = theState.channelMask;
+    return options;
+}
+
 void printText(int32_t status, HelpText which) {
     // helpLines holds the usage lines, an end mark, the tips lines, an end mark.
     size_t line = 0;

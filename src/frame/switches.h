@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/options.h"
+
 struct SwitchState {
     std::array<int32_t, 26> table;        // a..z; -1 not given, -2 given without number
     std::array<uint8_t, 64> channelMask;  // 1 = converted, 0 = muted
@@ -28,6 +30,8 @@ void setSwitchValue(char letter, int32_t value);
 int parseArguments(int argc, char** argv);
 // Checks and completes the table after parsing and prints the mode notices.
 void applySwitchDefaults();
+// The options of the conversion, from the completed table and channel mask.
+Options conversionOptions();
 
 enum class HelpText { usage, tips };
 // Prints the text on the standard output, each line followed by a line end,

@@ -16,7 +16,6 @@
 #endif
 
 #include "frame/fatal.h"
-#include "frame/switches.h"
 #include "frame/texts.h"
 #include "smf/chunk_events.h"
 #include "smf/encode.h"
@@ -383,13 +382,5 @@ void writeSmfToStdout(const std::vector<uint8_t>& smf) {
     if (std::fflush(stdout) != 0) {
         discardPendingStdout();
         fatalExit(6, "%s", texts::flushFailed);
-    }
-}
-
-void writeSmf(const std::vector<uint8_t>& smf) {
-    if (switchValue('c') != -1) {
-        writeSmfToStdout(smf);
-    } else {
-        writeSmfToFile(smf, switchState().destName, TemporaryFile::unnamedWhereSupported);
     }
 }

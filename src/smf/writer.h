@@ -25,10 +25,7 @@ int32_t closeChunk(TrackedBlock& buf, int32_t pos, int32_t delta);
 // is released once copied.
 std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
                                  const std::vector<TrackInfo>& ti);
-// Writes the file to destName, or to the standard output with -c.
-void writeSmf(const std::vector<uint8_t>& smf);
-
-// The two destinations of writeSmf. A regular file is written completely,
+// The two destinations of the MIDI file. A regular file is written completely,
 // flushed to the disk and only then given its name, so a failure never leaves
 // a truncated SMF and never destroys an older file of that name. It is written
 // as an unnamed file where the file system allows (nothing is left behind

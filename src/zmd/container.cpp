@@ -2,7 +2,6 @@
 
 #include "engine/work.h"
 #include "frame/fatal.h"
-#include "frame/switches.h"
 #include "frame/texts.h"
 
 namespace {
@@ -111,16 +110,17 @@ bool readTrackRecord(const Zbuf& z, ZPos record, int32_t currentPort, TrackInfo&
     return disabled;
 }
 
-void applyChannelMask(Zbuf& z, const TrackInfo& info) {
+void applyChannelMask(Zbuf& z, const TrackInfo& info, const ChannelMask& mask) {
     // The mask covers the ChannelIds 0..63 only; a track on another channel
     // (a device that is not a MIDI port A..D) is always converted.
     if (info.channelId < 0 || info.channelId >= kChannelCount) return;
-    if (switchState().channelMask[static_cast<size_t>(info.channelId)] == 0)
+    if (mask[static_cast<size_t>(info.channelId)] == 0)
         writeU8(z, info.data, 0xFF);
 }
 
 TrackTableResult walkTrackTable(Zbuf& z, const ZmdHeader& header, int32_t currentPort,
-                                std::vector<TrackInfo>& ti, std::vector<TrackExtra>& tx) {
+                                const ChannelMask& mask, std::vector<TrackInfo>& ti,
+                                std::vector<TrackExtra>& tx) {
     TrackTableResult result;
     ti.clear();
     tx.clear();
@@ -142,7 +142,7 @@ TrackTableResult walkTrackTable(Zbuf& z, const ZmdHeader& header, int32_t curren
         TrackInfo& info = ti[static_cast<size_t>(i)];
         if (readTrackRecord(z, record, currentPort, info, tx[static_cast<size_t>(i)]))
             ++result.disabledCount;
-        applyChannelMask(z, info);
+        applyChannelMask(z, info, mask);
     }
     return result;
 }

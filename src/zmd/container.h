@@ -68,12 +68,16 @@ struct TrackTableResult {
 bool readTrackRecord(const Zbuf& z, ZPos record, int32_t currentPort, TrackInfo& info,
                      TrackExtra& extra);
 
+// 1 for each ChannelId 0..63 that is converted, 0 for a muted one.
+using ChannelMask = std::array<uint8_t, 64>;
+
 // A muted channel's track ends at once: its first command byte becomes 0xFF.
-void applyChannelMask(Zbuf& z, const TrackInfo& info);
+void applyChannelMask(Zbuf& z, const TrackInfo& info, const ChannelMask& mask);
 
 // The driver's walk over the track table: fills ti and tx with one record per
 // table entry and mutes the tracks of masked channels inside the image.
 // A song without a track table has no performance track (n = 0); a negative
 // count and a table reaching past the image are refused (status 13).
 TrackTableResult walkTrackTable(Zbuf& z, const ZmdHeader& header, int32_t currentPort,
-                                std::vector<TrackInfo>& ti, std::vector<TrackExtra>& tx);
+                                const ChannelMask& mask, std::vector<TrackInfo>& ti,
+                                std::vector<TrackExtra>& tx);

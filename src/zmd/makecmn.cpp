@@ -9,7 +9,6 @@
 #include "engine/tempo.h"
 #include "frame/console.h"
 #include "frame/fatal.h"
-#include "frame/switches.h"
 #include "frame/texts.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
@@ -284,11 +283,11 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
 
 // The time the init codes of switch -i take before the performance.
 int64_t initCodeReserve(const CommonWriter& w) {
-    int32_t spacing = switchValue('i');
+    int32_t spacing = w.c.options.initCodes;
     if (spacing <= 0) return 0;
     if (spacing > w.c.limits.songTicks / 15)
         fatalExit(14, texts::commonTooLong, w.c.limits.songTicks);
-    return initCodeTime(spacing);
+    return initCodeTime(w.c.options);
 }
 
 }  // namespace
@@ -325,7 +324,7 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
 
     int64_t startTick = w.tick + w.pending + initCodeReserve(w);
     checkCommonLength(w, startTick);
-    if (switchValue('l') != 256) {
+    if (c.options.loopPasses != 256) {
         // The performance begins on a whole note; the gap is pending.
         int64_t remainder = song.wholeNoteTicks != 0 ? startTick % song.wholeNoteTicks : 0;
         w.pending = remainder != 0 ? song.wholeNoteTicks - remainder : 0;

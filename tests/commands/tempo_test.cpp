@@ -31,19 +31,23 @@ int32_t microsecondsOf(const SmfEvent& event) {
     return data.size() == 3 ? data[0] << 16 | data[1] << 8 | data[2] : -1;
 }
 
-// The rounding flag outlives a conversion; every test starts and ends without it.
+// The timer and the rounding flag are the song's; the timer comes from the
+// options the switch table gives.
 class TempoConversion : public ::testing::Test {
 protected:
     void SetUp() override {
         resetSwitches();
-        resetTempoState();
         console().captureOut = &out;
         song.wholeNoteTicks = 192;
     }
     void TearDown() override {
         console().captureOut = nullptr;
         resetSwitches();
-        resetTempoState();
+    }
+
+    void selectTimer(int32_t timerSwitch) {
+        setSwitchValue('t', timerSwitch);
+        song.timer = conversionOptions().timer;
     }
 
     // The event a writer put at the start of the buffer; it must fill exactly `written` bytes.
@@ -73,9 +77,8 @@ TEST_F(TempoConversion, TempoEventForBeatsPerMinute) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.bpm);
-        resetTempoState();
-        setSwitchValue('u', test.rounding ? -2 : -1);
-        computeTimerValue(song);  // takes -u into the rounding flag
+        song.tempoRounding = 0;
+        computeTimerValue(song, test.rounding);  // takes -u into the rounding flag
         out.clear();
         int32_t written = writeTempo(buffer, 0, 0, test.bpm, song);
         EXPECT_EQ(written, 7);
@@ -108,9 +111,9 @@ TEST_F(TempoConversion, TimerValueAndItsTempoForEachTimer) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.timerSwitch);
-        setSwitchValue('t', test.timerSwitch);
+        selectTimer(test.timerSwitch);
         song.tempo = 120;
-        computeTimerValue(song);
+        computeTimerValue(song, false);
         EXPECT_EQ(song.timerValue, test.timerValue);
         out.clear();
         SmfEvent event = eventOf(writeTimerTempo(buffer, 0, 0, song));
@@ -131,7 +134,7 @@ TEST_F(TempoConversion, NoDivisor) {
     const Case cases[] = {{0, 192, 0}, {0, 0, 1302}, {1, 192, 256}, {2, 192, 1024}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.timerSwitch);
-        setSwitchValue('t', test.timerSwitch);
+        selectTimer(test.timerSwitch);
         song.wholeNoteTicks = test.wholeNoteTicks;
         song.timerValue = test.timerValue;
         song.tempo = 77;
@@ -141,7 +144,7 @@ TEST_F(TempoConversion, NoDivisor) {
         song.tempo = 0;
         song.wholeNoteTicks = 192;
         song.timerValue = 555;
-        computeTimerValue(song);
+        computeTimerValue(song, false);
         EXPECT_EQ(song.timerValue, 555);
     }
 }
@@ -164,7 +167,7 @@ TEST_F(TempoConversion, LowTwentyFourBitsOfTimerTempos) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.timerValue);
-        setSwitchValue('t', test.timerSwitch);
+        selectTimer(test.timerSwitch);
         song.wholeNoteTicks = test.wholeNoteTicks;
         song.timerValue = test.timerValue;
         EXPECT_EQ(microsecondsOf(eventOf(writeTimerTempo(buffer, 0, 0, song))), test.microseconds);
@@ -174,11 +177,7 @@ TEST_F(TempoConversion, LowTwentyFourBitsOfTimerTempos) {
 
 // --- The tempo commands of the tracks, in whole conversions. ---
 
-class TempoCommands : public ::testing::Test {
-protected:
-    void SetUp() override { resetTempoState(); }
-    void TearDown() override { resetTempoState(); }
-};
+class TempoCommands : public ::testing::Test {};
 
 // The conductor's tempo events from tick 1 on (the header's tempo sits at 0).
 std::vector<SmfEvent> trackTempos(const ConversionRun& run) {
@@ -238,7 +237,6 @@ TEST_F(TempoCommands, EachCommand) {
     };
     for (const CommandCase& test : cases) {
         SCOPED_TRACE(test.name);
-        resetTempoState();
         ConversionRun run = runTrack(test.bytes, test.switches);
         ASSERT_EQ(run.status, 0) << run.message;
         ASSERT_EQ(run.smfError, "");
@@ -280,7 +278,6 @@ TEST_F(TempoCommands, TrackTempoStandsAtItsNotesTick) {
         std::string what;
         for (const std::string& s : switches) what += s + " ";
         SCOPED_TRACE(what);
-        resetTempoState();
         ZmdBuilder b;
         b.common().bytes({0x4C}).u32(6).end();
         b.track().bytes({kWait, 48, 0xC3, 0x00, 100, 0x3C, 4, 2, 0x64}).end();

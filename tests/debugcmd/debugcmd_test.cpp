@@ -11,7 +11,6 @@
 #include "frame/console.h"
 #include "frame/driver.h"
 #include "frame/fatal.h"
-#include "frame/switches.h"
 #include "smf/writer.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
@@ -28,7 +27,7 @@ struct DebugRun {
 
     DebugRun(const std::vector<uint8_t>& bytes, int32_t trackCount, int32_t l = 2) {
         resetProcessState();
-        setSwitchValue('l', l);
+        c.options.loopPasses = l;
         ZmdBuilder b;
         for (int32_t t = 1; t <= trackCount; ++t) {
             ZmdStream& s = b.track();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "frame/alloc.h"
+#include "frame/driver.h"
 #include "frame/fatal.h"
 #include "frame/switches.h"
 #include "frame/texts.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/options.h"
 #include "engine/work.h"
 #include "frame/fatal.h"
 #include "frame/switches.h"
@@ -34,12 +35,13 @@ struct Walked {
     TrackTableResult result;
 };
 
-Walked walk(const std::vector<uint8_t>& file, int32_t currentPort = 0) {
+Walked walk(const std::vector<uint8_t>& file, int32_t currentPort = 0,
+            const ChannelMask& mask = Options{}.channelMask) {
     Walked w;
     w.z = zbufOf(file);
     initSongWork(w.song);
     readZmdHeader(w.z, w.header, w.song);
-    w.result = walkTrackTable(w.z, w.header, currentPort, w.ti, w.tx);
+    w.result = walkTrackTable(w.z, w.header, currentPort, mask, w.ti, w.tx);
     return w;
 }
 
@@ -238,11 +240,11 @@ TEST_F(ZmdContainer, MutedChannelEndsAtItsFirstCommand) {
     b.track({.portWord = 0x8002, .channel = 5}).label("muted").bytes({0x3C, 48, 40}).end();
     b.track({.portWord = 0x8000, .channel = 5}).label("kept").bytes({0x3C, 48, 40}).end();
     b.track({.portWord = 0x0000, .channel = 200}).label("outside").bytes({0x3C, 48, 40}).end();
-    switchState().channelMask.fill(1);
-    switchState().channelMask[37] = 0;
-    switchState().channelMask[200 % 64] = 0;  // 200 itself lies outside the mask
+    ChannelMask mask = Options{}.channelMask;
+    mask[37] = 0;
+    mask[200 % 64] = 0;  // 200 itself lies outside the mask
 
-    Walked w = walk(b.build());
+    Walked w = walk(b.build(), 0, mask);
     EXPECT_EQ(readU8(w.z, b.positionOf("muted")), 0xFF);
     EXPECT_EQ(readU8(w.z, b.positionOf("muted") + 1), 48);
     EXPECT_EQ(readU8(w.z, b.positionOf("kept")), 0x3C);
@@ -299,7 +301,7 @@ TEST(ZmdRealSongs, EveryShippedSongLoadsAndWalks) {
         ASSERT_EQ(loadFile(entry.path().string(), w.z), 0) << name;
         initSongWork(w.song);
         readZmdHeader(w.z, w.header, w.song);
-        w.result = walkTrackTable(w.z, w.header, 0, w.ti, w.tx);
+        w.result = walkTrackTable(w.z, w.header, 0, Options{}.channelMask, w.ti, w.tx);
         for (const TrackInfo& info : w.ti) {
             EXPECT_GE(info.data, 80) << name;
             EXPECT_LT(info.data, w.z.fileSize) << name;

@@ -39,12 +39,13 @@ CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switc
     resetProcessState();
     setSwitchValue('x', 0);
     for (auto [letter, value] : switches) setSwitchValue(letter, value);
+    run.c.options = conversionOptions();
     run.c.zbuf = zbufOf(image);
     initSongWork(run.c.song);
     readZmdHeader(run.c.zbuf, run.c.header, run.c.song);
     run.c.MTrk.push_back(trackedAlloc(16384, "MTrk[0] tovo"));
     console().captureOut = &run.out;
-    run.result = makeCommon(run.c, switchValue('x'));
+    run.result = makeCommon(run.c, run.c.options.exclusiveSpacing);
     console().captureOut = nullptr;
     int32_t length = static_cast<int32_t>(getU32(run.c.MTrk[0], 4));
     run.events = formatEvents(parseEvents(run.c.MTrk[0], 8, 8 + length).events);
