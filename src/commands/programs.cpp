@@ -102,7 +102,7 @@ void cmdPortChannel(Conversion& c, int32_t i) {
     TrackWork& track = trackOf(c, i);
     uint16_t port = nextWord(c, track);
     uint16_t channel = nextWord(c, track);
-    if (port == kCurrentPort) port = static_cast<uint16_t>(kPortA + currentPort());
+    if (port == kCurrentPort) port = static_cast<uint16_t>(kPortA + c.currentPort);
     track.portSetting = port;
     uint32_t portBase = static_cast<uint32_t>(port - kPortA) * 16u;
     int16_t channelId = static_cast<int16_t>(static_cast<uint16_t>(channel + portBase));

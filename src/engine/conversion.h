@@ -11,6 +11,7 @@
 #include "engine/options.h"
 #include "engine/work.h"
 #include "frame/alloc.h"
+#include "frame/random.h"
 #include "zmd/container.h"
 #include "zmd/zbuf.h"
 
@@ -36,6 +37,10 @@ struct Conversion {
     int32_t disabledCount = 0;
     int32_t startTick = 0;
     int32_t pendingDelta = 0;        // delta left unwritten at the end of the conductor
+    int32_t currentPort = 0;         // port last selected by the common section
+    // Drawn from wherever a modulation needs a random value, also where the
+    // conversion is otherwise only read.
+    mutable RandomState random;
     int32_t currentTick = 0;
     int32_t conductorLastTick = 0;   // absolute tick of the conductor's last written event
 

@@ -13,7 +13,6 @@
 #include "frame/alloc.h"
 #include "frame/console.h"
 #include "frame/fatal.h"
-#include "frame/random.h"
 #include "frame/switches.h"
 #include "frame/texts.h"
 #include "smf/encode.h"
@@ -68,9 +67,7 @@ void resetProcessState() {
     resetAllocationTable();
     resetEncoderState();
     resetWaveMemory();
-    resetCommonState();
     clearBendCache();
-    seedRandom(0);
 }
 
 std::vector<uint8_t> convertImage(Conversion& c) {
@@ -94,7 +91,7 @@ std::vector<uint8_t> convertImage(Conversion& c) {
     c.pendingDelta = common.pendingDelta;
 
     TrackTableResult table =
-        walkTrackTable(c.zbuf, c.header, currentPort(), c.options.channelMask, c.ti, c.tx);
+        walkTrackTable(c.zbuf, c.header, c.currentPort, c.options.channelMask, c.ti, c.tx);
     c.trackCount = table.trackCount;
     c.disabledCount = table.disabledCount;
     c.debug.clear();
@@ -128,12 +125,13 @@ void writeSmf(const std::vector<uint8_t>& smf) {
 int runConversion(int argc, char** argv) {
     console().smfOnStdout = commandLineGivesSwitch(argc, argv, 'c');
     printOut(texts::banner);
-    seedRandom(secondsSinceStart());
+    uint32_t seed = secondsSinceStart();
     parseArguments(argc, argv);
     applySwitchDefaults();
 
     Conversion conversion;
     conversion.options = conversionOptions();
+    conversion.random.state = seed;
     conversion.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
     conversion.mthd = trackedAlloc(14, "MThd tovo");
     if (switchState().sourceName.empty()) fatalExit(1, "%s", texts::sourceNotSpecified);

@@ -1,6 +1,6 @@
-// The process's one pseudo-random generator, drawn from by the modulation
-// engine: a 32-bit linear congruential generator whose draws are bits 16..30
-// of the new state.
+// The song's pseudo-random generator, drawn from by the modulation engine: a
+// 32-bit linear congruential generator whose draws are bits 16..30 of the new
+// state. Each conversion has its own.
 #pragma once
 #include <cstdint>
 
@@ -8,6 +8,4 @@ struct RandomState {
     uint32_t state = 0;
 };
 
-RandomState& randomState();
-void seedRandom(uint32_t seed);
-int32_t drawRandom();  // 0..32767
+int32_t drawRandom(RandomState& random);  // 0..32767

@@ -151,7 +151,7 @@ int64_t startIncrement(const Conversion& c, const TrackWork& track, size_t b) {
         x = waveSample(c, track, b, track.ctrlLfoWaveStart[b]);
         if (versionThreeScaling(c)) x *= depth;
     }
-    if (wave == kRandom) x *= drawRandom() % 128;
+    if (wave == kRandom) x *= drawRandom(c.random) % 128;
     if (wave == kSquare) x = depth > 0 ? 0 : depth;
     int64_t increment = x * kOneUnit;
     int64_t speed = speedOf(track, b);
@@ -222,7 +222,7 @@ void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
             return;
         case kRandom:
             if (n >= speed) {
-                int64_t value = int64_t{drawRandom() % 128} * depth;
+                int64_t value = int64_t{drawRandom(c.random) % 128} * depth;
                 if (versionThreeScaling(c)) value /= 32;
                 increment = static_cast<int32_t>(std::clamp<int64_t>(value, 0, kRandomHigh));
             }

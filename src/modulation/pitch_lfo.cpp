@@ -66,13 +66,13 @@ int16_t waveSample(const Conversion& c, const TrackWork& track, WavePtr position
 }
 
 // A fresh random factor r - 8192 with r taken modulo 16383.
-int32_t randomFactor() {
-    return drawRandom() % 16383 - 8192;
+int32_t randomFactor(const Conversion& c) {
+    return drawRandom(c.random) % 16383 - 8192;
 }
 
 // (r - 8192) x depth as 16.16, reduced by 256 in version-3 mode.
 int32_t randomIncrement(const Conversion& c, int16_t depth) {
-    int64_t increment = int64_t{randomFactor()} * depth * kOneUnit;
+    int64_t increment = int64_t{randomFactor(c)} * depth * kOneUnit;
     if (versionThreeScaling(c)) increment /= 256;
     return static_cast<int32_t>(std::clamp(increment, kRandomLow, kRandomHigh));
 }
@@ -101,7 +101,7 @@ int64_t startIncrement(const Conversion& c, const TrackWork& track) {
         x = waveSample(c, track, track.pitchLfoWaveStart);
         if (versionThreeScaling(c)) x *= depth;
     }
-    if (wave == kRandom) x *= randomFactor();
+    if (wave == kRandom) x *= randomFactor(c);
     if (wave == kSquare) x = depth;
     int64_t increment = x * kOneUnit;
     if (wave == kSawtooth || wave == kOneShot) increment /= 2 * int64_t{speed};

@@ -17,8 +17,6 @@
 
 namespace {
 
-CommonState theCommon;
-
 // Before every command the conductor keeps this much room free, for the
 // events one command writes; a longer message grows the buffer as it is written.
 constexpr int32_t kCommonReserve = 4096;
@@ -254,7 +252,7 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
             p = skipFixed(z, p, 1);
             break;
         case 0x30:
-            theCommon.currentPort = readU8(z, p++);
+            w.c.currentPort = readU8(z, p++);
             break;
         case 0x34:
             commonExclusive(w, p, spacing);
@@ -291,16 +289,6 @@ int64_t initCodeReserve(const CommonWriter& w) {
 }
 
 }  // namespace
-
-CommonState& commonState() {
-    return theCommon;
-}
-void resetCommonState() {
-    theCommon = CommonState{};
-}
-int32_t currentPort() {
-    return theCommon.currentPort;
-}
 
 CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
     CommonWriter w{c};

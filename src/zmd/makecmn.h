@@ -11,14 +11,6 @@ struct CommonResult {
     int32_t pendingDelta = 0;  // delta not yet consumed by a conductor event
 };
 
-struct CommonState {
-    int32_t currentPort = 0;  // port last selected by the common section
-};
-
-CommonState& commonState();
-void resetCommonState();
-int32_t currentPort();
-
 // Converts the common section into buffer 0 and leaves it a complete chunk
 // (without its end). Sets conductorLastTick to the absolute tick of the last
 // event written, the sum of the deltas in the chunk, from which the tempo
