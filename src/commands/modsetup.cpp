@@ -34,7 +34,7 @@ void cmdPitchLfoMode(Conversion& c, int32_t i) {
     uint8_t mode = nextByte(c, track);
     if (track.pitchLfoTarget >= 0) {
         track.pitchLfoOffset = 0;
-        putPitchBend(c.MTrk[k], c.writePos[k], c.currentTick, track, track.bendBase);
+        putPitchBend(c.bendCache, c.MTrk[k], c.writePos[k], c.currentTick, track, track.bendBase);
     }
     if (mode == 2) {
         track.pitchLfoMode = static_cast<int8_t>(track.pitchLfoSavedMode);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debugcmd/marks.h"
+#include "engine/emitters.h"
 #include "engine/options.h"
 #include "engine/work.h"
 #include "frame/alloc.h"
@@ -41,6 +42,7 @@ struct Conversion {
     // Drawn from wherever a modulation needs a random value, also where the
     // conversion is otherwise only read.
     mutable RandomState random;
+    BendCache bendCache;             // the last pitch bend of each channel
     int32_t currentTick = 0;
     int32_t conductorLastTick = 0;   // absolute tick of the conductor's last written event
 

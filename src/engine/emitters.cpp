@@ -5,13 +5,6 @@
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 
-namespace {
-BendCache theBendCache;
-}
-
-BendCache& bendCache() { return theBendCache; }
-
-void clearBendCache() { theBendCache.value.fill(0); }
 
 void putChannelMessage(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
                        uint8_t status, uint8_t data1, uint8_t data2) {
@@ -29,15 +22,15 @@ int putControl(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork&
     return 0;
 }
 
-int putPitchBend(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
-                 int16_t base) {
+int putPitchBend(BendCache& cache, TrackedBlock& buffer, int32_t& position, int32_t tick,
+                 TrackWork& track, int16_t base) {
     track.bendBase = base;
     int32_t lfoPart = track.pitchLfoOffset >> 16;
     if (track.pitchLfoTarget == 0) lfoPart = lfoPart * 683 / 64;
     int32_t sum = base + (track.slideOffset >> 16) + track.legatoBend + lfoPart;
     track.lastBend = static_cast<int16_t>(sum);
     sum = std::clamp(sum, -8192, 8191);
-    int16_t& cached = theBendCache.value[static_cast<size_t>(channelIndex(track.channelId))];
+    int16_t& cached = cache.value[static_cast<size_t>(channelIndex(track.channelId))];
     if (sum == cached) return 0;
     cached = static_cast<int16_t>(sum);
     int32_t v = sum + 8192;

@@ -15,8 +15,6 @@ struct BendCache {
     std::array<int16_t, 64> value{};  // last pitch bend written per ChannelId
 };
 
-BendCache& bendCache();
-void clearBendCache();
 
 // The cache index of a ChannelId; ids beyond 63 cannot come from a well-formed
 // song and share the table modulo 64 instead of reaching outside it.
@@ -27,8 +25,10 @@ inline uint8_t channelByte(const TrackWork& track) { return static_cast<uint8_t>
 
 int putControl(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
                uint8_t controller, uint8_t value);
-int putPitchBend(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
-                 int16_t base);
+// The bend (base plus glide, legato and modulation), unless the song's cache
+// shows the channel already there.
+int putPitchBend(BendCache& cache, TrackedBlock& buffer, int32_t& position, int32_t tick,
+                 TrackWork& track, int16_t base);
 int putBank(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t tick, uint8_t msb,
             uint8_t lsb, bool withProgram);
 int putProgram(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t tick,

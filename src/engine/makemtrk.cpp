@@ -199,7 +199,7 @@ int makeMTrk(Conversion& c) {
     c.tracks[0].lastEventTick = c.conductorLastTick - clockLead(c);
 
     setRunningStatusMode(statusMode);
-    clearBendCache();
+    c.bendCache = BendCache{};
     computeTimerValue(c.song, c.options.roundTempo);
     c.zmsVersion = c.options.zmsVersion;
     c.keyOffSuppress = c.options.keyOffSuppress;

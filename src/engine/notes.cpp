@@ -144,7 +144,7 @@ void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) 
             track.legatoBend = 0;
         }
         TrackRef t = refOf(c, i);
-        putPitchBend(t.buffer, t.position, c.currentTick, track, track.bendBase);
+        putPitchBend(c.bendCache, t.buffer, t.position, c.currentTick, track, track.bendBase);
     }
 }
 
@@ -307,7 +307,7 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
             track.legatoBend = bendTable(shifted - track.slotKey[s] + 12);
             track.slideOffset = 0;
             TrackRef t = refOf(c, i);
-            putPitchBend(t.buffer, t.position, c.currentTick, track, track.bendBase);
+            putPitchBend(c.bendCache, t.buffer, t.position, c.currentTick, track, track.bendBase);
         }
         if (isNote && velocity != (track.slotVelocity[s] & 0x7F)) {
             track.slotVelocity[s] = velocity;
@@ -364,7 +364,7 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
     } else {
         track.slideOffset = -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
         TrackRef t = refOf(c, i);
-        putPitchBend(t.buffer, t.position, c.currentTick, track, track.bendBase);
+        putPitchBend(c.bendCache, t.buffer, t.position, c.currentTick, track, track.bendBase);
         playNote(c, i, toKey, step, gate, velocityByte);
     }
 }

@@ -67,7 +67,6 @@ void resetProcessState() {
     resetAllocationTable();
     resetEncoderState();
     resetWaveMemory();
-    clearBendCache();
 }
 
 std::vector<uint8_t> convertImage(Conversion& c) {

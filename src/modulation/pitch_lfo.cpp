@@ -44,7 +44,7 @@ void sendModulationWheel(Conversion& c, int32_t i, uint8_t value) {
 
 void sendBend(Conversion& c, int32_t i) {
     size_t k = static_cast<size_t>(i);
-    putPitchBend(c.MTrk[k], c.writePos[k], c.currentTick, c.tracks[k], c.tracks[k].bendBase);
+    putPitchBend(c.bendCache, c.MTrk[k], c.writePos[k], c.currentTick, c.tracks[k], c.tracks[k].bendBase);
 }
 
 // The shape's samples lie in [pitchLfoWaveStart, pitchLfoWaveEnd); a shape

@@ -15,7 +15,6 @@ protected:
     void SetUp() override {
         resetEncoderState();
         setRunningStatusMode(0xFE);
-        clearBendCache();
         buffer = trackedAlloc(256, "test emitters");
     }
 
@@ -24,10 +23,11 @@ protected:
     TrackedBlock buffer;
     int32_t position = 0;
     TrackWork track;
+    BendCache bends;
 };
 
 TEST_F(Emitters, ZeroBendWritesNothingAtFirst) {
-    putPitchBend(buffer, position, 5, track, 0);
+    putPitchBend(bends, buffer, position, 5, track, 0);
     EXPECT_EQ(position, 0);
     EXPECT_EQ(track.lastEventTick, 0);
     EXPECT_EQ(track.lastBend, 0);
@@ -53,7 +53,7 @@ TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
     };
     int index = 0;
     for (const Row& row : rows) {
-        clearBendCache();
+        bends = BendCache{};
         position = 0;
         track.lastEventTick = 0;
         track.runningStatus = 0;
@@ -61,7 +61,7 @@ TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
         track.legatoBend = row.legatoBend;
         track.pitchLfoOffset = row.lfoOffset;
         track.pitchLfoTarget = row.lfoTarget;
-        putPitchBend(buffer, position, 7, track, row.base);
+        putPitchBend(bends, buffer, position, 7, track, row.base);
         EXPECT_EQ(track.bendBase, row.base);
         EXPECT_EQ(track.lastBend, row.lastBend) << "row " << index;
         EXPECT_EQ(written(), std::vector<std::string>{bendLine(7, row.sent)}) << "row " << index;
@@ -74,11 +74,11 @@ TEST_F(Emitters, TracksOnOneChannelShareTheBendCache) {
     TrackWork other;
     TrackedBlock otherBuffer = trackedAlloc(64, "test emitters");
     int32_t otherPosition = 0;
-    putPitchBend(buffer, position, 3, track, 500);
-    putPitchBend(otherBuffer, otherPosition, 3, other, 500);
+    putPitchBend(bends, buffer, position, 3, track, 500);
+    putPitchBend(bends, otherBuffer, otherPosition, 3, other, 500);
     EXPECT_EQ(otherPosition, 0);
     other.channelId = 1;  // another channel has its own entry
-    putPitchBend(otherBuffer, otherPosition, 4, other, 500);
+    putPitchBend(bends, otherBuffer, otherPosition, 4, other, 500);
     EXPECT_EQ(formatEvents(parseEvents(otherBuffer, 0, otherPosition).events),
               std::vector<std::string>{bendLine(4, 500, 1)});
 }
