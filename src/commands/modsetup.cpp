@@ -11,10 +11,10 @@ namespace {
 // The pitch LFO's waveform number: a word with bit 15 set names a
 // wave-memory entry, counted from 8 above the built-in shapes, which must be
 // registered; any other word is the number itself.
-int16_t pitchLfoWaveNumber(uint16_t word) {
+int16_t pitchLfoWaveNumber(const Conversion& c, uint16_t word) {
     if ((word & 0x8000) == 0) return static_cast<int16_t>(word);
     int32_t number = (word & 0x7FFF) + 8;
-    checkWave(number);
+    checkWave(c.waves, number);
     return static_cast<int16_t>(number);
 }
 
@@ -58,15 +58,15 @@ void cmdPitchLfoFlags(Conversion& c, int32_t i) {
 // the track. A waveform makes a stepped LFO drive the pitch bend.
 void cmdPitchLfoWave(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int16_t number = pitchLfoWaveNumber(nextWord(c, track));
+    int16_t number = pitchLfoWaveNumber(c, nextWord(c, track));
     track.pitchLfoWave = number;
     track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
     if (track.pitchLfoTarget == -1) track.pitchLfoTarget = 1;
     track.pitchLfoStepCount = 0;
-    track.pitchLfoWaveStart = waveData(number);
+    track.pitchLfoWaveStart = waveData(c.waves, number);
     track.pitchLfoWavePos = track.pitchLfoWaveStart;
-    track.pitchLfoWaveEnd = track.pitchLfoWaveStart + 2 * int64_t{waveSampleCount(number)};
-    track.pitchLfoWaveLoop = waveLoopType(number);
+    track.pitchLfoWaveEnd = track.pitchLfoWaveStart + 2 * int64_t{waveSampleCount(c.waves, number)};
+    track.pitchLfoWaveLoop = waveLoopType(c.waves, number);
 }
 
 // The controller LFO commands name their block by its number doubled; a

@@ -14,6 +14,7 @@
 #include "frame/alloc.h"
 #include "frame/random.h"
 #include "zmd/container.h"
+#include "zmd/wave.h"
 #include "zmd/zbuf.h"
 
 struct Conversion {
@@ -43,6 +44,7 @@ struct Conversion {
     // conversion is otherwise only read.
     mutable RandomState random;
     BendCache bendCache;             // the last pitch bend of each channel
+    WaveMemory waves;                // the wave shapes the common section defines
     int32_t currentTick = 0;
     int32_t conductorLastTick = 0;   // absolute tick of the conductor's last written event
 

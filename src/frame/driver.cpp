@@ -66,7 +66,6 @@ void resetProcessState() {
     resetSwitches();
     resetAllocationTable();
     resetEncoderState();
-    resetWaveMemory();
 }
 
 std::vector<uint8_t> convertImage(Conversion& c) {
@@ -81,7 +80,6 @@ std::vector<uint8_t> convertImage(Conversion& c) {
     initSongWork(c.song);
     c.song.timer = c.options.timer;
     readZmdHeader(c.zbuf, c.header, c.song);
-    resetWaveMemory();
 
     if (c.MTrk.empty()) c.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
     if (c.mthd.id == 0) c.mthd = trackedAlloc(14, "MThd tovo");
@@ -109,7 +107,7 @@ std::vector<uint8_t> convertImage(Conversion& c) {
 
     writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1), divisionOf(c.song));
     std::vector<uint8_t> smf = assembleSmf(c.mthd, c.MTrk, c.ti);
-    releaseWaveMemory();
+    releaseWaveMemory(c.waves);
     return smf;
 }
 

@@ -400,7 +400,7 @@ void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
     int32_t number = word;
     if ((word & 0x8000) != 0) {
         number = (word & 0x7FFF) + 8;
-        checkWave(number);
+        checkWave(c.waves, number);
     }
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
@@ -410,11 +410,11 @@ void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
     // A waveform makes a stepped block run its waveform.
     if (steppedStyle(track, b)) track.ctrlLfoTarget[b] = 0;
     track.ctrlLfoStepCount[b] = 0;
-    WavePtr start = waveData(number);
+    WavePtr start = waveData(c.waves, number);
     track.ctrlLfoWaveStart[b] = start;
     track.ctrlLfoWavePos[b] = start;
     track.ctrlLfoWaveEnd[b] =
-        start == kNoPosition ? kNoPosition : start + 2 * int64_t{waveSampleCount(number)};
-    track.ctrlLfoWaveLoop[b] = waveLoopType(number);
+        start == kNoPosition ? kNoPosition : start + 2 * int64_t{waveSampleCount(c.waves, number)};
+    track.ctrlLfoWaveLoop[b] = waveLoopType(c.waves, number);
     track.ctrlLfoDepthDeltaCount[b] = 0;
 }

@@ -236,7 +236,7 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
             p = skipFixed(z, p, 49);
             break;
         case 0x1C:
-            p += defineWave(z, p);
+            p += defineWave(w.c.waves, z, p);
             break;
         case 0x20:
             p = skipString(z, skipString(z, skipFixed(z, p, 8)));

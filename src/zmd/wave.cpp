@@ -5,7 +5,6 @@
 
 namespace {
 
-WaveMemory theWaves;
 
 // Offsets inside a definition, counted from the byte after the command byte.
 constexpr int64_t kNumberOffset = 0;
@@ -14,11 +13,11 @@ constexpr int64_t kLoopTypeOffset = 6;
 constexpr int64_t kCommentLengthOffset = 23;
 constexpr int64_t kCommentOffset = 24;
 
-const WaveEntry* entryOf(int32_t number) {
+const WaveEntry* entryOf(const WaveMemory& waves, int32_t number) {
     if (number < 0 || number >= kWaveNumbers) return nullptr;
-    uint8_t e = theWaves.waveIndex[static_cast<size_t>(number)];
-    if (e == kWaveUnregistered || e >= theWaves.waveCount) return nullptr;
-    return &theWaves.entries[e];
+    uint8_t e = waves.waveIndex[static_cast<size_t>(number)];
+    if (e == kWaveUnregistered || e >= waves.waveCount) return nullptr;
+    return &waves.entries[e];
 }
 
 // The comment of entry e: its bytes and a terminating zero, in a block of its own.
@@ -31,23 +30,13 @@ void copyComment(const Zbuf& z, ZPos text, uint8_t length, int32_t e, WaveEntry&
 
 }  // namespace
 
-WaveMemory& waveMemory() {
-    return theWaves;
-}
-
-void resetWaveMemory() {
-    theWaves.waveCount = 0;
-    theWaves.waveIndex.fill(kWaveUnregistered);
-    for (WaveEntry& entry : theWaves.entries) entry = WaveEntry{};
-}
-
-void releaseWaveMemory() {
-    for (WaveEntry& entry : theWaves.entries) {
+void releaseWaveMemory(WaveMemory& waves) {
+    for (WaveEntry& entry : waves.entries) {
         if (entry.comment.id != 0) releaseBlock(entry.comment);
     }
 }
 
-int32_t defineWave(const Zbuf& z, ZPos definition) {
+int32_t defineWave(WaveMemory& waves, const Zbuf& z, ZPos definition) {
     uint16_t number = readU16(z, definition + kNumberOffset);
     uint32_t length = readU32(z, definition + kLengthOffset);
     uint8_t loopType = readU8(z, definition + kLoopTypeOffset);
@@ -62,33 +51,33 @@ int32_t defineWave(const Zbuf& z, ZPos definition) {
         failOutsideImage(samples + static_cast<int64_t>(length));
     int32_t definitionLength = static_cast<int32_t>(samples + length - definition);
 
-    int32_t e = theWaves.waveCount;
+    int32_t e = waves.waveCount;
     if (number >= kWaveNumbers || e >= kWaveEntries) return definitionLength;
-    WaveEntry& entry = theWaves.entries[static_cast<size_t>(e)];
-    theWaves.waveIndex[number] = static_cast<uint8_t>(e);
+    WaveEntry& entry = waves.entries[static_cast<size_t>(e)];
+    waves.waveIndex[number] = static_cast<uint8_t>(e);
     entry.loopType = loopType;
     copyComment(z, comment, commentLength, e, entry);
     entry.sampleData = samples;
     entry.sampleCount = static_cast<int32_t>(length / 2);
-    theWaves.waveCount = static_cast<int16_t>(e + 1);
+    waves.waveCount = static_cast<int16_t>(e + 1);
     return definitionLength;
 }
 
-ZPos waveData(int32_t number) {
-    const WaveEntry* entry = entryOf(number);
+ZPos waveData(const WaveMemory& waves, int32_t number) {
+    const WaveEntry* entry = entryOf(waves, number);
     return entry != nullptr ? entry->sampleData : kNoPosition;
 }
 
-int32_t waveSampleCount(int32_t number) {
-    const WaveEntry* entry = entryOf(number);
+int32_t waveSampleCount(const WaveMemory& waves, int32_t number) {
+    const WaveEntry* entry = entryOf(waves, number);
     return entry != nullptr ? entry->sampleCount : 0;
 }
 
-uint8_t waveLoopType(int32_t number) {
-    const WaveEntry* entry = entryOf(number);
+uint8_t waveLoopType(const WaveMemory& waves, int32_t number) {
+    const WaveEntry* entry = entryOf(waves, number);
     return entry != nullptr ? entry->loopType : 0;
 }
 
-void checkWave(int32_t number) {
-    if (entryOf(number) == nullptr) fatalExit(9, texts::waveNotRegistered, number);
+void checkWave(const WaveMemory& waves, int32_t number) {
+    if (entryOf(waves, number) == nullptr) fatalExit(9, texts::waveNotRegistered, number);
 }

@@ -20,26 +20,32 @@ struct WaveEntry {
     TrackedBlock comment;           // the comment, zero-terminated
 };
 
+// The registry of one song: it holds positions into that song's image.
 struct WaveMemory {
     int16_t waveCount = 0;  // entries used; the next definition takes this one
-    std::array<uint8_t, kWaveNumbers> waveIndex{};
+    std::array<uint8_t, kWaveNumbers> waveIndex = unregistered();
     std::array<WaveEntry, kWaveEntries> entries{};
+
+  private:
+    static std::array<uint8_t, kWaveNumbers> unregistered() {
+        std::array<uint8_t, kWaveNumbers> index;
+        index.fill(kWaveUnregistered);
+        return index;
+    }
 };
 
-WaveMemory& waveMemory();
-void resetWaveMemory();
 // Frees the comments of all entries.
-void releaseWaveMemory();
+void releaseWaveMemory(WaveMemory& waves);
 
 // Registers the definition that starts at position (the byte after the
 // command byte) and returns its length in bytes, padding included. A
 // definition that the registry cannot hold (a number of 0x8000 or above, or
 // a 256th definition) is stepped over without being registered.
-int32_t defineWave(const Zbuf& z, ZPos definition);
+int32_t defineWave(WaveMemory& waves, const Zbuf& z, ZPos definition);
 
 // The entry registered for a wave number: null, 0 and 0 when there is none.
-ZPos waveData(int32_t number);
-int32_t waveSampleCount(int32_t number);
-uint8_t waveLoopType(int32_t number);
+ZPos waveData(const WaveMemory& waves, int32_t number);
+int32_t waveSampleCount(const WaveMemory& waves, int32_t number);
+uint8_t waveLoopType(const WaveMemory& waves, int32_t number);
 // Ends the conversion (status 9) when the number is not registered.
-void checkWave(int32_t number);
+void checkWave(const WaveMemory& waves, int32_t number);

@@ -1,7 +1,12 @@
 #include "support/convert.h"
 
+#include "frame/console.h"
 #include "frame/driver.h"
 #include "frame/fatal.h"
+#include "frame/switches.h"
+#include "smf/outbuf.h"
+#include "support/zmd_builder.h"
+#include "zmd/container.h"
 
 ConversionRun convertInProcess(const std::vector<uint8_t>& image,
                                const std::vector<std::string>& switches) {
@@ -13,5 +18,25 @@ ConversionRun convertInProcess(const std::vector<uint8_t>& image,
         run.status = failure.status;
         run.message = failure.message;
     }
+    return run;
+}
+
+CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches) {
+    CommonRun run;
+    resetProcessState();
+    setSwitchValue('x', 0);
+    for (auto [letter, value] : switches) setSwitchValue(letter, value);
+    run.c.options = conversionOptions();
+    run.c.zbuf = zbufOf(image);
+    initSongWork(run.c.song);
+    readZmdHeader(run.c.zbuf, run.c.header, run.c.song);
+    run.c.MTrk.push_back(trackedAlloc(16384, "MTrk[0] tovo"));
+    console().captureOut = &run.out;
+    struct Uncapture {
+        ~Uncapture() { console().captureOut = nullptr; }
+    } uncapture;
+    run.result = makeCommon(run.c, run.c.options.exclusiveSpacing);
+    int32_t length = static_cast<int32_t>(getU32(run.c.MTrk[0], 4));
+    run.events = formatEvents(parseEvents(run.c.MTrk[0], 8, 8 + length).events);
     return run;
 }

@@ -4,9 +4,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/conversion.h"
 #include "support/smf_reader.h"
+#include "zmd/makecmn.h"
 
 struct ConversionRun {
     int32_t status = 0;         // 0, or the status of the failure
@@ -22,3 +25,16 @@ struct ConversionRun {
 
 ConversionRun convertInProcess(const std::vector<uint8_t>& image,
                                const std::vector<std::string>& switches = {});
+
+using Switches = std::vector<std::pair<char, int32_t>>;
+
+// The common section of a built image converted on its own (makeCommon), with
+// the switches given; the conversion keeps what the section set up.
+struct CommonRun {
+    Conversion c;
+    CommonResult result;
+    std::string out;
+    std::vector<std::string> events;  // the conductor's events so far
+};
+
+CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches = {});

@@ -24,34 +24,6 @@
 
 namespace {
 
-using Switches = std::vector<std::pair<char, int32_t>>;
-
-// makeCommon alone on a built image, with the switches given.
-struct CommonRun {
-    Conversion c;
-    CommonResult result;
-    std::string out;
-    std::vector<std::string> events;  // the conductor's events so far
-};
-
-CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches = {}) {
-    CommonRun run;
-    resetProcessState();
-    setSwitchValue('x', 0);
-    for (auto [letter, value] : switches) setSwitchValue(letter, value);
-    run.c.options = conversionOptions();
-    run.c.zbuf = zbufOf(image);
-    initSongWork(run.c.song);
-    readZmdHeader(run.c.zbuf, run.c.header, run.c.song);
-    run.c.MTrk.push_back(trackedAlloc(16384, "MTrk[0] tovo"));
-    console().captureOut = &run.out;
-    run.result = makeCommon(run.c, run.c.options.exclusiveSpacing);
-    console().captureOut = nullptr;
-    int32_t length = static_cast<int32_t>(getU32(run.c.MTrk[0], 4));
-    run.events = formatEvents(parseEvents(run.c.MTrk[0], 8, 8 + length).events);
-    return run;
-}
-
 // An exclusive command: its comment, then the message from F0 to F7.
 void exclusive(ZmdStream& s, const std::string& comment, const std::vector<uint8_t>& message) {
     s.bytes({0x34, 0x00, static_cast<uint8_t>(comment.size())}).text(comment);

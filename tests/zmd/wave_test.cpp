@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@
 #include "support/zmd_builder.h"
 
 namespace {
+
+// The tempo events the common section wrote: the header's and the one behind
+// the definitions, which shows the section was read past them.
+long tempoEvents(const CommonRun& run) {
+    return std::count_if(run.events.begin(), run.events.end(),
+                         [](const std::string& e) { return e.find(": FF 51") != std::string::npos; });
+}
 
 struct WaveDef {
     uint16_t number = 10;
@@ -48,6 +56,7 @@ TEST(WaveMemory, SamplesStartEvenAndTheLengthCountsThePadding) {
     int padded = 0;
     for (const std::string& comment : {std::string("ab"), std::string("abc")}) {
         resetProcessState();
+        WaveMemory waves;
         WaveDef w;
         w.comment = comment;
         ZmdBuilder b;
@@ -57,16 +66,16 @@ TEST(WaveMemory, SamplesStartEvenAndTheLengthCountsThePadding) {
         int64_t samples = b.positionOf("w.samples");
         padded += samples != position + 24 + static_cast<int64_t>(comment.size());
         EXPECT_EQ(samples % 2, 0);
-        EXPECT_EQ(defineWave(z, position), samples + 8 - position) << comment;
-        EXPECT_EQ(waveData(10), samples);
-        EXPECT_EQ(waveSampleCount(10), 4);
-        EXPECT_EQ(waveLoopType(10), 1);
-        EXPECT_EQ(readU16(z, waveData(10)), 0x0010);
-        const WaveEntry& entry = waveMemory().entries[0];
+        EXPECT_EQ(defineWave(waves, z, position), samples + 8 - position) << comment;
+        EXPECT_EQ(waveData(waves, 10), samples);
+        EXPECT_EQ(waveSampleCount(waves, 10), 4);
+        EXPECT_EQ(waveLoopType(waves, 10), 1);
+        EXPECT_EQ(readU16(z, waveData(waves, 10)), 0x0010);
+        const WaveEntry& entry = waves.entries[0];
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry.comment.bytes.data())), comment);
         EXPECT_EQ(allocationTable().entries.back().tag, "w_comment[0] wave");
-        releaseWaveMemory();
-        EXPECT_TRUE(waveMemory().entries[0].comment.bytes.empty());
+        releaseWaveMemory(waves);
+        EXPECT_TRUE(waves.entries[0].comment.bytes.empty());
     }
     EXPECT_EQ(padded, 1);
 }
@@ -93,27 +102,27 @@ TEST(WaveMemory, CommonSectionRegistersWavesAndARedefinitionWins) {
     b.build();
     addWave(b.common(), b.positionOf("after") + 1, other, "c");
     b.common().bytes({0x08, 0x00, 0x78}).end();
-    ConversionRun run = convertInProcess(b.build());
-    ASSERT_EQ(run.status, 0) << run.message;
+    CommonRun run = runMakeCommon(b.build());
     EXPECT_EQ(run.out.find("makeCommon"), std::string::npos) << run.out;
-    EXPECT_EQ(waveMemory().waveCount, 3);
-    EXPECT_EQ(waveData(10), b.positionOf("b.samples"));
-    EXPECT_EQ(waveSampleCount(10), 3);
-    EXPECT_EQ(waveLoopType(10), 2);
-    EXPECT_EQ(waveData(11), b.positionOf("c.samples"));
-    EXPECT_EQ(waveSampleCount(11), 1);
+    const WaveMemory& waves = run.c.waves;
+    EXPECT_EQ(waves.waveCount, 3);
+    EXPECT_EQ(waveData(waves, 10), b.positionOf("b.samples"));
+    EXPECT_EQ(waveSampleCount(waves, 10), 3);
+    EXPECT_EQ(waveLoopType(waves, 10), 2);
+    EXPECT_EQ(waveData(waves, 11), b.positionOf("c.samples"));
+    EXPECT_EQ(waveSampleCount(waves, 11), 1);
     // The tempo behind the last definition was read.
-    EXPECT_EQ(metaEvents(run.track(0), 0x51).size(), 2u);
+    EXPECT_EQ(tempoEvents(run), 2);
 }
 
 TEST(WaveMemory, UnregisteredNumbersGiveNothingAndCheckWaveEndsTheRun) {
-    resetProcessState();
+    WaveMemory waves;
     for (int32_t number : {0, 8, 12, 0x7FFF, 0x8000, 0x8007, -1}) {
-        EXPECT_EQ(waveData(number), kNoPosition) << number;
-        EXPECT_EQ(waveSampleCount(number), 0) << number;
-        EXPECT_EQ(waveLoopType(number), 0) << number;
+        EXPECT_EQ(waveData(waves, number), kNoPosition) << number;
+        EXPECT_EQ(waveSampleCount(waves, number), 0) << number;
+        EXPECT_EQ(waveLoopType(waves, number), 0) << number;
         try {
-            checkWave(number);
+            checkWave(waves, number);
             ADD_FAILURE() << "no failure for " << number;
         } catch (const FatalError& failure) {
             EXPECT_EQ(failure.status, 9);
@@ -147,13 +156,13 @@ TEST(WaveMemory, DefinitionsBeyondTheRegistryAreSteppedOver) {
     s.bytes({0x08, 0x00, 0x78}).end();
     std::vector<uint8_t> image = b.build();
     ASSERT_EQ(b.positionOf("w0") % 2, 0);
-    ConversionRun run = convertInProcess(image);
-    ASSERT_EQ(run.status, 0) << run.message;
-    EXPECT_EQ(waveMemory().waveCount, 255);
-    EXPECT_EQ(waveData(254), b.positionOf("w254"));
-    EXPECT_EQ(waveData(300), kNoPosition);
-    EXPECT_EQ(waveData(0x8000), kNoPosition);
-    EXPECT_EQ(metaEvents(run.track(0), 0x51).size(), 2u);
+    CommonRun run = runMakeCommon(image);
+    const WaveMemory& waves = run.c.waves;
+    EXPECT_EQ(waves.waveCount, 255);
+    EXPECT_EQ(waveData(waves, 254), b.positionOf("w254"));
+    EXPECT_EQ(waveData(waves, 300), kNoPosition);
+    EXPECT_EQ(waveData(waves, 0x8000), kNoPosition);
+    EXPECT_EQ(tempoEvents(run), 2);
 }
 
 TEST(WaveMemory, SamplesOrCommentPastTheImageAreRefused) {
