@@ -13,7 +13,8 @@ void setBendBase(Conversion& c, int32_t i, int16_t base) {
     track.bendBase = base;
     track.pitchLfoOffset = 0;
     track.slideOffset = 0;
-    putPitchBend(c.bendCache, c.MTrk[index], c.writePos[index], c.currentTick, track, track.bendBase);
+    putPitchBend(c.encoder, c.bendCache, c.MTrk[index], c.writePos[index], c.currentTick, track,
+                 track.bendBase);
     track.autoBendFlags = 0;
 }
 

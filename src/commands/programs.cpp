@@ -76,7 +76,8 @@ void cmdDirectNoteOn(Conversion& c, int32_t i) {
     uint8_t key = nextByte(c, track);
     uint8_t velocity = nextByte(c, track);
     if (velocity != 0x80) track.velocity = std::min(velocity, kMaxDataByte);
-    putChannelMessage(c.MTrk[k], c.writePos[k], c.currentTick, track, 0x90, key, track.velocity);
+    putChannelMessage(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track, 0x90, key,
+                      track.velocity);
     track.effectFlags = static_cast<uint8_t>(track.effectFlags | 0xA0);
 }
 
@@ -86,14 +87,14 @@ void cmdBankSelect(Conversion& c, int32_t i) {
     uint8_t msb = std::min(nextByte(c, track), kMaxDataByte);
     uint8_t lsb = std::min(nextByte(c, track), kMaxDataByte);
     bool withProgram = resendProgram(c, track);
-    putBank(c.MTrk[k], c.writePos[k], track, c.currentTick, msb, lsb, withProgram);
+    putBank(c.encoder, c.MTrk[k], c.writePos[k], track, c.currentTick, msb, lsb, withProgram);
 }
 
 void cmdProgram(Conversion& c, int32_t i) {
     size_t k = static_cast<size_t>(i);
     TrackWork& track = c.tracks[k];
     uint16_t word = nextWord(c, track);
-    putProgram(c.MTrk[k], c.writePos[k], track, c.currentTick, word);
+    putProgram(c.encoder, c.MTrk[k], c.writePos[k], track, c.currentTick, word);
 }
 
 // Port A is announced only once another port has been: a song that uses port

@@ -42,7 +42,9 @@ void cmdEffectDepths(Conversion& c, int32_t i) {
         uint8_t value = nextByte(c, track);
         if (skip) continue;
         track.effectDepth[d] = value;
-        if (value < 0x80) putControl(c.MTrk[k], c.writePos[k], c.currentTick, track, kControllers[d], value);
+        if (value < 0x80)
+            putControl(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track, kControllers[d],
+                       value);
     }
 }
 

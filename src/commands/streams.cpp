@@ -75,8 +75,9 @@ void writeStreamExclusive(Conversion& c, int32_t i) {
 void writeStreamProgram(Conversion& c, int32_t i, uint8_t kind, uint8_t data) {
     size_t k = static_cast<size_t>(i);
     TrackWork& track = c.tracks[k];
-    int32_t written = Code2(c.MTrk[k], c.writePos[k], c.currentTick - track.lastEventTick,
-                            track.runningStatus, channelByte(track), kind, data);
+    int32_t written =
+        Code2(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick - track.lastEventTick,
+              track.runningStatus, channelByte(track), kind, data);
     if (written != 0) {
         c.writePos[k] += written;
         track.lastEventTick = c.currentTick;
@@ -123,8 +124,8 @@ void streamByte(Conversion& c, int32_t i, uint8_t byte) {
     track.streamBuffer[track.streamLength++] = byte;
     if (track.streamLength < 2) return;
     size_t k = static_cast<size_t>(i);
-    putChannelMessage(c.MTrk[k], c.writePos[k], c.currentTick, track, kind, track.streamBuffer[0],
-                      track.streamBuffer[1]);
+    putChannelMessage(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track, kind,
+                      track.streamBuffer[0], track.streamBuffer[1]);
     track.streamLength = 0;
 }
 

@@ -43,6 +43,7 @@ struct Conversion {
     // Drawn from wherever a modulation needs a random value, also where the
     // conversion is otherwise only read.
     mutable RandomState random;
+    EncoderState encoder;            // running-status mode and the controller cache
     BendCache bendCache;             // the last pitch bend of each channel
     WaveMemory waves;                // the wave shapes the common section defines
     int32_t currentTick = 0;

@@ -5,25 +5,24 @@
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 
-
-void putChannelMessage(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
-                       uint8_t status, uint8_t data1, uint8_t data2) {
-    int32_t written = Code3(buffer, position, tick - track.lastEventTick, track.runningStatus,
-                            channelByte(track), status, data1, data2);
+void putChannelMessage(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, int32_t tick,
+                       TrackWork& track, uint8_t status, uint8_t data1, uint8_t data2) {
+    int32_t written = Code3(encoder, buffer, position, tick - track.lastEventTick,
+                            track.runningStatus, channelByte(track), status, data1, data2);
     if (written != 0) {
         position += written;
         track.lastEventTick = tick;
     }
 }
 
-int putControl(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
-               uint8_t controller, uint8_t value) {
-    putChannelMessage(buffer, position, tick, track, 0xB0, controller, value);
+int putControl(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, int32_t tick,
+               TrackWork& track, uint8_t controller, uint8_t value) {
+    putChannelMessage(encoder, buffer, position, tick, track, 0xB0, controller, value);
     return 0;
 }
 
-int putPitchBend(BendCache& cache, TrackedBlock& buffer, int32_t& position, int32_t tick,
-                 TrackWork& track, int16_t base) {
+int putPitchBend(EncoderState& encoder, BendCache& cache, TrackedBlock& buffer, int32_t& position,
+                 int32_t tick, TrackWork& track, int16_t base) {
     track.bendBase = base;
     int32_t lfoPart = track.pitchLfoOffset >> 16;
     if (track.pitchLfoTarget == 0) lfoPart = lfoPart * 683 / 64;
@@ -34,30 +33,33 @@ int putPitchBend(BendCache& cache, TrackedBlock& buffer, int32_t& position, int3
     if (sum == cached) return 0;
     cached = static_cast<int16_t>(sum);
     int32_t v = sum + 8192;
-    putChannelMessage(buffer, position, tick, track, 0xE0, static_cast<uint8_t>(v & 0x7F),
+    putChannelMessage(encoder, buffer, position, tick, track, 0xE0, static_cast<uint8_t>(v & 0x7F),
                       static_cast<uint8_t>(v >> 7));
     return 0;
 }
 
-int putBank(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t tick, uint8_t msb,
-            uint8_t lsb, bool withProgram) {
+int putBank(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
+            int32_t tick, uint8_t msb, uint8_t lsb, bool withProgram) {
     if (msb == track.lastBankMsb && lsb == track.lastBankLsb) return 0;
     track.lastBankMsb = msb;
     track.lastBankLsb = lsb;
-    putControl(buffer, position, tick, track, 0, msb);
-    putControl(buffer, position, tick, track, 32, lsb);
-    if (withProgram) putProgram(buffer, position, track, tick, static_cast<uint16_t>(track.lastProgram));
+    putControl(encoder, buffer, position, tick, track, 0, msb);
+    putControl(encoder, buffer, position, tick, track, 32, lsb);
+    if (withProgram)
+        putProgram(encoder, buffer, position, track, tick,
+                   static_cast<uint16_t>(track.lastProgram));
     return 0;
 }
 
-int putProgram(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t tick,
-               uint16_t programWord) {
+int putProgram(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
+               int32_t tick, uint16_t programWord) {
     uint8_t msb = static_cast<uint8_t>((programWord >> 14) & 0x7F);
     uint8_t lsb = static_cast<uint8_t>((programWord >> 7) & 0x7F);
-    if (msb != 0 || lsb != 0) putBank(buffer, position, track, tick, msb, lsb, false);
+    if (msb != 0 || lsb != 0) putBank(encoder, buffer, position, track, tick, msb, lsb, false);
     track.lastProgram = static_cast<int16_t>(programWord);
-    int32_t written = Code2(buffer, position, tick - track.lastEventTick, track.runningStatus,
-                            channelByte(track), 0xC0, static_cast<uint8_t>(programWord & 0x7F));
+    int32_t written =
+        Code2(encoder, buffer, position, tick - track.lastEventTick, track.runningStatus,
+              channelByte(track), 0xC0, static_cast<uint8_t>(programWord & 0x7F));
     if (written != 0) {
         position += written;
         track.lastEventTick = tick;

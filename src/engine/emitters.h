@@ -10,6 +10,7 @@
 
 #include "engine/work.h"
 #include "frame/alloc.h"
+#include "smf/encode.h"
 
 struct BendCache {
     std::array<int16_t, 64> value{};  // last pitch bend written per ChannelId
@@ -23,16 +24,16 @@ inline int channelIndex(int32_t channelId) { return channelId & 63; }
 // The channel byte handed to the encoders.
 inline uint8_t channelByte(const TrackWork& track) { return static_cast<uint8_t>(track.channelId); }
 
-int putControl(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
-               uint8_t controller, uint8_t value);
+int putControl(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, int32_t tick,
+               TrackWork& track, uint8_t controller, uint8_t value);
 // The bend (base plus glide, legato and modulation), unless the song's cache
 // shows the channel already there.
-int putPitchBend(BendCache& cache, TrackedBlock& buffer, int32_t& position, int32_t tick,
-                 TrackWork& track, int16_t base);
-int putBank(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t tick, uint8_t msb,
-            uint8_t lsb, bool withProgram);
-int putProgram(TrackedBlock& buffer, int32_t& position, TrackWork& track, int32_t tick,
-               uint16_t programWord);
+int putPitchBend(EncoderState& encoder, BendCache& cache, TrackedBlock& buffer, int32_t& position,
+                 int32_t tick, TrackWork& track, int16_t base);
+int putBank(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
+            int32_t tick, uint8_t msb, uint8_t lsb, bool withProgram);
+int putProgram(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
+               int32_t tick, uint16_t programWord);
 // The text up to its first zero byte, without the line ends (CR, LF) it closes
 // with: titles and comments that end with a line end would show it as stray
 // characters.
@@ -49,5 +50,5 @@ int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t c
 
 // A channel message at the tick through Code3, with the track's delta,
 // channel and running status; lastEventTick follows when bytes were written.
-void putChannelMessage(TrackedBlock& buffer, int32_t& position, int32_t tick, TrackWork& track,
-                       uint8_t status, uint8_t data1, uint8_t data2);
+void putChannelMessage(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, int32_t tick,
+                       TrackWork& track, uint8_t status, uint8_t data1, uint8_t data2);

@@ -76,8 +76,8 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
         int32_t T = markedLoop ? c.startTick : c.startTick - c.pendingDelta;
         int32_t delay = T - initCodeTime(c.options);
         if (delay < 0) delay = 0;
-        position += writeInitCodes(buffer, position, c.options.initCodesFull(), c.initSpacing,
-                                   delay, channelByte(track));
+        position += writeInitCodes(c.encoder, buffer, position, c.options.initCodesFull(),
+                                   c.initSpacing, delay, channelByte(track));
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
         track.lastEventTick = T - clockLead(c);
     } else {
@@ -140,8 +140,8 @@ int32_t initCodeTime(const Options& options) {
     return 0;
 }
 
-int32_t writeInitCodes(TrackedBlock& buffer, int32_t position, bool full, int32_t spacing,
-                       int32_t delay, uint8_t channelId) {
+int32_t writeInitCodes(EncoderState& encoder, TrackedBlock& buffer, int32_t position, bool full,
+                       int32_t spacing, int32_t delay, uint8_t channelId) {
     struct Event {
         uint8_t status, data1, data2;
     };
@@ -150,7 +150,7 @@ int32_t writeInitCodes(TrackedBlock& buffer, int32_t position, bool full, int32_
         uint8_t runningStatus = 0;  // each group starts with its status byte
         for (size_t e = 0; e < count; ++e) {
             int32_t delta = spacing + (e == 0 ? delay : 0);
-            written += Code3(buffer, position + written, delta, runningStatus, channelId,
+            written += Code3(encoder, buffer, position + written, delta, runningStatus, channelId,
                              events[e].status, events[e].data1, events[e].data2);
         }
         delay = 0;
@@ -185,7 +185,7 @@ void songFadeTick(Conversion& c) {
 
 int makeMTrk(Conversion& c) {
     uint8_t statusMode = c.options.statusEveryMessage ? 0xFF : 0xFE;
-    setRunningStatusMode(statusMode);
+    setRunningStatusMode(c.encoder, statusMode);
     size_t slots = static_cast<size_t>(c.trackCount) + 1;
     trackedCharge(static_cast<int64_t>(slots * sizeof(TrackWork)), "TrackWork makeMTrk");
     c.tracks.assign(slots, TrackWork{});
@@ -198,15 +198,15 @@ int makeMTrk(Conversion& c) {
     // event on the tracks' clock, so that they stand at the tick of the command.
     c.tracks[0].lastEventTick = c.conductorLastTick - clockLead(c);
 
-    setRunningStatusMode(statusMode);
-    c.bendCache = BendCache{};
     computeTimerValue(c.song, c.options.roundTempo);
     c.zmsVersion = c.options.zmsVersion;
     c.keyOffSuppress = c.options.keyOffSuppress;
 
     std::array<bool, 64> initCodesDone{};
     for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(c, t, initCodesDone);
-    setRunningStatusMode(statusMode);
+    // The init codes went through the controller cache; the tracks start with
+    // it forgotten, so that their own first controllers are always written.
+    setRunningStatusMode(c.encoder, statusMode);
 
     int32_t notRunning = 0;
     do {

@@ -16,7 +16,7 @@ int makeMTrk(Conversion& c);
 int32_t initCodeTime(const Options& options);
 // Writes the init codes for a channel (all of them, or the bend range only);
 // returns the bytes written.
-int32_t writeInitCodes(TrackedBlock& buffer, int32_t position, bool full, int32_t spacing,
-                       int32_t delay, uint8_t channelId);
+int32_t writeInitCodes(EncoderState& encoder, TrackedBlock& buffer, int32_t position, bool full,
+                       int32_t spacing, int32_t delay, uint8_t channelId);
 // Moves the song fade one tick.
 void songFadeTick(Conversion& c);

@@ -30,7 +30,8 @@ TrackRef refOf(Conversion& c, int32_t i) {
 
 void noteEvent(Conversion& c, int32_t i, uint8_t status, uint8_t key, uint8_t velocity) {
     TrackRef t = refOf(c, i);
-    putChannelMessage(t.buffer, t.position, c.currentTick, t.track, status, key, velocity);
+    putChannelMessage(c.encoder, t.buffer, t.position, c.currentTick, t.track, status, key,
+                      velocity);
 }
 
 uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
@@ -144,7 +145,8 @@ void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) 
             track.legatoBend = 0;
         }
         TrackRef t = refOf(c, i);
-        putPitchBend(c.bendCache, t.buffer, t.position, c.currentTick, track, track.bendBase);
+        putPitchBend(c.encoder, c.bendCache, t.buffer, t.position, c.currentTick, track,
+                     track.bendBase);
     }
 }
 
@@ -184,8 +186,9 @@ void sendKeySplitProgram(Conversion& c, int32_t i, TrackWork& track, uint8_t key
             int16_t program = static_cast<int16_t>(entry.program & 0x7F);
             if (msb != track.lastBankMsb || lsb != track.lastBankLsb || program != track.lastProgram) {
                 TrackRef t = refOf(c, i);
-                putBank(t.buffer, t.position, track, c.currentTick, msb, lsb, false);
-                putProgram(t.buffer, t.position, track, c.currentTick, static_cast<uint16_t>(program));
+                putBank(c.encoder, t.buffer, t.position, track, c.currentTick, msb, lsb, false);
+                putProgram(c.encoder, t.buffer, t.position, track, c.currentTick,
+                           static_cast<uint16_t>(program));
             }
             return;
         }
@@ -307,7 +310,8 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
             track.legatoBend = bendTable(shifted - track.slotKey[s] + 12);
             track.slideOffset = 0;
             TrackRef t = refOf(c, i);
-            putPitchBend(c.bendCache, t.buffer, t.position, c.currentTick, track, track.bendBase);
+            putPitchBend(c.encoder, c.bendCache, t.buffer, t.position, c.currentTick, track,
+                         track.bendBase);
         }
         if (isNote && velocity != (track.slotVelocity[s] & 0x7F)) {
             track.slotVelocity[s] = velocity;
@@ -364,7 +368,8 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
     } else {
         track.slideOffset = -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
         TrackRef t = refOf(c, i);
-        putPitchBend(c.bendCache, t.buffer, t.position, c.currentTick, track, track.bendBase);
+        putPitchBend(c.encoder, c.bendCache, t.buffer, t.position, c.currentTick, track,
+                     track.bendBase);
         playNote(c, i, toKey, step, gate, velocityByte);
     }
 }

@@ -104,7 +104,7 @@ ChunkEnd endSoundingNotes(TrackedBlock& chunk, bool statusEveryTime) {
 }
 
 bool endSoundingNotes(Conversion& c) {
-    bool statusEveryTime = encoderState().runningStatusAlways == 0xFF;
+    bool statusEveryTime = c.options.statusEveryMessage;
     bool pitchBend = false;
     for (int32_t i = 1; i <= c.trackCount; ++i) {
         if (c.ti[static_cast<size_t>(i - 1)].portWord == kDisabledPortWord) continue;

@@ -65,7 +65,6 @@ void resetProcessState() {
     resetConsole();
     resetSwitches();
     resetAllocationTable();
-    resetEncoderState();
 }
 
 std::vector<uint8_t> convertImage(Conversion& c) {

@@ -9,8 +9,6 @@
 
 namespace {
 
-EncoderState theEncoderState;
-
 // The largest number four groups of seven bits hold.
 constexpr int32_t kVarLenLimit = 0x10000000;
 
@@ -27,8 +25,9 @@ bool selectsParameter(uint8_t controller) {
 
 // Control change through the cache: false when the controller already holds
 // the value and the message is to be dropped.
-bool passesControllerCache(uint8_t channelId, uint8_t controller, uint8_t value) {
-    auto& row = theEncoderState.controllerCache[channelId & 63];
+bool passesControllerCache(EncoderState& encoder, uint8_t channelId, uint8_t controller,
+                           uint8_t value) {
+    auto& row = encoder.controllerCache[channelId & 63];
     bool keep = true;
     if (row[controller] != value) {
         row[controller] = value;
@@ -45,10 +44,10 @@ bool passesControllerCache(uint8_t channelId, uint8_t controller, uint8_t value)
 // The status byte, unless it repeats the track's last one. The key
 // status + ChannelId tells the ports apart; keys of 256 and more never match
 // the 8-bit stored value and always carry their status byte.
-int32_t putStatus(TrackedBlock& buf, int32_t pos, uint8_t& runningStatus, uint8_t channelId,
-                  uint8_t status) {
+int32_t putStatus(const EncoderState& encoder, TrackedBlock& buf, int32_t pos,
+                  uint8_t& runningStatus, uint8_t channelId, uint8_t status) {
     int32_t key = status + channelId;
-    if (key == runningStatus && theEncoderState.runningStatusAlways != 0xFF) return 0;
+    if (key == runningStatus && encoder.runningStatusAlways != 0xFF) return 0;
     runningStatus = static_cast<uint8_t>(key);
     putByte(buf, pos, static_cast<uint8_t>(status + (channelId % 16)));
     return 1;
@@ -72,14 +71,6 @@ void checkDataByte(uint8_t data) {
 }
 
 }  // namespace
-
-EncoderState& encoderState() {
-    return theEncoderState;
-}
-
-void resetEncoderState() {
-    theEncoderState = EncoderState{};
-}
 
 int32_t putVarLen(TrackedBlock& buf, int32_t pos, int32_t value) {
     if (value < 0) {
@@ -115,23 +106,24 @@ int32_t varLenSize(int32_t value) {
     return 4;
 }
 
-int32_t Code3(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
-              uint8_t channelId, uint8_t status, uint8_t data1, uint8_t data2) {
+int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
+              uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data1,
+              uint8_t data2) {
     if (data1 > kMaxDataByte) fatalExit(-1, texts::code3Error, data1);
     checkDataByte(data2);
-    if (status == 0xB0 && !passesControllerCache(channelId, data1, data2)) return 0;
+    if (status == 0xB0 && !passesControllerCache(encoder, channelId, data1, data2)) return 0;
     int32_t count = putVarLen(buf, pos, delta);
-    count += putStatus(buf, pos + count, runningStatus, channelId, status);
+    count += putStatus(encoder, buf, pos + count, runningStatus, channelId, status);
     putByte(buf, pos + count, data1);
     putByte(buf, pos + count + 1, data2);
     return count + 2;
 }
 
-int32_t Code2(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
-              uint8_t channelId, uint8_t status, uint8_t data) {
+int32_t Code2(const EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
+              uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data) {
     checkDataByte(data);
     int32_t count = putVarLen(buf, pos, delta);
-    count += putStatus(buf, pos + count, runningStatus, channelId, status);
+    count += putStatus(encoder, buf, pos + count, runningStatus, channelId, status);
     putByte(buf, pos + count, data);
     return count + 1;
 }
@@ -144,7 +136,7 @@ int32_t CodeStatus(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runni
     return count + 1;
 }
 
-void setRunningStatusMode(uint8_t mode) {
-    theEncoderState.runningStatusAlways = mode;
-    theEncoderState.controllerCache = filledControllerCache(mode);
+void setRunningStatusMode(EncoderState& encoder, uint8_t mode) {
+    encoder.runningStatusAlways = mode;
+    encoder.controllerCache = filledControllerCache(mode);
 }

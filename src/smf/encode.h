@@ -30,9 +30,6 @@ struct EncoderState {
     ControllerCache controllerCache = filledControllerCache(0xFE);
 };
 
-EncoderState& encoderState();
-void resetEncoderState();
-
 int32_t putVarLen(TrackedBlock& buf, int32_t pos, int32_t value);
 // Reads at most four bytes and nothing past the end of the buffer; returns
 // the number of bytes read (0 when pos lies outside the buffer).
@@ -41,11 +38,12 @@ int32_t varLenSize(int32_t value);
 
 // Note on and off, polyphonic pressure, control change, pitch bend. Returns 0
 // when the controller cache drops a control change.
-int32_t Code3(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
-              uint8_t channelId, uint8_t status, uint8_t data1, uint8_t data2);
+int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
+              uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data1,
+              uint8_t data2);
 // Program change, channel pressure.
-int32_t Code2(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
-              uint8_t channelId, uint8_t status, uint8_t data);
+int32_t Code2(const EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
+              uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data);
 // The delta time and the opening byte of a meta (0xFF) or exclusive (0xF0,
 // 0xF7) event; the caller writes the rest. Ends running status.
 int32_t CodeStatus(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
@@ -53,4 +51,4 @@ int32_t CodeStatus(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runni
 
 // 0xFF (-s) or 0xFE: sets the running-status mode and forgets every cached
 // controller value.
-void setRunningStatusMode(uint8_t mode);
+void setRunningStatusMode(EncoderState& encoder, uint8_t mode);

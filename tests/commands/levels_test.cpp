@@ -124,7 +124,6 @@ TEST(LevelCommands, VolumeScaledByFadeLevels) {
         {0xFF00, 0x8000, 127, 125},  // 253 taken to seven bits
     };
     for (const Case& test : cases) {
-        resetEncoderState();
         Conversion c;
         c.MTrk = {trackedAlloc(64, "test levels"), trackedAlloc(64, "test levels")};
         c.writePos = {0, 0};
@@ -137,7 +136,6 @@ TEST(LevelCommands, VolumeScaledByFadeLevels) {
         EXPECT_EQ(events[0].bytes, (std::vector<uint8_t>{0xB0, 7, test.controller}));
         EXPECT_EQ(c.tracks[1].volume, test.value >= 0x80 ? 64 : test.value);
     }
-    resetEncoderState();
 }
 
 }  // namespace

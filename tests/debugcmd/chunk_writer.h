@@ -17,9 +17,7 @@
 class ChunkWriter {
 public:
     explicit ChunkWriter(int32_t capacity = 1024)
-        : buf_(trackedAlloc(capacity, "test chunk")), pos_(openChunk(buf_)) {
-        resetEncoderState();
-    }
+        : buf_(trackedAlloc(capacity, "test chunk")), pos_(openChunk(buf_)) {}
 
     ChunkWriter& note(int32_t tick, uint8_t key, uint8_t velocity, uint8_t channel = 0) {
         return three(tick, 0x90, key, velocity, channel);
@@ -79,7 +77,7 @@ private:
     }
     ChunkWriter& three(int32_t tick, uint8_t status, uint8_t a, uint8_t b, uint8_t channel) {
         int32_t before = last_;
-        int32_t written = Code3(buf_, pos_, delta(tick), runningStatus_, channel, status, a, b);
+        int32_t written = Code3(encoder_, buf_, pos_, delta(tick), runningStatus_, channel, status, a, b);
         if (written == 0) {
             ADD_FAILURE() << "the controller cache dropped a test event";
             last_ = before;
@@ -88,10 +86,11 @@ private:
         return *this;
     }
     ChunkWriter& two(int32_t tick, uint8_t status, uint8_t value, uint8_t channel) {
-        pos_ += Code2(buf_, pos_, delta(tick), runningStatus_, channel, status, value);
+        pos_ += Code2(encoder_, buf_, pos_, delta(tick), runningStatus_, channel, status, value);
         return *this;
     }
 
+    EncoderState encoder_;
     TrackedBlock buf_;
     int32_t pos_;
     int32_t last_ = 0;

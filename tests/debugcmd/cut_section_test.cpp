@@ -32,10 +32,7 @@ std::vector<uint8_t> chunkBytes(const TrackedBlock& chunk) {
 
 class CutSection : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetEncoderState();
-        console().captureErr = &err;
-    }
+    void SetUp() override { console().captureErr = &err; }
     void TearDown() override { console().captureErr = nullptr; }
     std::string err;
 };

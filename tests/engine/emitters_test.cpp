@@ -13,8 +13,6 @@ namespace {
 class Emitters : public testing::Test {
 protected:
     void SetUp() override {
-        resetEncoderState();
-        setRunningStatusMode(0xFE);
         buffer = trackedAlloc(256, "test emitters");
     }
 
@@ -23,11 +21,12 @@ protected:
     TrackedBlock buffer;
     int32_t position = 0;
     TrackWork track;
+    EncoderState encoder;
     BendCache bends;
 };
 
 TEST_F(Emitters, ZeroBendWritesNothingAtFirst) {
-    putPitchBend(bends, buffer, position, 5, track, 0);
+    putPitchBend(encoder, bends, buffer, position, 5, track, 0);
     EXPECT_EQ(position, 0);
     EXPECT_EQ(track.lastEventTick, 0);
     EXPECT_EQ(track.lastBend, 0);
@@ -61,7 +60,7 @@ TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
         track.legatoBend = row.legatoBend;
         track.pitchLfoOffset = row.lfoOffset;
         track.pitchLfoTarget = row.lfoTarget;
-        putPitchBend(bends, buffer, position, 7, track, row.base);
+        putPitchBend(encoder, bends, buffer, position, 7, track, row.base);
         EXPECT_EQ(track.bendBase, row.base);
         EXPECT_EQ(track.lastBend, row.lastBend) << "row " << index;
         EXPECT_EQ(written(), std::vector<std::string>{bendLine(7, row.sent)}) << "row " << index;
@@ -74,39 +73,39 @@ TEST_F(Emitters, TracksOnOneChannelShareTheBendCache) {
     TrackWork other;
     TrackedBlock otherBuffer = trackedAlloc(64, "test emitters");
     int32_t otherPosition = 0;
-    putPitchBend(bends, buffer, position, 3, track, 500);
-    putPitchBend(bends, otherBuffer, otherPosition, 3, other, 500);
+    putPitchBend(encoder, bends, buffer, position, 3, track, 500);
+    putPitchBend(encoder, bends, otherBuffer, otherPosition, 3, other, 500);
     EXPECT_EQ(otherPosition, 0);
     other.channelId = 1;  // another channel has its own entry
-    putPitchBend(bends, otherBuffer, otherPosition, 4, other, 500);
+    putPitchBend(encoder, bends, otherBuffer, otherPosition, 4, other, 500);
     EXPECT_EQ(formatEvents(parseEvents(otherBuffer, 0, otherPosition).events),
               std::vector<std::string>{bendLine(4, 500, 1)});
 }
 
 TEST_F(Emitters, ProgramWithBankBitsSendsTheBankFirst) {
-    putProgram(buffer, position, track, 2, 0x4005);
-    putProgram(buffer, position, track, 4, 5);
+    putProgram(encoder, buffer, position, track, 2, 0x4005);
+    putProgram(encoder, buffer, position, track, 4, 5);
     EXPECT_EQ(written(),
               (std::vector<std::string>{"2: B0 00 01", "2: B0 20 00", "2: C0 05", "4: C0 05"}));
     EXPECT_EQ(track.lastProgram, 5);
 }
 
 TEST_F(Emitters, BankAlreadySetWritesNothingNotEvenTheProgram) {
-    putBank(buffer, position, track, 0, 1, 0, false);
-    putProgram(buffer, position, track, 0, 5);
+    putBank(encoder, buffer, position, track, 0, 1, 0, false);
+    putProgram(encoder, buffer, position, track, 0, 5);
     int32_t before = position;
-    putBank(buffer, position, track, 9, 1, 0, true);
+    putBank(encoder, buffer, position, track, 9, 1, 0, true);
     EXPECT_EQ(position, before);
-    putBank(buffer, position, track, 9, 2, 0, true);  // a new bank re-sends the program
+    putBank(encoder, buffer, position, track, 9, 2, 0, true);  // a new bank re-sends the program
     EXPECT_EQ(formatEvents(parseEvents(buffer, before, position).events),
               (std::vector<std::string>{"9: B0 00 02", "9: B0 20 00", "9: C0 05"}));
 }
 
 TEST_F(Emitters, RepeatedControllerValueIsDroppedWithItsDelta) {
-    putControl(buffer, position, 1, track, 7, 100);
-    putControl(buffer, position, 2, track, 7, 100);
+    putControl(encoder, buffer, position, 1, track, 7, 100);
+    putControl(encoder, buffer, position, 2, track, 7, 100);
     EXPECT_EQ(track.lastEventTick, 1);
-    putControl(buffer, position, 3, track, 7, 90);
+    putControl(encoder, buffer, position, 3, track, 7, 90);
     EXPECT_EQ(written(), (std::vector<std::string>{"1: B0 07 64", "3: B0 07 5A"}));
 }
 

@@ -22,14 +22,15 @@ struct TrackWriter {
     TrackedBlock buf = trackedAlloc(64, "test encode");
     int32_t pos = 0;
     uint8_t runningStatus = 0;
+    EncoderState encoder;
 
     int32_t code3(int32_t delta, uint8_t channelId, uint8_t status, uint8_t d1, uint8_t d2) {
-        int32_t count = Code3(buf, pos, delta, runningStatus, channelId, status, d1, d2);
+        int32_t count = Code3(encoder, buf, pos, delta, runningStatus, channelId, status, d1, d2);
         pos += count;
         return count;
     }
     int32_t code2(int32_t delta, uint8_t channelId, uint8_t status, uint8_t data) {
-        int32_t count = Code2(buf, pos, delta, runningStatus, channelId, status, data);
+        int32_t count = Code2(encoder, buf, pos, delta, runningStatus, channelId, status, data);
         pos += count;
         return count;
     }
@@ -45,11 +46,7 @@ struct TrackWriter {
     }
 };
 
-class SmfEncode : public ::testing::Test {
-  protected:
-    void SetUp() override { resetEncoderState(); }
-    void TearDown() override { resetEncoderState(); }
-};
+class SmfEncode : public ::testing::Test {};
 
 struct VarLenCase {
     int32_t value;
@@ -111,8 +108,8 @@ TEST_F(SmfEncode, RunningStatusLeavesOutTheRepeatedStatusUnlessSwitchS) {
     plain.code3(10, 0, 0x90, 0x3E, 0x64);
     EXPECT_EQ(plain.events(), (std::vector<std::string>{"0: 90 3C 64", "10: (90) 3E 64"}));
 
-    setRunningStatusMode(0xFF);
     TrackWriter always;
+    setRunningStatusMode(always.encoder, 0xFF);
     always.code3(0, 0, 0x90, 0x3C, 0x64);
     always.code3(10, 0, 0x90, 0x3E, 0x64);
     EXPECT_EQ(always.events(), (std::vector<std::string>{"0: 90 3C 64", "10: 90 3E 64"}));
@@ -156,7 +153,6 @@ TEST_F(SmfEncode, ControllerCacheDropsRepeatsExceptBankSelectAndAllSoundOff) {
     const CacheCase cases[] = {{7, false}, {10, false}, {0, true}, {32, true}, {120, true}};
     for (const CacheCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.controller));
-        resetEncoderState();
         TrackWriter track;
         EXPECT_GT(track.code3(0, 3, 0xB0, c.controller, 100), 0);
         int32_t before = track.pos;
@@ -176,7 +172,7 @@ TEST_F(SmfEncode, ControllerCacheKeepsOneCellPerChannelIdAndForgetsOnModeChange)
     EXPECT_GT(track.code3(0, 1, 0xB0, 7, 100), 0);
     EXPECT_EQ(track.code3(0, 0, 0xB0, 7, 100), 0);
     EXPECT_GT(track.code3(0, 0, 0xB0, 7, 101), 0);
-    setRunningStatusMode(0xFE);
+    setRunningStatusMode(track.encoder, 0xFE);
     EXPECT_GT(track.code3(0, 0, 0xB0, 7, 101), 0);
 }
 

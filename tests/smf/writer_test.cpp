@@ -55,7 +55,8 @@ TrackedBlock noteChunk(uint8_t key, int32_t endDelta) {
     TrackedBlock buf = trackedAlloc(64, "test chunk");
     int32_t pos = openChunk(buf);
     uint8_t runningStatus = 0;
-    pos += Code3(buf, pos, 0, runningStatus, 0, 0x90, key, 0x64);
+    EncoderState encoder;
+    pos += Code3(encoder, buf, pos, 0, runningStatus, 0, 0x90, key, 0x64);
     closeChunk(buf, pos, endDelta);
     return buf;
 }
@@ -67,8 +68,9 @@ std::vector<uint8_t> sampleSmf(int notes = 1) {
     TrackedBlock track = trackedAlloc(64, "test chunk");
     int32_t pos = openChunk(track);
     uint8_t runningStatus = 0;
+    EncoderState encoder;
     for (int i = 0; i < notes; ++i)
-        pos += Code3(track, pos, 1, runningStatus, 0, 0x90, static_cast<uint8_t>(i & 0x7F), 1);
+        pos += Code3(encoder, track, pos, 1, runningStatus, 0, 0x90, static_cast<uint8_t>(i & 0x7F), 1);
     closeChunk(track, pos, 0);
     std::vector<TrackedBlock> chunks{noteChunk(0x3C, 0), track};
     return assembleSmf(mthd, chunks, std::vector<TrackInfo>(1));
@@ -77,7 +79,6 @@ std::vector<uint8_t> sampleSmf(int notes = 1) {
 class SmfWriter : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetEncoderState();
         resetSwitches();
         char pattern[] = "/tmp/tovo-writer-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
