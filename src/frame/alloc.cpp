@@ -9,7 +9,8 @@
 #include "frame/texts.h"
 
 namespace {
-AllocationTable theTable;
+// Each thread keeps its own, so that conversions in two threads share nothing.
+thread_local AllocationTable theTable;
 
 // Ids are handed out in table order from 1 and entries are never removed,
 // so a block's entry stands at its id - 1.

@@ -6,7 +6,8 @@
 #include "frame/texts.h"
 
 namespace {
-Console theConsole;
+// Each thread keeps its own, so that conversions in two threads share nothing.
+thread_local Console theConsole;
 
 void writeTo(std::FILE* stream, const std::string& text) {
     if (text.empty()) return;

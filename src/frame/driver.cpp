@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "debugcmd/abstimesort.h"
@@ -118,24 +119,94 @@ void writeSmf(const std::vector<uint8_t>& smf) {
     }
 }
 
+namespace {
+
+// One conversion of a file's bytes with the options; failures end it through
+// fatalExit as everywhere below the command line.
+std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
+                                  const std::string& name, const Conversion::Limits& limits) {
+    Conversion conversion;
+    conversion.options = options;
+    conversion.sourceName = name;
+    conversion.limits = limits;
+    conversion.random.state = options.randomSeed;
+    conversion.zbuf.bytes.reserve(file.size() + 4);
+    conversion.zbuf.bytes = file;
+    conversion.zbuf.fileSize = static_cast<int64_t>(file.size());
+    conversion.zbuf.bytes.insert(conversion.zbuf.bytes.end(), 4, 0xFF);
+    return convertImage(conversion);
+}
+
+// The texts a conversion prints go into the result while it runs; the
+// console's own settings (-c, -e) decide where they would have gone.
+class CollectTexts {
+  public:
+    explicit CollectTexts(tovo::Result& result)
+        : out_(console().captureOut), err_(console().captureErr) {
+        console().captureOut = &result.out;
+        console().captureErr = &result.err;
+        console().remarks = 0;
+    }
+    ~CollectTexts() {
+        console().captureOut = out_;
+        console().captureErr = err_;
+    }
+    CollectTexts(const CollectTexts&) = delete;
+    CollectTexts& operator=(const CollectTexts&) = delete;
+
+  private:
+    std::string* out_;
+    std::string* err_;
+};
+
+tovo::Result convertCollected(const std::vector<uint8_t>& file, const Options& options,
+                              const std::string& name, const Conversion::Limits& limits) {
+    tovo::Result result;
+    try {
+        resetAllocationTable();
+        CollectTexts collect(result);
+        try {
+            result.smf = convertBytes(file, options, name, limits);
+        } catch (const FatalError& failure) {
+            result.status = failure.status & 0xFF;
+            printErr(failure.message);
+        } catch (const std::bad_alloc&) {
+            result.status = 10;
+            printErr(texts::mallocFailed);
+        }
+    } catch (...) {
+        // Nothing crosses the library's boundary; only the collection of the
+        // texts themselves can fail here.
+        result.status = 10;
+    }
+    if (result.status != 0) result.smf.clear();
+    return result;
+}
+
+}  // namespace
+
+tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options& options,
+                           const std::string& name) {
+    return convertCollected(zmd, options, name, Conversion::Limits{});
+}
+
 int runConversion(int argc, char** argv) {
     console().smfOnStdout = commandLineGivesSwitch(argc, argv, 'c');
     printOut(texts::banner);
     uint32_t seed = secondsSinceStart();
     parseArguments(argc, argv);
     applySwitchDefaults();
-
-    Conversion conversion;
-    conversion.options = conversionOptions();
-    conversion.random.state = seed;
-    conversion.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
-    conversion.mthd = trackedAlloc(14, "MThd tovo");
+    Options options = conversionOptions();
+    options.randomSeed = seed;
     if (switchState().sourceName.empty()) fatalExit(1, "%s", texts::sourceNotSpecified);
 
-    conversion.zbuf = resolveAndLoad();
-    conversion.sourceName = switchState().sourceName;
-    std::vector<uint8_t> smf = convertImage(conversion);
-    writeSmf(smf);
+    Zbuf image = resolveAndLoad();
+    image.bytes.resize(static_cast<size_t>(image.fileSize));  // the file without its guard
+    tovo::Result result = tovo::convert(image.bytes, options, switchState().sourceName);
+    printOut(result.out);
+    printErr(result.err);
+    if (result.status != 0) return result.status;
+    writeSmf(result.smf);
     return 0;
 }
 
@@ -163,15 +234,7 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
     argv.push_back(nullptr);
     parseArguments(static_cast<int>(words.size()), argv.data());
     applySwitchDefaults();
-
-    Conversion conversion;
-    conversion.options = conversionOptions();
-    conversion.sourceName = switchState().sourceName;
-    conversion.limits = limits;
-    conversion.zbuf.bytes = file;
-    conversion.zbuf.fileSize = static_cast<int64_t>(file.size());
-    conversion.zbuf.bytes.insert(conversion.zbuf.bytes.end(), 4, 0xFF);
-    return convertImage(conversion);
+    return convertBytes(file, conversionOptions(), switchState().sourceName, limits);
 }
 
 int runMain(int argc, char** argv) {

@@ -1,0 +1,55 @@
+// tovo as a library: one ZMD file (Z-MUSIC v3 song data of the X68000) in
+// memory in, one Standard MIDI File (format 1) out, with the texts the
+// command would print. Nothing is thrown across this boundary, and
+// conversions in different threads do not share anything.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tovo {
+
+// What the command's switches ask for. Values keep the switches' encoding
+// where the driver's rules depend on it: -1 for a switch not given, -2 for
+// one given without a number.
+struct Options {
+    int32_t loopPasses = 2;           // -l: passes of a [do]..[loop] section; 256: once, marked
+    int32_t fadeSpeed = 20;           // -f: speed of the closing fade-out; 0: none
+    int32_t exclusiveSpacing = 0;     // -x: ticks before each exclusive of the common section
+    int32_t timer = 0;                // -t: 0 MIDI timer, 1 FM timer B, 2 FM timer A
+    int32_t zmsVersion = 3;           // -v: the Z-MUSIC version the song was written for
+    bool roundTempo = false;          // -u: round tempo values instead of truncating them
+    int32_t keyOffSuppress = 0;       // -r: 0 off; otherwise tracks with @R send no note-off
+    int32_t initCodes = -1;           // -i: -1 none, 0 bend range only, -2 or n all (n ticks apart)
+    bool statusEveryMessage = false;  // -s: no running status
+    // Seed of the random values of the modulations; the command takes the
+    // whole seconds it has run before it converts, which is almost always 0.
+    uint32_t randomSeed = 0;
+    // -p, -m: per channel 0..63 (port A..D x 16 + MIDI channel) 1 converted, 0 muted.
+    std::array<uint8_t, 64> channelMask = allChannels();
+
+    bool initCodesGiven() const { return initCodes != -1; }
+    bool initCodesFull() const { return initCodes == -2 || initCodes > 0; }
+    int32_t initSpacing() const { return initCodes < 0 ? 0 : initCodes; }
+
+  private:
+    static constexpr std::array<uint8_t, 64> allChannels() {
+        std::array<uint8_t, 64> mask{};
+        for (uint8_t& channel : mask) channel = 1;
+        return mask;
+    }
+};
+
+struct Result {
+    int status = 0;             // 0 converted; otherwise the exit status the command gives
+    std::vector<uint8_t> smf;   // the MIDI file; empty unless status is 0
+    std::string out;            // texts the command prints on the standard output (cp932)
+    std::string err;            // texts for the error stream, the failure's message among them
+};
+
+// Converts the bytes of a ZMD file. `name` names the source in the messages.
+Result convert(const std::vector<uint8_t>& zmd, const Options& options = {},
+               const std::string& name = "song.zmd");
+
+}  // namespace tovo
