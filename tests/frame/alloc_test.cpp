@@ -11,6 +11,7 @@
 
 #include "frame/console.h"
 #include "frame/fatal.h"
+#include "support/convert.h"
 
 namespace {
 
@@ -69,15 +70,6 @@ TEST_F(TrackedAlloc, ReallocOfAnUnknownBlockReportsAndEndsWithTwelve) {
     EXPECT_LT(firstLine, secondLine);
     EXPECT_TRUE(endsWith(err, "2 memory blocks are still allocated.\n")) << err;
     EXPECT_EQ(allocationTable().entries.size(), 2u);
-}
-
-FatalError failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FatalError& failure) {
-        return failure;
-    }
-    return FatalError{0, "no failure"};
 }
 
 // The heap is finite: blocks and the table's entries count against its

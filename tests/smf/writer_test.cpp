@@ -29,6 +29,7 @@
 #include "frame/texts.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
+#include "support/convert.h"
 #include "support/smf_reader.h"
 
 namespace fs = std::filesystem;
@@ -89,16 +90,6 @@ class SmfWriter : public ::testing::Test {
         std::error_code ignored;
         fs::permissions(dir_, fs::perms::owner_all, ignored);
         fs::remove_all(dir_, ignored);
-    }
-
-    FatalError failureOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const FatalError& failure) {
-            return failure;
-        }
-        ADD_FAILURE() << "no failure";
-        return {};
     }
 
     fs::path dir_;

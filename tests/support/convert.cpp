@@ -1,5 +1,7 @@
 #include "support/convert.h"
 
+#include <gtest/gtest.h>
+
 #include "frame/console.h"
 #include "frame/driver.h"
 #include "frame/fatal.h"
@@ -19,6 +21,16 @@ ConversionRun convertInProcess(const std::vector<uint8_t>& image,
         run.message = failure.message;
     }
     return run;
+}
+
+FatalError failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FatalError& failure) {
+        return failure;
+    }
+    ADD_FAILURE() << "the action did not fail";
+    return FatalError{0, ""};
 }
 
 CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches) {

@@ -3,11 +3,13 @@
 // status out. Failures (fatalExit) come back as a status and a message.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/conversion.h"
+#include "frame/fatal.h"
 #include "support/smf_reader.h"
 #include "zmd/makecmn.h"
 
@@ -25,6 +27,9 @@ struct ConversionRun {
 
 ConversionRun convertInProcess(const std::vector<uint8_t>& image,
                                const std::vector<std::string>& switches = {});
+
+// The failure the action ends with; a test failure when it does not fail.
+FatalError failureOf(const std::function<void()>& action);
 
 using Switches = std::vector<std::pair<char, int32_t>>;
 

@@ -10,21 +10,11 @@
 #include "engine/work.h"
 #include "frame/fatal.h"
 #include "frame/switches.h"
+#include "support/convert.h"
 #include "support/zmd_builder.h"
 #include "zmd/load.h"
 
 namespace {
-
-template <class Action>
-FatalError failureOf(Action action) {
-    try {
-        action();
-    } catch (const FatalError& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "the action did not fail";
-    return FatalError{0, ""};
-}
 
 struct Walked {
     Zbuf z;

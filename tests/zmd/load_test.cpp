@@ -14,20 +14,10 @@
 #include "frame/alloc.h"
 #include "frame/fatal.h"
 #include "frame/switches.h"
+#include "support/convert.h"
 #include "support/zmd_builder.h"
 
 namespace {
-
-template <class Action>
-FatalError failureOf(Action action) {
-    try {
-        action();
-    } catch (const FatalError& failure) {
-        return failure;
-    }
-    ADD_FAILURE() << "the action did not fail";
-    return FatalError{0, ""};
-}
 
 // The identity of a version 3 file followed by the bytes: the loader reads
 // no further than the identity of anything else.
