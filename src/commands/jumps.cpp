@@ -216,12 +216,12 @@ void cmdLoop(Conversion& c, int32_t i) {
     loopEnd(c, i);
 }
 
-int loopEnd(Conversion& c, int32_t i) {
+void loopEnd(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     SongWork& song = c.song;
     if (track.loopMarkSeen == 0) {
         remarkF(texts::loopWithoutDo, i);
-        return 0;
+        return;
     }
     int32_t passes = loopPasses(c.options);
     int32_t fade = loopFadeSpeed(c.options);
@@ -231,11 +231,11 @@ int loopEnd(Conversion& c, int32_t i) {
 
     if (passes == 0) {
         dropLoopSection(c, i);
-        return 0;
+        return;
     }
     if (passes == 256) {
         writeLoopEndMarker(c, i);
-        return 0;
+        return;
     }
     // Every track goes round again as long as a fade-out will end the song;
     // the lead track's last pass starts that fade-out.
@@ -248,5 +248,4 @@ int loopEnd(Conversion& c, int32_t i) {
         jumpToLoopStart(track);
     }
     if (track.loopMarkSeen < kMaxLoopMark) ++track.loopMarkSeen;
-    return 0;
 }

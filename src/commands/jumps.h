@@ -18,7 +18,7 @@ void cmdLoop(Conversion& c, int32_t track);           // 0xF5
 void cmdReturn(Conversion& c, int32_t track);         // 0xF9
 
 // The [loop] handling behind 0xF5's parameter words.
-int loopEnd(Conversion& c, int32_t track);
+void loopEnd(Conversion& c, int32_t track);
 
 // The options as the expansion uses them: -l (passes; 0 drops the section,
 // 256 marks it) and -f (speed of the closing fade-out; 0 = none). Values that

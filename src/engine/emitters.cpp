@@ -15,13 +15,12 @@ void putChannelMessage(EncoderState& encoder, TrackedBlock& buffer, int32_t& pos
     }
 }
 
-int putControl(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, int32_t tick,
+void putControl(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, int32_t tick,
                TrackWork& track, uint8_t controller, uint8_t value) {
     putChannelMessage(encoder, buffer, position, tick, track, 0xB0, controller, value);
-    return 0;
 }
 
-int putPitchBend(EncoderState& encoder, BendCache& cache, TrackedBlock& buffer, int32_t& position,
+void putPitchBend(EncoderState& encoder, BendCache& cache, TrackedBlock& buffer, int32_t& position,
                  int32_t tick, TrackWork& track, int16_t base) {
     track.bendBase = base;
     int32_t lfoPart = track.pitchLfoOffset >> 16;
@@ -30,17 +29,16 @@ int putPitchBend(EncoderState& encoder, BendCache& cache, TrackedBlock& buffer, 
     track.lastBend = static_cast<int16_t>(sum);
     sum = std::clamp(sum, -8192, 8191);
     int16_t& cached = cache.value[static_cast<size_t>(channelIndex(track.channelId))];
-    if (sum == cached) return 0;
+    if (sum == cached) return;
     cached = static_cast<int16_t>(sum);
     int32_t v = sum + 8192;
     putChannelMessage(encoder, buffer, position, tick, track, 0xE0, static_cast<uint8_t>(v & 0x7F),
                       static_cast<uint8_t>(v >> 7));
-    return 0;
 }
 
-int putBank(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
+void putBank(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
             int32_t tick, uint8_t msb, uint8_t lsb, bool withProgram) {
-    if (msb == track.lastBankMsb && lsb == track.lastBankLsb) return 0;
+    if (msb == track.lastBankMsb && lsb == track.lastBankLsb) return;
     track.lastBankMsb = msb;
     track.lastBankLsb = lsb;
     putControl(encoder, buffer, position, tick, track, 0, msb);
@@ -48,10 +46,9 @@ int putBank(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, Trac
     if (withProgram)
         putProgram(encoder, buffer, position, track, tick,
                    static_cast<uint16_t>(track.lastProgram));
-    return 0;
 }
 
-int putProgram(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
+void putProgram(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
                int32_t tick, uint16_t programWord) {
     uint8_t msb = static_cast<uint8_t>((programWord >> 14) & 0x7F);
     uint8_t lsb = static_cast<uint8_t>((programWord >> 7) & 0x7F);
@@ -64,7 +61,6 @@ int putProgram(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, T
         position += written;
         track.lastEventTick = tick;
     }
-    return 0;
 }
 
 int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t channel,

@@ -24,15 +24,15 @@ inline int channelIndex(int32_t channelId) { return channelId & 63; }
 // The channel byte handed to the encoders.
 inline uint8_t channelByte(const TrackWork& track) { return static_cast<uint8_t>(track.channelId); }
 
-int putControl(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, int32_t tick,
+void putControl(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, int32_t tick,
                TrackWork& track, uint8_t controller, uint8_t value);
 // The bend (base plus glide, legato and modulation), unless the song's cache
 // shows the channel already there.
-int putPitchBend(EncoderState& encoder, BendCache& cache, TrackedBlock& buffer, int32_t& position,
+void putPitchBend(EncoderState& encoder, BendCache& cache, TrackedBlock& buffer, int32_t& position,
                  int32_t tick, TrackWork& track, int16_t base);
-int putBank(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
+void putBank(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
             int32_t tick, uint8_t msb, uint8_t lsb, bool withProgram);
-int putProgram(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
+void putProgram(EncoderState& encoder, TrackedBlock& buffer, int32_t& position, TrackWork& track,
                int32_t tick, uint16_t programWord);
 // The text up to its first zero byte, without the line ends (CR, LF) it closes
 // with: titles and comments that end with a line end would show it as stray

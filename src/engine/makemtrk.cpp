@@ -183,7 +183,7 @@ void songFadeTick(Conversion& c) {
     }
 }
 
-int makeMTrk(Conversion& c) {
+void makeMTrk(Conversion& c) {
     uint8_t statusMode = c.options.statusEveryMessage ? 0xFF : 0xFE;
     setRunningStatusMode(c.encoder, statusMode);
     size_t slots = static_cast<size_t>(c.trackCount) + 1;
@@ -233,5 +233,4 @@ int makeMTrk(Conversion& c) {
     } while (notRunning < c.trackCount);
 
     closeChunks(c);
-    return 0;
 }

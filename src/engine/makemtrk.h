@@ -10,7 +10,7 @@
 // at 96 ticks/s, 2^31 units of work (what the services, commands, bytes read
 // and written and modulation steps cost), 2^20 commands of one track in one
 // tick. No real song comes near them.
-int makeMTrk(Conversion& c);
+void makeMTrk(Conversion& c);
 
 // Time the init codes take before the performance starts.
 int32_t initCodeTime(const Options& options);

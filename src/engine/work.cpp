@@ -2,7 +2,7 @@
 
 #include "zmd/container.h"
 
-int initTrackWork(const TrackInfo& info, const TrackExtra& /*extra*/, TrackWork& work) {
+void initTrackWork(const TrackInfo& info, const TrackExtra& /*extra*/, TrackWork& work) {
     work = TrackWork{};
     for (int b = 0; b < 4; ++b) {
         work.ctrlLfoDepth[b].fill(-128);
@@ -32,7 +32,6 @@ int initTrackWork(const TrackInfo& info, const TrackExtra& /*extra*/, TrackWork&
     work.channelId = info.channelId;
     work.dataStart = info.data;
     work.cmdPtr = info.data;
-    return 0;
 }
 
 void initSongWork(SongWork& song) {

@@ -162,5 +162,5 @@ struct SongWork {
 };
 
 // Fills a fresh record with the initial values and the track-table fields.
-int initTrackWork(const TrackInfo& info, const TrackExtra& extra, TrackWork& work);
+void initTrackWork(const TrackInfo& info, const TrackExtra& extra, TrackWork& work);
 void initSongWork(SongWork& song);

@@ -10,8 +10,8 @@
 // several conversions (tests, the fuzz target).
 void resetProcessState();
 
-// The whole run: switches, loading, conversion, writing. Returns 0; every
-// failure ends it through fatalExit.
+// The whole run: switches, loading, conversion, writing. Returns the status
+// of a failed conversion, or 0; every other failure ends it through fatalExit.
 int runConversion(int argc, char** argv);
 
 // Converts a loaded image with the switches already in force and returns the

@@ -301,10 +301,9 @@ void setSwitchValue(char letter, int32_t value) {
     theState.table.at(letterIndex(letter)) = value;
 }
 
-int parseArguments(int argc, char** argv) {
+void parseArguments(int argc, char** argv) {
     ParseContext context{theState, false};
     scanArguments(context, argc, argv);
-    return 0;
 }
 
 void applySwitchDefaults() {

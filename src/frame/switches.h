@@ -26,8 +26,8 @@ int32_t switchValue(char letter);
 void setSwitchValue(char letter, int32_t value);
 
 // Fills the switch table, the channel mask and the two names; -e redirects
-// the error stream at once. Returns 0; usage texts and errors end the run.
-int parseArguments(int argc, char** argv);
+// the error stream at once. Usage texts and errors end the run.
+void parseArguments(int argc, char** argv);
 // Checks and completes the table after parsing and prints the mode notices.
 void applySwitchDefaults();
 // The options of the conversion, from the completed table and channel mask.

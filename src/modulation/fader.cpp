@@ -43,7 +43,7 @@ void endTrackAtSilence(Conversion& c, int32_t i) {
 
 }  // namespace
 
-int applyFader(Conversion& c, int32_t i, const FaderSettings& settings, uint8_t flags) {
+void applyFader(Conversion& c, int32_t i, const FaderSettings& settings, uint8_t flags) {
     TrackWork& track = workOf(c, i);
     if ((flags & 0x01) != 0) track.fadeSpeed = versionSpeed(c, settings.speed);
     if ((flags & 0x02) != 0) track.fadeLevel = static_cast<uint16_t>(settings.levelByte << 8);
@@ -51,7 +51,6 @@ int applyFader(Conversion& c, int32_t i, const FaderSettings& settings, uint8_t 
     // A target above the current level turns the fade into a fade-in.
     if (track.fadeTarget > (track.fadeLevel >> 8) && track.fadeSpeed > 0)
         track.fadeSpeed = static_cast<int16_t>(-track.fadeSpeed);
-    return 0;
 }
 
 // The port setting is compared unsigned with the device word taken as

@@ -13,7 +13,7 @@ struct FaderSettings {
 };
 
 // Applies the present settings to one track (1..n).
-int applyFader(Conversion& c, int32_t track, const FaderSettings& settings, uint8_t flags);
+void applyFader(Conversion& c, int32_t track, const FaderSettings& settings, uint8_t flags);
 // Whether a fader command of track self, with its device and channel words,
 // addresses track candidate (1..n).
 bool faderAddresses(const Conversion& c, int32_t self, int16_t device, uint16_t channel,

@@ -58,7 +58,7 @@ class Switches : public ::testing::Test {
         console().captureErr = &outcome.err;
         Argv line(args);
         try {
-            EXPECT_EQ(parseArguments(line.argc(), line.argv()), 0);
+            parseArguments(line.argc(), line.argv());
             if (withDefaults) applySwitchDefaults();
         } catch (const FatalError& failure) {
             outcome.ended = true;
