@@ -361,16 +361,6 @@ void printText(int32_t status, HelpText which) {
     throw FatalError{status, ""};
 }
 
-int32_t readSwitchNumber(const std::string& arg, size_t& position) {
-    ParseContext context{theState, false};
-    return readNumber(context, arg, position);
-}
-
-size_t parseChannelList(const std::string& arg, size_t position, uint8_t value) {
-    ParseContext context{theState, false};
-    return readChannelList(context, arg, position, value);
-}
-
 bool commandLineGivesSwitch(int argc, char** argv, char letter) {
     SwitchState scratch = initialState();
     ParseContext context{scratch, true};

@@ -38,12 +38,6 @@ enum class HelpText { usage, tips };
 // and ends the run with the status.
 [[noreturn]] void printText(int32_t status, HelpText which);
 
-// Reads the digits at position (which stands at a digit) and moves past them.
-int32_t readSwitchNumber(const std::string& arg, size_t& position);
-// Reads the channel list of -p (value 1) or -m (value 0) that starts at
-// position and returns the position where the list ended.
-size_t parseChannelList(const std::string& arg, size_t position, uint8_t value);
-
 // Side-effect-free scan with the same letter-reading rules as parseArguments
 // (skipping -e/-o names and -p/-m lists, stopping silently where parsing would
 // fail): true when the command line gives the switch letter. The driver asks

@@ -32,15 +32,6 @@ void writeU16(Zbuf& z, ZPos position, uint32_t value) {
     p[1] = static_cast<uint8_t>(value);
 }
 
-void writeU32(Zbuf& z, ZPos position, uint32_t value) {
-    if (!insideImage(z, position, 4)) failOutsideImage(position);
-    uint8_t* p = &z.bytes[static_cast<size_t>(position)];
-    p[0] = static_cast<uint8_t>(value >> 24);
-    p[1] = static_cast<uint8_t>(value >> 16);
-    p[2] = static_cast<uint8_t>(value >> 8);
-    p[3] = static_cast<uint8_t>(value);
-}
-
 ZPos resolveForward(const Zbuf& z, ZPos field) {
     uint32_t value = readU32(z, field);
     if (value == 0) return kNoPosition;

@@ -41,7 +41,6 @@ uint16_t readU16(const Zbuf& z, ZPos position);
 uint32_t readU32(const Zbuf& z, ZPos position);
 void writeU8(Zbuf& z, ZPos position, uint8_t value);
 void writeU16(Zbuf& z, ZPos position, uint32_t value);
-void writeU32(Zbuf& z, ZPos position, uint32_t value);
 
 // References count from the end of their 4-byte field; 0 means none.
 // A reference that leads outside the image is refused (status 13).
