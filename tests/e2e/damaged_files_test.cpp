@@ -218,7 +218,13 @@ TEST_P(DamagedFile, EndsPromptlyWithADocumentedOutcome) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     // A guard against hangs, generous for a loaded machine; not a benchmark.
+    // The sanitizers and unoptimised code make every run several times
+    // slower; the bound of the optimised build is checked in hostile_songs.
+#ifdef TOVO_TIMED_BUILD
     EXPECT_LT(seconds, 10.0);
+#else
+    EXPECT_LT(seconds, 80.0);
+#endif
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status != 0) {
         EXPECT_TRUE(documentedStatuses().count(run.status)) << run.status;
