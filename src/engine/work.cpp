@@ -43,3 +43,9 @@ void initSongWork(SongWork& song) {
     song.loopLeadTrack = 0;
     song.portMetaUsed = 0;
 }
+
+void takeHeaderValues(const ZmdHeader& header, SongWork& song) {
+    song.timeSignature = header.timeSignature;
+    song.wholeNoteTicks = header.wholeNoteTicks;
+    song.tempo = header.tempo;
+}

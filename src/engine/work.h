@@ -9,6 +9,7 @@
 #include "zmd/zbuf.h"
 
 struct TrackInfo;
+struct ZmdHeader;
 struct TrackExtra;
 
 // Wave pointers point into the loaded image (the samples stay there).
@@ -164,3 +165,5 @@ struct SongWork {
 // Fills a fresh record with the initial values and the track-table fields.
 void initTrackWork(const TrackInfo& info, const TrackExtra& extra, TrackWork& work);
 void initSongWork(SongWork& song);
+// The song-wide values the header gives: time signature, timebase, tempo.
+void takeHeaderValues(const ZmdHeader& header, SongWork& song);

@@ -79,7 +79,8 @@ std::vector<uint8_t> convertImage(Conversion& c) {
 
     initSongWork(c.song);
     c.song.timer = c.options.timer;
-    readZmdHeader(c.zbuf, c.header, c.song);
+    readZmdHeader(c.zbuf, c.header);
+    takeHeaderValues(c.header, c.song);
 
     if (c.MTrk.empty()) c.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
     if (c.mthd.id == 0) c.mthd = trackedAlloc(14, "MThd tovo");

@@ -1,6 +1,5 @@
 #include "zmd/container.h"
 
-#include "engine/work.h"
 #include "frame/fatal.h"
 #include "frame/texts.h"
 
@@ -36,7 +35,7 @@ void readTrackExtra(const Zbuf& z, ZPos extraRecord, TrackExtra& extra) {
 
 }  // namespace
 
-ZPos readZmdHeader(const Zbuf& z, ZmdHeader& header, SongWork& song) {
+ZPos readZmdHeader(const Zbuf& z, ZmdHeader& header) {
     if (z.fileSize < kHeaderSize)
         fatalExit(13, texts::zmdHeaderTooShort, static_cast<long long>(z.fileSize));
     header.versionByte = readU8(z, 7);
@@ -49,10 +48,10 @@ ZPos readZmdHeader(const Zbuf& z, ZmdHeader& header, SongWork& song) {
     header.ref36 = keptReference(z, 36);
     header.number40 = readU32(z, 40);
     header.number44 = readU32(z, 44);
-    song.timeSignature = readU16(z, 48);
+    header.timeSignature = readU16(z, 48);
     header.keySignature = readU16(z, 52);
-    song.wholeNoteTicks = readU16(z, 54);
-    song.tempo = static_cast<int16_t>(readU16(z, 56));
+    header.wholeNoteTicks = readU16(z, 54);
+    header.tempo = static_cast<int16_t>(readU16(z, 56));
     header.number60 = readU32(z, 60);
     header.number64 = readU32(z, 64);
     header.number68 = readU32(z, 68);

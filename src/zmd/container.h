@@ -8,7 +8,6 @@
 
 #include "zmd/zbuf.h"
 
-struct SongWork;
 
 struct ZmdHeader {
     uint8_t versionByte = 0;
@@ -21,7 +20,10 @@ struct ZmdHeader {
     ZPos ref36 = kNoPosition;
     uint32_t number40 = 0;
     uint32_t number44 = 0;
+    uint16_t timeSignature = 0;
     uint16_t keySignature = 0;
+    uint16_t wholeNoteTicks = 0;
+    int16_t tempo = -1;
     uint32_t number60 = 0;
     uint32_t number64 = 0;
     uint32_t number68 = 0;
@@ -48,7 +50,7 @@ struct TrackExtra {
 // Fills the header copy and the song-wide time signature, timebase and tempo
 // (0xFFFF reads as -1: no tempo). Returns 80, the first position after the
 // header. A file shorter than the header is refused (status 13).
-ZPos readZmdHeader(const Zbuf& z, ZmdHeader& header, SongWork& song);
+ZPos readZmdHeader(const Zbuf& z, ZmdHeader& header);
 
 // The table's first word as a signed 16-bit value, plus 1.
 int32_t trackCountOf(const Zbuf& z, ZPos table);

@@ -41,7 +41,8 @@ CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switc
     run.c.options = conversionOptions();
     run.c.zbuf = zbufOf(image);
     initSongWork(run.c.song);
-    readZmdHeader(run.c.zbuf, run.c.header, run.c.song);
+    readZmdHeader(run.c.zbuf, run.c.header);
+    takeHeaderValues(run.c.header, run.c.song);
     run.c.MTrk.push_back(trackedAlloc(16384, "MTrk[0] tovo"));
     console().captureOut = &run.out;
     struct Uncapture {

@@ -30,7 +30,8 @@ Walked walk(const std::vector<uint8_t>& file, int32_t currentPort = 0,
     Walked w;
     w.z = zbufOf(file);
     initSongWork(w.song);
-    readZmdHeader(w.z, w.header, w.song);
+    readZmdHeader(w.z, w.header);
+    takeHeaderValues(w.header, w.song);
     w.result = walkTrackTable(w.z, w.header, currentPort, mask, w.ti, w.tx);
     return w;
 }
@@ -117,10 +118,8 @@ TEST(ZmdHeaderRead, FillsHeaderAndSong) {
     b.track().end();
     Zbuf z = zbufOf(b.build());
     ZmdHeader header;
-    SongWork song;
-    initSongWork(song);
 
-    EXPECT_EQ(readZmdHeader(z, header, song), 80);
+    EXPECT_EQ(readZmdHeader(z, header), 80);
 
     EXPECT_EQ(header.versionByte, 0x3A);
     EXPECT_EQ(header.commonSection, b.positionOf("common"));
@@ -129,9 +128,9 @@ TEST(ZmdHeaderRead, FillsHeaderAndSong) {
     EXPECT_EQ(header.number20, 0xD6u);
     EXPECT_EQ(header.keySignature, 0xFE01);
     EXPECT_EQ(header.bytes72, (std::array<uint8_t, 6>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(song.timeSignature, 0x0304);
-    EXPECT_EQ(song.wholeNoteTicks, 193);
-    EXPECT_EQ(song.tempo, -1);
+    EXPECT_EQ(header.timeSignature, 0x0304);
+    EXPECT_EQ(header.wholeNoteTicks, 193);
+    EXPECT_EQ(header.tempo, -1);
 }
 
 TEST(ZmdHeaderRead, ShortFileIsRefused) {
@@ -141,8 +140,7 @@ TEST(ZmdHeaderRead, ShortFileIsRefused) {
     file.resize(79);
     Zbuf z = zbufOf(file);
     ZmdHeader header;
-    SongWork song;
-    FatalError failure = failureOf([&] { readZmdHeader(z, header, song); });
+    FatalError failure = failureOf([&] { readZmdHeader(z, header); });
     EXPECT_EQ(failure.status, 13);
     EXPECT_NE(failure.message.find("79"), std::string::npos);
 }
@@ -290,7 +288,8 @@ TEST(ZmdRealSongs, EveryShippedSongLoadsAndWalks) {
         Walked w;
         ASSERT_EQ(loadFile(entry.path().string(), w.z), 0) << name;
         initSongWork(w.song);
-        readZmdHeader(w.z, w.header, w.song);
+        readZmdHeader(w.z, w.header);
+    takeHeaderValues(w.header, w.song);
         w.result = walkTrackTable(w.z, w.header, 0, Options{}.channelMask, w.ti, w.tx);
         for (const TrackInfo& info : w.ti) {
             EXPECT_GE(info.data, 80) << name;
