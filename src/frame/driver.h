@@ -1,4 +1,4 @@
-// The conversion driver: one run converts one ZMD file into one SMF.
+// The command-line program: one run converts one ZMD file into one SMF.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,10 +13,6 @@ void resetProcessState();
 // The whole run: switches, loading, conversion, writing. Returns the status
 // of a failed conversion, or 0; every other failure ends it through fatalExit.
 int runConversion(int argc, char** argv);
-
-// Converts a loaded image with the switches already in force and returns the
-// SMF bytes (identity check, header, common section, tracks, marks, MThd).
-std::vector<uint8_t> convertImage(Conversion& conversion);
 
 // A whole conversion of a file's bytes held in memory, with the switches as
 // they would stand on the command line before the source name: the SMF bytes
