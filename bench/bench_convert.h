@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/driver.h"
+#include "cli/driver.h"
 #include "support/stress_song.h"
 #include "support/zmd_builder.h"
 

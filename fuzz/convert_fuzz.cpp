@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
-#include "frame/driver.h"
-#include "frame/fatal.h"
+#include "base/console.h"
+#include "cli/driver.h"
+#include "base/fatal.h"
 #include "support/smf_reader.h"
 
 namespace {

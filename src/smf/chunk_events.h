@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frame/alloc.h"
+#include "base/alloc.h"
 
 inline constexpr uint32_t kMTrkTag = 0x4D54726B;  // "MTrk"
 inline constexpr int32_t kChunkHeaderSize = 8;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/fatal.h"
-#include "frame/texts.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 #include "smf/outbuf.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/alloc.h"
+#include "base/alloc.h"
 
 // A controller cell that no data byte (0..127) can equal: the next control
 // change of that controller is always written.

@@ -1,7 +1,7 @@
 #include "smf/outbuf.h"
 
-#include "frame/fatal.h"
-#include "frame/texts.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 
 void growForWrite(TrackedBlock& buffer, int64_t end) {
     if (end <= 0) fatalExit(13, "%s", texts::writeBeforeBuffer);

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "frame/alloc.h"
+#include "base/alloc.h"
 
 // Growth made by a write past the end (a long exclusive, a long text).
 inline constexpr int32_t kOverflowGrowth = 16384;

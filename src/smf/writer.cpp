@@ -15,8 +15,8 @@
 #include <stdio_ext.h>
 #endif
 
-#include "frame/fatal.h"
-#include "frame/texts.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 #include "smf/chunk_events.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"

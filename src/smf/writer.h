@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/alloc.h"
+#include "base/alloc.h"
 #include "zmd/container.h"
 
 // The portWord of a disabled track: it gets a chunk, which is never written.

@@ -1,7 +1,7 @@
 #include "zmd/container.h"
 
-#include "frame/fatal.h"
-#include "frame/texts.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 
 namespace {
 

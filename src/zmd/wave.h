@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/alloc.h"
+#include "base/alloc.h"
 #include "zmd/zbuf.h"
 
 inline constexpr int32_t kWaveEntries = 255;     // entries 0..254

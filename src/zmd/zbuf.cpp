@@ -1,7 +1,7 @@
 #include "zmd/zbuf.h"
 
-#include "frame/fatal.h"
-#include "frame/texts.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 
 void failOutsideImage(ZPos position) {
     fatalExit(13, texts::brokenZmd, static_cast<long long>(position));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/texts.h"
+#include "base/texts.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

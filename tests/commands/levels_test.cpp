@@ -1,7 +1,7 @@
 // Level and controller commands: volume with its level table and fade
 // scaling, velocity, panpot, damper, bend range, control change and NRPN,
 // with the clamping of relative changes and of values past the data range.
-#include "commands/levels.h"
+#include "convert/levels.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/alloc.h"
+#include "base/alloc.h"
 #include "smf/encode.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"

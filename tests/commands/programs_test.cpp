@@ -2,7 +2,7 @@
 // re-send rule, program words with bank bits, port and channel assignment
 // with the port meta event, the exclusive identity, @R, transpose and the
 // direct note-on.
-#include "commands/programs.h"
+#include "convert/programs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/dispatch.h"
-#include "frame/alloc.h"
+#include "convert/dispatch.h"
+#include "base/alloc.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

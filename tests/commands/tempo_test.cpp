@@ -2,7 +2,7 @@
 // tempo in beats per minute or for a timer value, the cases without a
 // divisor, and the tempo commands of the tracks writing into the conductor
 // track, whose buffer grows by the tempo commands' own rule.
-#include "engine/tempo.h"
+#include "convert/tempo.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/alloc.h"
-#include "frame/console.h"
-#include "frame/switches.h"
+#include "base/alloc.h"
+#include "base/console.h"
+#include "cli/switches.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

@@ -2,7 +2,7 @@
 // leaves every track, the first [!] passage its own track, the keys of later
 // marks follow the cut, unpaired [@] marks are reported, and a chunk the walk
 // cannot read stops the cutting.
-#include "debugcmd/abstimesort.h"
+#include "convert/abstimesort.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "debugcmd/chunk_writer.h"
-#include "debugcmd/cut_section.h"
-#include "engine/conversion.h"
-#include "frame/console.h"
+#include "convert/cut_section.h"
+#include "convert/conversion.h"
+#include "base/console.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "frame/alloc.h"
+#include "base/alloc.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"

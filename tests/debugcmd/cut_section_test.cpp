@@ -2,7 +2,7 @@
 // exactly at a, the first event behind a, the track's own cue point), what
 // the collapse keeps, running status across removed events, the re-timing
 // behind the passage, growth of a full buffer, and chunks the walk cannot read.
-#include "debugcmd/cut_section.h"
+#include "convert/cut_section.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "debugcmd/chunk_writer.h"
-#include "frame/console.h"
+#include "base/console.h"
 #include "smf/encode.h"
 #include "support/smf_reader.h"
 

@@ -1,16 +1,16 @@
 // The debug command 0xC5: the [do] mark, the [!] and [@] cue marks with the
 // table they are recorded in, key and time signatures in the conductor, and
 // unknown sub-commands.
-#include "debugcmd/debugcmd.h"
+#include "convert/debugcmd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
-#include "frame/driver.h"
-#include "frame/fatal.h"
+#include "base/console.h"
+#include "cli/driver.h"
+#include "base/fatal.h"
 #include "smf/writer.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/texts.h"
+#include "base/texts.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
-#include "frame/texts.h"
+#include "base/console.h"
+#include "base/texts.h"
 #include "support/run_tool.h"
 #include "support/stress_song.h"
 #include "support/zmd_builder.h"

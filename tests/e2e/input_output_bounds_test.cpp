@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/fatal.h"
-#include "frame/texts.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

@@ -2,7 +2,7 @@
 // and its per-channel cache, bank and program suppression, text events.
 #include <gtest/gtest.h>
 
-#include "engine/emitters.h"
+#include "convert/emitters.h"
 #include "engine_support.h"
 #include "smf/encode.h"
 

@@ -3,9 +3,9 @@
 // relative velocities.
 #include <gtest/gtest.h>
 
-#include "engine/notes.h"
+#include "convert/notes.h"
 #include "engine_support.h"
-#include "frame/texts.h"
+#include "base/texts.h"
 
 using namespace engine_test;
 

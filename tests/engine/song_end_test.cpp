@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine_support.h"
-#include "frame/texts.h"
+#include "base/texts.h"
 
 using namespace engine_test;
 

@@ -1,6 +1,6 @@
 // The allocation table keeps one entry per block with every tag it was given;
 // a block that the table does not hold is a consistency failure.
-#include "frame/alloc.h"
+#include "base/alloc.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
-#include "frame/fatal.h"
+#include "base/console.h"
+#include "base/fatal.h"
 #include "support/convert.h"
 
 namespace {

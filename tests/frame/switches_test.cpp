@@ -1,7 +1,7 @@
 // The command line as the user types it: switch letters in either case, the
 // channel lists of -p and -m, the names of -e and -o, the help texts and every
 // refusal with its status and message.
-#include "frame/switches.h"
+#include "cli/switches.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
-#include "frame/fatal.h"
-#include "frame/texts.h"
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 
 namespace {
 

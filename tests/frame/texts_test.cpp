@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/texts.h"
+#include "base/texts.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ TEST(Texts, HelpLinesDecodeToTheUsageAndTipsTexts) {
 
 // A text added to texts.h without a row above would go unchecked.
 TEST(Texts, EveryDeclaredTextHasARow) {
-    std::ifstream file(std::string(TOVO_SOURCE_DIR) + "/src/frame/texts.h");
+    std::ifstream file(std::string(TOVO_SOURCE_DIR) + "/src/base/texts.h");
     ASSERT_TRUE(file.good());
     std::stringstream content;
     content << file.rdbuf();

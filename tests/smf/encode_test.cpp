@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/alloc.h"
-#include "frame/fatal.h"
-#include "frame/texts.h"
+#include "base/alloc.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 #include "smf/outbuf.h"
 #include "support/smf_reader.h"
 

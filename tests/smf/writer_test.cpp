@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/alloc.h"
-#include "frame/driver.h"
-#include "frame/fatal.h"
-#include "frame/switches.h"
-#include "frame/texts.h"
+#include "base/alloc.h"
+#include "cli/driver.h"
+#include "base/fatal.h"
+#include "cli/switches.h"
+#include "base/texts.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 #include "support/convert.h"

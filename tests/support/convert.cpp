@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/console.h"
-#include "frame/driver.h"
-#include "frame/fatal.h"
-#include "frame/switches.h"
+#include "base/console.h"
+#include "cli/driver.h"
+#include "base/fatal.h"
+#include "cli/switches.h"
 #include "smf/outbuf.h"
 #include "support/zmd_builder.h"
 #include "zmd/container.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/alloc.h"
+#include "base/alloc.h"
 
 enum class SmfEventKind { channel, meta, sysex };
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/options.h"
-#include "engine/work.h"
-#include "frame/fatal.h"
-#include "frame/switches.h"
+#include "convert/options.h"
+#include "convert/work.h"
+#include "base/fatal.h"
+#include "cli/switches.h"
 #include "support/convert.h"
 #include "support/zmd_builder.h"
-#include "zmd/load.h"
+#include "cli/load.h"
 
 namespace {
 

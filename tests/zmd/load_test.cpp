@@ -1,4 +1,4 @@
-#include "zmd/load.h"
+#include "cli/load.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/alloc.h"
-#include "frame/fatal.h"
-#include "frame/switches.h"
+#include "base/alloc.h"
+#include "base/fatal.h"
+#include "cli/switches.h"
 #include "support/convert.h"
 #include "support/zmd_builder.h"
 

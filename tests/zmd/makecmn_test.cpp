@@ -1,7 +1,7 @@
 // The common section into the conductor track: tempo, exclusives, titles,
 // waits, the start tick with its rounding and reserve, the signatures, and
 // the pending delta handed to the tick loop.
-#include "zmd/makecmn.h"
+#include "convert/makecmn.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/work.h"
-#include "frame/alloc.h"
-#include "frame/console.h"
-#include "frame/driver.h"
-#include "frame/switches.h"
+#include "convert/work.h"
+#include "base/alloc.h"
+#include "base/console.h"
+#include "cli/driver.h"
+#include "cli/switches.h"
 #include "smf/outbuf.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"

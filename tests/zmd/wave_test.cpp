@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/alloc.h"
-#include "frame/driver.h"
-#include "frame/fatal.h"
+#include "base/alloc.h"
+#include "cli/driver.h"
+#include "base/fatal.h"
 #include "support/convert.h"
 #include "support/zmd_builder.h"
 

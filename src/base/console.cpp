@@ -1,0 +1,84 @@
+#include "base/console.h"
+
+#include <cstdarg>
+
+#include "base/fatal.h"
+#include "base/texts.h"
+
+namespace {
+// Each thread keeps its own, so that conversions in two threads share nothing.
+thread_local Console theConsole;
+
+void writeTo(std::FILE* stream, const std::string& text) {
+    if (text.empty()) return;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+Console& console() { return theConsole; }
+
+void resetConsole() {
+    if (theConsole.errIsFile && theConsole.err) std::fclose(theConsole.err);
+    theConsole = Console{};
+}
+
+void printErr(const std::string& text) {
+    if (theConsole.captureErr) {
+        theConsole.captureErr->append(text);
+        return;
+    }
+    writeTo(theConsole.err, text);
+}
+
+void printOut(const std::string& text) {
+    if (theConsole.smfOnStdout) {
+        printErr(text);
+        return;
+    }
+    if (theConsole.captureOut) {
+        theConsole.captureOut->append(text);
+        return;
+    }
+    writeTo(stdout, text);
+}
+
+void printOutF(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatTextV(format, args);
+    va_end(args);
+    printOut(text);
+}
+
+void remarkF(const char* format, ...) {
+    if (theConsole.remarks > kRemarkLimit) return;
+    if (++theConsole.remarks > kRemarkLimit) {
+        printOut(texts::remarksLeftOut);
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::string text = formatTextV(format, args);
+    va_end(args);
+    printOut(text);
+}
+
+void printErrF(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatTextV(format, args);
+    va_end(args);
+    printErr(text);
+}
+
+bool redirectErrorStream(const std::string& fileName) {
+    std::FILE* file = std::fopen(fileName.c_str(), "w");
+    if (!file) return false;
+    if (theConsole.errIsFile && theConsole.err) std::fclose(theConsole.err);
+    theConsole.err = file;
+    theConsole.errIsFile = true;
+    theConsole.captureErr = nullptr;  // from now on the file receives the error texts
+    return true;
+}

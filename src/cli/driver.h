@@ -1,0 +1,31 @@
+// The command-line program: one run converts one ZMD file into one SMF.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert/conversion.h"
+
+// Clears every piece of process-wide state, so that one process can run
+// several conversions (tests, the fuzz target).
+void resetProcessState();
+
+// The whole run: switches, loading, conversion, writing. Returns the status
+// of a failed conversion, or 0; every other failure ends it through fatalExit.
+int runConversion(int argc, char** argv);
+
+// A whole conversion of a file's bytes held in memory, with the switches as
+// they would stand on the command line before the source name: the SMF bytes
+// come back, the console texts are collected into out and err. Used by the
+// tests, the fuzz target and the benchmarks; failures throw FatalError.
+std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
+                                     const std::vector<std::string>& switches,
+                                     const Conversion::Limits& limits, std::string& out,
+                                     std::string& err);
+
+// Writes the file to the destination name, or to the standard output with -c.
+void writeSmf(const std::vector<uint8_t>& smf);
+
+// The entry point's wrapper: runs the conversion, prints a fatal message on
+// the error stream and turns it into the process status.
+int runMain(int argc, char** argv);

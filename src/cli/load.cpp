@@ -1,0 +1,202 @@
+#include "cli/load.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "base/alloc.h"
+#include "base/fatal.h"
+#include "cli/switches.h"
+#include "base/texts.h"
+#include "zmd/identity.h"
+
+namespace {
+
+constexpr const char* kSourceExtension = ".ZMD";
+constexpr const char* kDestExtension = ".MID";
+constexpr int32_t kGuardSize = 4;
+constexpr int32_t kStreamStartSize = 16384;
+
+// Where the last path component starts: just after the last directory
+// separator. Both the backslash and "/" separate directories; the scan steps
+// over two-byte Shift-JIS characters, so a second byte 0x5C is no backslash.
+size_t lastComponentStart(const std::string& name) {
+    size_t start = 0;
+    size_t i = 0;
+    while (i < name.size()) {
+        uint8_t byte = static_cast<uint8_t>(name[i]);
+        if (isSjisLeadByte(byte)) {
+            i += 2;
+            continue;
+        }
+        if (byte == '\\' || byte == '/') start = i + 1;
+        ++i;
+    }
+    return start;
+}
+
+// Cuts the name at the last "." of its last path component and appends the
+// extension. A "." that opens the component does not count, so ".song"
+// becomes ".song.MID"; a "." in a directory name never counts.
+std::string withExtension(const std::string& name, const std::string& extension) {
+    size_t component = lastComponentStart(name);
+    size_t dot = name.rfind('.');
+    std::string result = name;
+    if (dot != std::string::npos && dot > component) result.resize(dot);
+    return result + extension;
+}
+
+// Moves the loaded bytes into the image and adds the 0xFF guard.
+Zbuf imageOf(TrackedBlock& block, int32_t fileSize) {
+    Zbuf image;
+    if (block.bytes.size() != static_cast<size_t>(fileSize + kGuardSize))
+        trackedRealloc(block, fileSize + kGuardSize, "zbuf");
+    image.bytes = std::move(block.bytes);
+    for (int32_t i = 0; i < kGuardSize; ++i) image.bytes[static_cast<size_t>(fileSize + i)] = 0xFF;
+    image.fileSize = fileSize;
+    return image;
+}
+
+[[noreturn]] void refuseTooLarge(const std::string& name) {
+    fatalExit(4, texts::sourceTooLarge, name.c_str(), kLargestSource >> 20);
+}
+
+// Reads the rest of a stream of unknown length (a pipe, a FIFO, a device)
+// after its first `stored` bytes, in large blocks, doubling the buffer
+// whenever it is full. One byte beyond the bound is enough to refuse, so an
+// endless input costs at most the bound in memory. POSIX streams carry no
+// text translation, so the standard input is binary as it stands.
+Zbuf readRestOfStream(std::FILE* stream, TrackedBlock& block, int32_t stored,
+                      const std::string& name) {
+    for (;;) {
+        int32_t capacity = static_cast<int32_t>(block.bytes.size());
+        if (stored == capacity) {
+            if (capacity > kLargestSource) refuseTooLarge(name);
+            trackedRealloc(block, std::min(capacity * 2, kLargestSource + 1), "zbuf");
+            capacity = static_cast<int32_t>(block.bytes.size());
+        }
+        size_t got = std::fread(block.bytes.data() + stored, 1,
+                                static_cast<size_t>(capacity - stored), stream);
+        stored += static_cast<int32_t>(got);
+        if (stored < capacity) break;  // end of input or an error
+    }
+    if (std::ferror(stream)) fatalExit(4, texts::readError, name.c_str());
+    if (stored > kLargestSource) refuseTooLarge(name);
+    return imageOf(block, stored);
+}
+
+// Reads the identity first and refuses a file of another kind before its
+// size matters; only then is the rest read. statedSize is the size of a
+// regular file (-1 for a stream): a file that delivers fewer bytes than it
+// states is a read error.
+Zbuf readSource(std::FILE* stream, int64_t statedSize, const std::string& name) {
+    uint8_t prefix[kIdentitySize];
+    size_t wanted = kIdentitySize;
+    if (statedSize >= 0) wanted = std::min<size_t>(wanted, static_cast<size_t>(statedSize));
+    size_t got = std::fread(prefix, 1, wanted, stream);
+    // A stream may end within the identity, which then fails its check; a
+    // regular file that ends before its stated size is a read error.
+    if (std::ferror(stream) || (statedSize >= 0 && got < wanted))
+        fatalExit(4, texts::readError, name.c_str());
+    checkIdentity(prefix, got, name);
+    if (statedSize > kLargestSource) refuseTooLarge(name);
+
+    if (statedSize < 0) {
+        TrackedBlock block = trackedAlloc(kStreamStartSize, "zbuf");
+        std::copy(prefix, prefix + got, block.bytes.begin());
+        return readRestOfStream(stream, block, static_cast<int32_t>(got), name);
+    }
+    int32_t size = static_cast<int32_t>(statedSize);
+    TrackedBlock block = trackedAlloc(size + kGuardSize, "zbuf");
+    std::copy(prefix, prefix + got, block.bytes.begin());
+    size_t rest = static_cast<size_t>(size) - got;
+    if (std::fread(block.bytes.data() + got, 1, rest, stream) < rest)
+        fatalExit(4, texts::readError, name.c_str());
+    return imageOf(block, size);
+}
+
+// No file of that name: nothing there, or a path through something that is no directory.
+bool isMissing(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// Closes the file however the reading ends.
+struct OpenFile {
+    std::FILE* file;
+    ~OpenFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+}  // namespace
+
+bool isSjisLeadByte(int byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+int loadFile(const std::string& name, Zbuf& out) {
+    if (name == "-") {
+        // The standard input may stand anywhere in a file, so its size says
+        // nothing: it is read as a stream.
+        out = readSource(stdin, -1, name);
+        return 0;
+    }
+    OpenFile source{std::fopen(name.c_str(), "rb")};
+    if (!source.file) return errno != 0 ? errno : EIO;
+    struct stat info {};
+    if (::fstat(::fileno(source.file), &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    out = readSource(source.file, S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1,
+                     name);
+    return 0;
+}
+
+std::string destNameFor(const std::string& openedSource, const std::string& givenDest,
+                        const std::string& extension) {
+    if (!givenDest.empty()) return withExtension(givenDest, extension);
+    // Without -o the SMF goes into the current directory.
+    std::string name = withExtension(openedSource, extension);
+    return name.substr(lastComponentStart(name));
+}
+
+Zbuf resolveAndLoad() {
+    SwitchState& state = switchState();
+    const std::string given = state.sourceName;
+
+    // The name work area of the driver, kept in the allocation report.
+    size_t longer = std::max(given.size(), state.destName.size());
+    TrackedBlock workArea = trackedAlloc(
+        static_cast<int32_t>(std::min<size_t>(longer + 16, INT32_MAX)), "filename_ext");
+
+    // The standard input as source needs a destination name or -c.
+    if (!given.empty() && given[0] == '-' && switchValue('c') == -1 && state.destName.empty())
+        fatalExit(11, "%s", texts::destNotSpecified);
+
+    // The name as given first, then with ".ZMD" added. A name that exists
+    // but cannot be read (a directory, no permission) is reported with the
+    // system's reason unless the completed name can be read instead.
+    std::string opened = given;
+    Zbuf image;
+    int failure = loadFile(opened, image);
+    if (failure != 0) {
+        int completedFailure = loadFile(given + kSourceExtension, image);
+        if (completedFailure == 0) {
+            opened = given + kSourceExtension;
+        } else if (!isMissing(failure)) {
+            fatalExit(4, texts::sourceUnreadable, given.c_str(), std::strerror(failure));
+        } else if (!isMissing(completedFailure)) {
+            fatalExit(4, texts::sourceUnreadable, (given + kSourceExtension).c_str(),
+                      std::strerror(completedFailure));
+        } else {
+            fatalExit(1, texts::fileNotFound, given.c_str());
+        }
+    }
+    state.sourceName = opened;
+    state.destName = destNameFor(opened, state.destName, kDestExtension);
+    releaseBlock(workArea);
+    return image;
+}

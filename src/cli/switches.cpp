@@ -1,0 +1,373 @@
+#include "cli/switches.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/texts.h"
+
+namespace {
+
+constexpr int32_t kNotGiven = -1;
+constexpr int32_t kGivenWithoutNumber = -2;
+// An argument longer than this is still read in full, after a warning.
+constexpr size_t kLongArgument = 64;
+constexpr int32_t kChannelsPerPort = 16;
+
+SwitchState theState;
+
+SwitchState initialState() {
+    SwitchState state;
+    state.table.fill(kNotGiven);
+    state.table['l' - 'a'] = 2;
+    state.table['v' - 'a'] = 3;
+    state.channelMask.fill(1);
+    state.channelMaskSet = false;
+    return state;
+}
+
+// One reading of the command line. The real parse writes the process-wide
+// state, prints, redirects the error stream and ends the run where the command
+// line is wrong. A dry scan writes a scratch state, prints and opens nothing,
+// and stops quietly at the first place where the real parse would end the run.
+struct ParseContext {
+    SwitchState& state;
+    bool dryRun;
+    std::array<bool, 26> lettersRead{};  // letters fully read before any stop
+};
+
+// Thrown only in a dry scan, where the real parse would end the run.
+struct ScanStopped {};
+
+void stopIfDry(const ParseContext& context) {
+    if (context.dryRun) throw ScanStopped{};
+}
+
+char lowerCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isSwitchLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+// The switch table has one entry per letter; any other character is a slip of
+// the calling code, which .at() turns into an exception instead of a wild write.
+size_t letterIndex(char letter) {
+    return static_cast<size_t>(lowerCase(letter) - 'a');
+}
+
+int32_t readNumber(ParseContext& context, const std::string& arg, size_t& position) {
+    // A number beyond 2^31 - 1 is refused rather than wrapped: -l4294967296
+    // must not quietly become -l0. The digits stop counting once the value is
+    // past the limit, so no run of digits can overflow.
+    constexpr uint64_t kLargest = static_cast<uint64_t>(INT32_MAX);
+    uint64_t value = 0;
+    while (position < arg.size() && isDigit(arg[position])) {
+        if (value <= kLargest) value = value * 10u + static_cast<uint64_t>(arg[position] - '0');
+        ++position;
+    }
+    if (value > kLargest) {
+        stopIfDry(context);
+        printErr(texts::invalidNumber);
+        printText(1, HelpText::usage);
+    }
+    return static_cast<int32_t>(value);
+}
+
+// One end of a channel-list item: an optional port letter a..d (either case;
+// port A when missing) and an optional number.
+struct ChannelEnd {
+    int32_t port = 0;
+    int32_t number = 0;
+    bool hasNumber = false;
+};
+
+// A channel number is 1..16 within its port. Numbers 0 and above 16 would
+// name entries of another port or outside the mask, so they are refused like
+// an item without a number. The digits stop counting once the value is past 16,
+// so no run of digits can overflow.
+int32_t readChannelNumber(const std::string& arg, size_t& position) {
+    int32_t value = 0;
+    while (position < arg.size() && isDigit(arg[position])) {
+        if (value <= kChannelsPerPort) value = value * 10 + (arg[position] - '0');
+        ++position;
+    }
+    return value;
+}
+
+ChannelEnd readChannelEnd(const std::string& arg, size_t& position) {
+    ChannelEnd end;
+    if (position < arg.size()) {
+        char c = lowerCase(arg[position]);
+        if (c >= 'a' && c <= 'd') {
+            end.port = c - 'a';
+            ++position;
+        }
+    }
+    if (position < arg.size() && isDigit(arg[position])) {
+        end.number = readChannelNumber(arg, position);
+        end.hasNumber = true;
+    }
+    return end;
+}
+
+[[noreturn]] void refuseChannelList(const ParseContext& context) {
+    stopIfDry(context);
+    fatalExit(-1, "%s", texts::badChannelList);
+}
+
+int32_t maskEntryOf(const ChannelEnd& end) {
+    return end.port * kChannelsPerPort + end.number - 1;
+}
+
+// Both ends lie within 0..63 once their numbers are 1..16, so the mask is
+// never written outside its 64 entries. A range whose start lies after its end
+// sets nothing.
+void setChannelRange(SwitchState& state, const ChannelEnd& first, const ChannelEnd& last,
+                     uint8_t value) {
+    for (int32_t entry = maskEntryOf(first); entry <= maskEntryOf(last); ++entry) {
+        state.channelMask[static_cast<size_t>(entry)] = value;
+    }
+}
+
+// One item: [port] [number] [ "-" [port] [number] ].
+size_t readChannelItem(ParseContext& context, const std::string& arg, size_t position,
+                       uint8_t value) {
+    ChannelEnd first = readChannelEnd(arg, position);
+    ChannelEnd last = first;
+    if (position < arg.size() && arg[position] == '-') {
+        ++position;
+        last = readChannelEnd(arg, position);
+        if (!first.hasNumber && last.hasNumber) {
+            first = ChannelEnd{last.port, 1, true};
+        } else if (first.hasNumber && !last.hasNumber) {
+            last = ChannelEnd{first.port, kChannelsPerPort, true};
+        }
+    }
+    if (!first.hasNumber || !last.hasNumber) refuseChannelList(context);
+    for (const ChannelEnd& end : {first, last}) {
+        if (end.number < 1 || end.number > kChannelsPerPort) refuseChannelList(context);
+    }
+    setChannelRange(context.state, first, last, value);
+    return position;
+}
+
+size_t readChannelList(ParseContext& context, const std::string& arg, size_t position,
+                       uint8_t value) {
+    // The first list decides the starting mask: -p starts from all muted,
+    // -m from all converted; later lists edit the same mask in order.
+    if (!context.state.channelMaskSet) {
+        context.state.channelMask.fill(static_cast<uint8_t>(1 - value));
+        context.state.channelMaskSet = true;
+    }
+    for (;;) {
+        position = readChannelItem(context, arg, position, value);
+        if (position >= arg.size() || arg[position] != ',') return position;
+        ++position;
+        if (position >= arg.size()) return position;
+    }
+}
+
+void setSource(ParseContext& context, const std::string& name) {
+    if (!context.state.sourceName.empty()) {
+        stopIfDry(context);
+        fatalExit(8, "%s", texts::tooManySources);
+    }
+    context.state.sourceName = name;
+}
+
+// The name of -e or -o: the rest of the argument, kept as typed, or else the
+// whole next argument. Returns the position where reading of letters goes on.
+size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
+                    const std::string& arg, size_t position, char letter) {
+    std::string name;
+    if (position < arg.size()) {
+        name = arg.substr(position);
+        position = arg.size();
+    } else if (index + 1 < argc) {
+        ++index;
+        name = argv[index];
+    } else {
+        stopIfDry(context);
+        fatalExit(7, "%s", letter == 'e' ? texts::eNoOutputFile : texts::oNoZmdFile);
+    }
+    if (letter == 'o') {
+        // An empty name would become ".MID" in the current directory.
+        if (name.empty()) {
+            stopIfDry(context);
+            fatalExit(7, "%s", texts::oEmptyName);
+        }
+        context.state.destName = name;
+    } else if (!context.dryRun && !redirectErrorStream(name)) {
+        fatalExit(7, "%s", texts::eFailedToRedirect);
+    }
+    return position;
+}
+
+// Switch letters are read in either case; what follows -e and -o is a name
+// and keeps its case.
+void readSwitchLetters(ParseContext& context, int argc, char** argv, int& index,
+                       const std::string& arg) {
+    size_t position = 1;
+    while (position < arg.size()) {
+        char letter = lowerCase(arg[position]);
+        if (letter == '?') {
+            stopIfDry(context);
+            printText(0, HelpText::usage);
+        }
+        if (!isSwitchLetter(letter)) {
+            stopIfDry(context);
+            fatalExit(7, texts::invalidSwitch, letter);
+        }
+        ++position;
+        switch (letter) {
+            case 'e':
+            case 'o':
+                position = takeFileName(context, argc, argv, index, arg, position, letter);
+                break;
+            case 'p':
+                position = readChannelList(context, arg, position, 1);
+                break;
+            case 'm':
+                position = readChannelList(context, arg, position, 0);
+                break;
+            default:
+                if (position < arg.size() && isDigit(arg[position])) {
+                    context.state.table[letterIndex(letter)] = readNumber(context, arg, position);
+                } else {
+                    context.state.table[letterIndex(letter)] = kGivenWithoutNumber;
+                }
+                break;
+        }
+        context.lettersRead[letterIndex(letter)] = true;
+    }
+}
+
+// "/" introduces switches as "-" does, but it also starts every absolute
+// path. An argument with a further "/" is a path, whether or not it exists:
+// read as switches, /home/me/Music/x.mid would become -h -o me/Music/x.mid
+// and write where nobody asked. A single-component argument such as /tune is
+// a path only when it names an existing file (or one with ".ZMD" added);
+// otherwise it stays the switches it has always been (/l3, /V2).
+bool isAbsoluteSourcePath(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '/') return false;
+    if (arg.find('/', 1) != std::string::npos) return true;
+    struct stat info {};
+    return stat(arg.c_str(), &info) == 0 || stat((arg + ".ZMD").c_str(), &info) == 0;
+}
+
+void scanArguments(ParseContext& context, int argc, char** argv) {
+    context.state.sourceName.clear();
+    context.state.destName.clear();
+    if (argc <= 1) {
+        stopIfDry(context);
+        printText(0, HelpText::usage);
+    }
+    for (int index = 1; index < argc; ++index) {
+        std::string arg = argv[index];
+        if (arg.size() > kLongArgument && !context.dryRun) printErr(texts::tooLongSwitches);
+        if (arg.empty() || (arg[0] != '-' && arg[0] != '/') || isAbsoluteSourcePath(arg)) {
+            setSource(context, arg);
+        } else if (arg.size() == 1) {
+            setSource(context, "-");  // a lone "-" or "/": the standard input
+        } else {
+            readSwitchLetters(context, argc, argv, index, arg);
+        }
+    }
+}
+
+}  // namespace
+
+SwitchState& switchState() {
+    return theState;
+}
+
+void resetSwitches() {
+    theState = initialState();
+}
+
+int32_t switchValue(char letter) {
+    return theState.table.at(letterIndex(letter));
+}
+
+void setSwitchValue(char letter, int32_t value) {
+    theState.table.at(letterIndex(letter)) = value;
+}
+
+void parseArguments(int argc, char** argv) {
+    ParseContext context{theState, false};
+    scanArguments(context, argc, argv);
+}
+
+void applySwitchDefaults() {
+    int32_t version = switchValue('v');
+    if (version == 2) {
+        printOut(texts::v2Mode);
+        if (switchValue('t') == kNotGiven) setSwitchValue('t', 1);
+    } else if (version == 3) {
+        if (switchValue('t') == kNotGiven) setSwitchValue('t', 0);
+    } else {
+        fatalExit(11, "%s", texts::vSwitchInvalid);
+    }
+
+    if (switchValue('f') == kNotGiven) setSwitchValue('f', 20);
+
+    int32_t timer = switchValue('t');
+    if (timer >= 3) fatalExit(11, "%s", texts::tSwitchInvalid);
+    if (timer == 1) printOut(texts::timerBMode);
+    if (timer == 2) printOut(texts::timerAMode);
+
+    if (switchValue('h') == 1) printText(0, HelpText::tips);
+
+    int32_t exclusiveDelta = switchValue('x');
+    if (exclusiveDelta == kNotGiven) setSwitchValue('x', 0);
+    if (exclusiveDelta == kGivenWithoutNumber) fatalExit(11, "%s", texts::xSwitchNeedsDelta);
+}
+
+Options conversionOptions() {
+    Options options;
+    options.loopPasses = switchValue('l');
+    options.fadeSpeed = switchValue('f');
+    options.exclusiveSpacing = switchValue('x');
+    int32_t timer = switchValue('t');
+    options.timer = timer == kGivenWithoutNumber ? 0 : timer;  // -t alone: the MIDI timer
+    options.zmsVersion = switchValue('v');
+    options.roundTempo = switchValue('u') != kNotGiven;
+    int32_t r = switchValue('r');
+    options.keyOffSuppress = r == kGivenWithoutNumber ? 1 : (r == kNotGiven ? 0 : r);
+    options.initCodes = switchValue('i');
+    options.statusEveryMessage = switchValue('s') != kNotGiven;
+    options.channelMask = theState.channelMask;
+    return options;
+}
+
+void printText(int32_t status, HelpText which) {
+    // helpLines holds the usage lines, an end mark, the tips lines, an end mark.
+    size_t line = 0;
+    if (which == HelpText::tips) {
+        while (texts::helpLines[line] != nullptr) ++line;
+        ++line;
+    }
+    for (; texts::helpLines[line] != nullptr; ++line) {
+        printOut(std::string(texts::helpLines[line]) + "\n");
+    }
+    throw FatalError{status, ""};
+}
+
+bool commandLineGivesSwitch(int argc, char** argv, char letter) {
+    SwitchState scratch = initialState();
+    ParseContext context{scratch, true};
+    try {
+        scanArguments(context, argc, argv);
+    } catch (const ScanStopped&) {
+        // the real parse ends the run here; later letters are never read
+    }
+    return context.lettersRead.at(letterIndex(letter));
+}

@@ -1,0 +1,70 @@
+#include "convert/bends.h"
+
+#include "convert/dispatch.h"
+#include "convert/emitters.h"
+#include "convert/notes.h"
+
+namespace {
+
+// 0xB8 and 0xB9 both replace the bend base and cancel glides and the LFO part.
+void setBendBase(Conversion& c, int32_t i, int16_t base) {
+    size_t index = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[index];
+    track.bendBase = base;
+    track.pitchLfoOffset = 0;
+    track.slideOffset = 0;
+    putPitchBend(c.encoder, c.bendCache, c.MTrk[index], c.writePos[index], c.currentTick, track,
+                 track.bendBase);
+    track.autoBendFlags = 0;
+}
+
+}  // namespace
+
+void readPortamentoNote(Conversion& c, int32_t i, int32_t mode) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    uint8_t k1 = nextByte(c, track);
+    uint8_t k2 = nextByte(c, track);
+    track.portaDelay = (k1 & 0x80) != 0 ? static_cast<int16_t>(nextLength(c, track)) : 0;
+    if ((k2 & 0x80) != 0) {
+        track.portaTicks = static_cast<int16_t>(nextLength(c, track));
+        track.portaTimeMemory = track.portaTicks;
+    } else {
+        track.portaTicks = track.portaTimeMemory;
+    }
+    uint16_t step = nextLength(c, track);
+    uint16_t gate = nextLength(c, track);
+    uint8_t velocityByte = nextByte(c, track);
+    portamentoNote(c, i, mode, step, gate, velocityByte, static_cast<uint8_t>(k1 & 0x7F),
+                   static_cast<uint8_t>(k2 & 0x7F));
+}
+
+void cmdAutoBendSwitch(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    uint8_t on = nextByte(c, track);
+    track.autoBendFlags = on != 0 ? 1 : 0;
+    if (on == 0) {
+        track.slideOffset = 0;
+        track.bendBase = 0;
+    }
+}
+
+void cmdTieLegato(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    if (nextByte(c, track) != 0) {
+        track.trackFlags |= 0x10;
+    } else {
+        track.trackFlags &= static_cast<uint8_t>(~0x10);
+        track.legatoBend = 0;
+    }
+}
+
+void cmdSetBend(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    setBendBase(c, i, static_cast<int16_t>(nextWord(c, track)));
+}
+
+void cmdDetune(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    int32_t detune = static_cast<int16_t>(nextWord(c, track));
+    setBendBase(c, i, static_cast<int16_t>(detune * 683 / 64));
+}

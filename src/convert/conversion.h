@@ -1,0 +1,74 @@
+// Everything one conversion works on: the loaded image, the header and
+// song-wide state, the track buffers with their write positions, the
+// per-track state and the recorded marks. The driver owns it; the common
+// section, the tick loop and every command receive it by reference.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert/marks.h"
+#include "convert/emitters.h"
+#include "convert/options.h"
+#include "convert/work.h"
+#include "base/alloc.h"
+#include "base/random.h"
+#include "zmd/container.h"
+#include "zmd/wave.h"
+#include "zmd/zbuf.h"
+
+struct Conversion {
+    Options options;
+    std::string sourceName;  // as the messages name the source
+    Zbuf zbuf;
+    ZmdHeader header;
+    SongWork song;
+
+    // Buffer 0 is the conductor track, 1..n the performance tracks.
+    std::vector<TrackedBlock> MTrk;
+    std::vector<int32_t> writePos;   // write position in each buffer
+    std::vector<TrackWork> tracks;   // 0: conductor (only lastEventTick is used)
+    std::vector<TrackInfo> ti;       // n records
+    std::vector<TrackExtra> tx;      // n records
+    TrackedBlock mthd;
+
+    std::vector<DebugMark> debug;    // recorded marks; capacity doubles when full
+    int32_t debugCapacity = 100;
+
+    int32_t trackCount = 0;          // n
+    int32_t disabledCount = 0;
+    int32_t startTick = 0;
+    int32_t pendingDelta = 0;        // delta left unwritten at the end of the conductor
+    int32_t currentPort = 0;         // port last selected by the common section
+    // Drawn from wherever a modulation needs a random value, also where the
+    // conversion is otherwise only read.
+    mutable RandomState random;
+    EncoderState encoder;            // running-status mode and the controller cache
+    BendCache bendCache;             // the last pitch bend of each channel
+    WaveMemory waves;                // the wave shapes the common section defines
+    int32_t currentTick = 0;
+    int32_t conductorLastTick = 0;   // absolute tick of the conductor's last written event
+
+    // Work done so far, against the limits that stop a song that never ends.
+    int64_t workDone = 0;
+    struct Limits {
+        int32_t songTicks = 1 << 22;
+        int64_t work = int64_t{1} << 31;
+        int32_t commandsInOneTick = 1 << 20;
+        // Bytes of tracked memory (track buffers, texts, the tables that
+        // grow with the song, the allocation table) the conversion may take
+        // beyond the loaded image; beyond it the heap counts as exhausted
+        // (status 10). A buffer that grows is copied once in a while, which
+        // may take as much again for a moment: with the image and the
+        // program, no song takes more than 512 MiB.
+        int64_t heap = int64_t{240} << 20;
+    } limits;
+
+    // Switch values the tick loop reads often.
+    int32_t zmsVersion = 3;
+    int32_t keyOffSuppress = 0;
+    int32_t initSpacing = 0;
+};
+
+// The TrackWork of SMF track i (0 = the conductor).
+inline TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }

@@ -1,0 +1,163 @@
+#include "convert/convert.h"
+
+#include <new>
+#include <string>
+
+#include "convert/abstimesort.h"
+#include "convert/makemtrk.h"
+#include "convert/song_end.h"
+#include "base/alloc.h"
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/texts.h"
+#include "convert/makecmn.h"
+#include "smf/outbuf.h"
+#include "smf/writer.h"
+#include "zmd/identity.h"
+#include "zmd/wave.h"
+
+namespace {
+
+constexpr int32_t kTrackBufferSize = 16384;
+constexpr int32_t kMarkReserve = 1024;
+// An SMF division of 0 is meaningless to every player; a song without a
+// timebase is written with the driver's usual 192 ticks per whole note.
+constexpr uint16_t kDefaultDivision = 48;
+
+void allocateTrackBuffers(Conversion& c) {
+    int32_t n = c.trackCount;
+    c.MTrk.resize(static_cast<size_t>(n) + 1);
+    for (int32_t i = 1; i <= n; ++i) {
+        c.MTrk[static_cast<size_t>(i)] = trackedAlloc(kTrackBufferSize, formatText("MTrk[%d]", i));
+    }
+}
+
+// Every chunk gets room for what the cutting of marked passages inserts.
+void reserveForMarks(Conversion& c) {
+    for (size_t i = 0; i < c.MTrk.size(); ++i) {
+        TrackedBlock& buffer = c.MTrk[i];
+        trackedRealloc(buffer, capacityOf(buffer) + kMarkReserve,
+                       formatText("MTrk[%d]", static_cast<int>(i)));
+    }
+}
+
+uint16_t divisionOf(const SongWork& song) {
+    uint16_t division = static_cast<uint16_t>(song.wholeNoteTicks / 4);
+    return division != 0 ? division : kDefaultDivision;
+}
+
+}  // namespace
+
+std::vector<uint8_t> convertImage(Conversion& c) {
+    const std::string& name = c.sourceName;
+    // The loader has checked the identity before reading on; an image given
+    // in memory is checked here.
+    if (c.zbuf.fileSize > kLargestSource)
+        fatalExit(4, texts::sourceTooLarge, name.c_str(), kLargestSource >> 20);
+    checkIdentity(c.zbuf.bytes.data(), static_cast<size_t>(c.zbuf.fileSize), name);
+    allocationTable().heapLimit = allocationTable().heapBytes + c.limits.heap;
+
+    initSongWork(c.song);
+    c.song.timer = c.options.timer;
+    readZmdHeader(c.zbuf, c.header);
+    takeHeaderValues(c.header, c.song);
+
+    if (c.MTrk.empty()) c.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
+    if (c.mthd.id == 0) c.mthd = trackedAlloc(14, "MThd tovo");
+    CommonResult common = makeCommon(c, c.options.exclusiveSpacing);
+    c.startTick = common.startTick;
+    c.pendingDelta = common.pendingDelta;
+
+    TrackTableResult table =
+        walkTrackTable(c.zbuf, c.header, c.currentPort, c.options.channelMask, c.ti, c.tx);
+    c.trackCount = table.trackCount;
+    c.disabledCount = table.disabledCount;
+    c.debug.clear();
+    c.debugCapacity = 100;
+    allocateTrackBuffers(c);
+
+    makeMTrk(c);
+
+    if (!c.debug.empty()) {
+        reserveForMarks(c);
+        abstimesort(c);
+    }
+    // The driver sets a bend range of 12 before it plays; a GM instrument
+    // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.
+    if (endSoundingNotes(c) && !c.options.initCodesGiven()) printOut(texts::bendRangeNotSet);
+
+    writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1), divisionOf(c.song));
+    std::vector<uint8_t> smf = assembleSmf(c.mthd, c.MTrk, c.ti);
+    releaseWaveMemory(c.waves);
+    return smf;
+}
+
+std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
+                                  const std::string& name, const Conversion::Limits& limits) {
+    Conversion conversion;
+    conversion.options = options;
+    conversion.sourceName = name;
+    conversion.limits = limits;
+    conversion.random.state = options.randomSeed;
+    conversion.zbuf.bytes.reserve(file.size() + 4);
+    conversion.zbuf.bytes = file;
+    conversion.zbuf.fileSize = static_cast<int64_t>(file.size());
+    conversion.zbuf.bytes.insert(conversion.zbuf.bytes.end(), 4, 0xFF);
+    return convertImage(conversion);
+}
+
+namespace {
+
+// The texts a conversion prints go into the result while it runs; the
+// console's own settings (-c, -e) decide where they would have gone.
+class CollectTexts {
+  public:
+    explicit CollectTexts(tovo::Result& result)
+        : out_(console().captureOut), err_(console().captureErr) {
+        console().captureOut = &result.out;
+        console().captureErr = &result.err;
+        console().remarks = 0;
+    }
+    ~CollectTexts() {
+        console().captureOut = out_;
+        console().captureErr = err_;
+    }
+    CollectTexts(const CollectTexts&) = delete;
+    CollectTexts& operator=(const CollectTexts&) = delete;
+
+  private:
+    std::string* out_;
+    std::string* err_;
+};
+
+tovo::Result convertCollected(const std::vector<uint8_t>& file, const Options& options,
+                              const std::string& name, const Conversion::Limits& limits) {
+    tovo::Result result;
+    try {
+        resetAllocationTable();
+        CollectTexts collect(result);
+        try {
+            result.smf = convertBytes(file, options, name, limits);
+        } catch (const FatalError& failure) {
+            result.status = failure.status & 0xFF;
+            printErr(failure.message);
+        } catch (const std::bad_alloc&) {
+            result.status = 10;
+            printErr(texts::mallocFailed);
+        }
+    } catch (...) {
+        // Nothing crosses the library's boundary; only the collection of the
+        // texts themselves can fail here.
+        result.status = 10;
+    }
+    if (result.status != 0) result.smf.clear();
+    return result;
+}
+
+}  // namespace
+
+tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options& options,
+                           const std::string& name) {
+    return convertCollected(zmd, options, name, Conversion::Limits{});
+}
+

@@ -1,0 +1,19 @@
+// One conversion, from a loaded image to the bytes of the MIDI file: the
+// library's entry (tovo::convert, include/tovo/tovo.h) and the steps behind
+// it. Nothing here reads the command line or prints on its own.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert/conversion.h"
+
+// Converts a loaded image with its options and returns the SMF bytes
+// (identity check, header, common section, tracks, marks, MThd).
+std::vector<uint8_t> convertImage(Conversion& conversion);
+
+// One conversion of a file's bytes with the options and limits; failures
+// end it through fatalExit (FatalError), as everywhere below the library's
+// entry.
+std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
+                                  const std::string& name, const Conversion::Limits& limits);

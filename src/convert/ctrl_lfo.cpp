@@ -1,0 +1,420 @@
+#include "convert/ctrl_lfo.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/arith.h"
+#include "convert/shapes.h"
+#include "convert/emitters.h"
+#include "base/random.h"
+#include "zmd/wave.h"
+
+// Choices where the driver's own behaviour gives no usable answer:
+// - Every negative output style (-128..-1) is the stepped kind, in the
+//   restart, the per-tick step and the waveform command alike.
+// - The sawtooth's value goes back to its start at the end of each period
+//   (where the first step after a start puts it), so every period repeats
+//   the same ramp instead of running off to the controller's limit.
+// - Waveform numbers 5..7 have no shape: their increment is 0, and the block
+//   holds its origin. A wave-memory entry without samples gives 0 samples.
+// - The stepped kind has nine stage points and eight depths: the ninth point
+//   repeats the eighth depth, and no stage follows it.
+// - A value sent on its own that does not fit a controller's data byte (a
+//   stepped depth at the restart, an origin with a negative depth, a reset
+//   value) is held at 0 or 127, as is every sum.
+// - Products of samples and depths are formed in 64 bits and held within the
+//   32-bit 16.16 range; a depth period of 0 counts as 1.
+
+namespace {
+
+using namespace shapes;
+
+constexpr int8_t kNoDepth = -128;
+
+// ctrlLfoFlags bits.
+constexpr uint8_t kProduced = 0x01;
+constexpr uint8_t kDepthChange = 0x02;
+constexpr uint8_t kRestartPending = 0x04;
+constexpr uint8_t kOnlyAtNotes = 0x10;
+constexpr uint8_t kRestartAtEveryNote = 0x80;
+// effectFlags bit: the controller modulations follow the notes.
+constexpr uint8_t kCtrlLfosRun = 0x20;
+
+// The accumulated depth change stays within -128.0 .. 127.0, a random value
+// within 0 .. 127.0.
+constexpr int64_t kAccumLow = -0x800000;
+constexpr int64_t kAccumHigh = 0x7F0000;
+constexpr int64_t kRandomHigh = 0x7F0000;
+
+
+bool isBlock(int block) {
+    return block >= 0 && block < 4;
+}
+
+
+
+
+bool versionThreeScaling(const Conversion& c) {
+    return c.zmsVersion >= 3;
+}
+
+bool steppedStyle(const TrackWork& track, size_t b) {
+    return track.ctrlLfoTarget[b] < 0;
+}
+
+int8_t depthZero(const TrackWork& track, size_t b) {
+    return track.ctrlLfoDepth[b][0];
+}
+
+// The speed divides the increments; 0xE6 never leaves it at 0.
+int64_t speedOf(const TrackWork& track, size_t b) {
+    int16_t speed = track.ctrlLfoSpeedNow[b];
+    return speed != 0 ? speed : 1;
+}
+
+void sendBlockController(Conversion& c, int32_t i, size_t b, int64_t value) {
+    size_t k = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[k];
+    putControl(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track,
+               track.ctrlLfoController[b], clampDataByte(value));
+}
+
+// The shape's samples lie in [ctrlLfoWaveStart, ctrlLfoWaveEnd).
+bool waveHasSamples(const TrackWork& track, size_t b) {
+    return track.ctrlLfoWaveStart[b] != kNoPosition &&
+           track.ctrlLfoWaveEnd[b] > track.ctrlLfoWaveStart[b];
+}
+
+// A sample of the shape; a position outside its data gives 0.
+int16_t waveSample(const Conversion& c, const TrackWork& track, size_t b, WavePtr position) {
+    if (!waveHasSamples(track, b) || position < track.ctrlLfoWaveStart[b] ||
+        position + kSampleBytes > track.ctrlLfoWaveEnd[b])
+        return 0;
+    return static_cast<int16_t>(readU16(c.zbuf, position));
+}
+
+// Moves the shape's position by its loop type; true when a new sample was
+// reached, false when the position stays (one-shot end, a turn, another
+// loop type).
+bool moveWavePosition(TrackWork& track, size_t b) {
+    if (!waveHasSamples(track, b)) return false;
+    WavePtr& p = track.ctrlLfoWavePos[b];
+    WavePtr start = track.ctrlLfoWaveStart[b];
+    WavePtr end = track.ctrlLfoWaveEnd[b];
+    WavePtr last = end - kSampleBytes;
+    int8_t& direction = track.ctrlLfoWaveDir[b];
+    switch (track.ctrlLfoWaveLoop[b]) {
+        case 0:
+            p += kSampleBytes;
+            if (p >= end) {
+                p = last;
+                return false;
+            }
+            return true;
+        case 1:
+            p += kSampleBytes;
+            if (p >= end) p = start;
+            return true;
+        case 2:
+            if (direction >= 0) {
+                if (p >= last) {
+                    direction = -1;
+                    return false;
+                }
+                p += kSampleBytes;
+                return true;
+            }
+            if (p <= start) {
+                direction = 1;
+                return false;
+            }
+            p -= kSampleBytes;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The value the first step of the built-in shapes starts from: 0 for a
+// positive depth, the depth's size for a negative one.
+int32_t shapeStartValue(int8_t depth) {
+    return depth > 0 ? 0 : -depth * kOneUnit;
+}
+
+// The first increment of a shape at its start, 16.16.
+int64_t startIncrement(const Conversion& c, const TrackWork& track, size_t b) {
+    int8_t depth = depthZero(track, b);
+    int16_t wave = track.ctrlLfoWave[b];
+    if (wave > kRandom && wave < kFirstWaveMemory) return 0;
+    int64_t x = depth;
+    if (wave >= kFirstWaveMemory) {
+        x = waveSample(c, track, b, track.ctrlLfoWaveStart[b]);
+        if (versionThreeScaling(c)) x *= depth;
+    }
+    if (wave == kRandom) x *= drawRandom(c.random) % 128;
+    if (wave == kSquare) x = depth > 0 ? 0 : depth;
+    int64_t increment = x * kOneUnit;
+    int64_t speed = speedOf(track, b);
+    if (wave == kSawtooth || wave == kOneShot) increment = increment / 2 / speed / 2;
+    if (wave == kTriangle) increment = increment / speed / 2;
+    if (wave >= kRandom && versionThreeScaling(c)) increment /= 32;
+    return increment;
+}
+
+// Once per step while the depth change is on, at most ctrlLfoDepthDeltaCount
+// times (0: without limit).
+void changeDepth(TrackWork& track, size_t b) {
+    if ((track.ctrlLfoFlags[b] & kDepthChange) == 0) return;
+    uint16_t count = static_cast<uint16_t>(track.ctrlLfoDepthDeltaCount[b]);
+    if (count != 0 && static_cast<uint16_t>(track.ctrlLfoDepthDeltaDone[b]) >= count) return;
+    int64_t period = track.ctrlLfoDepthPeriod[b] != 0 ? track.ctrlLfoDepthPeriod[b] : 1;
+    int64_t change = int64_t{track.ctrlLfoDepthDelta[b]} * kOneUnit / period;
+    track.ctrlLfoDepthAccum[b] = static_cast<int32_t>(
+        std::clamp(track.ctrlLfoDepthAccum[b] + change, kAccumLow, kAccumHigh));
+    track.ctrlLfoDepthDeltaDone[b] = wrapAdd16(track.ctrlLfoDepthDeltaDone[b], 1);
+}
+
+// A sample newly reached while walking the shape: reduced by 32 and
+// multiplied by the depth in force in version-3 mode, only negated by a
+// negative depth in version-2 mode.
+int64_t walkedSampleIncrement(const Conversion& c, const TrackWork& track, size_t b,
+                              int16_t sample) {
+    int64_t increment = int64_t{sample} * kOneUnit;
+    int8_t depth = depthZero(track, b);
+    if (versionThreeScaling(c))
+        return increment / 32 * (depth + track.ctrlLfoDepthAccum[b] / kOneUnit);
+    return depth < 0 ? -increment : increment;
+}
+
+// The end of a phase: what each shape does once it has counted its steps.
+// depth is the effective depth, 16.16.
+void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
+    int32_t n = track.ctrlLfoStepCount[b];
+    int64_t speed = speedOf(track, b);
+    int32_t& increment = track.ctrlLfoIncrement[b];
+    int8_t& direction = track.ctrlLfoWaveDir[b];
+    int16_t wave = track.ctrlLfoWave[b];
+    switch (wave) {
+        case kSawtooth:
+            if (n >= 4 * speed) {
+                track.ctrlLfoStepCount[b] = 0;
+                track.ctrlLfoValue[b] = shapeStartValue(depthZero(track, b));
+            }
+            return;
+        case kSquare:
+            if (n >= 2 * speed) {
+                track.ctrlLfoStepCount[b] = 0;
+                increment = clampToInt32(direction > 0 ? int64_t{increment} - depth
+                                                       : int64_t{increment} + depth);
+                direction = static_cast<int8_t>(-direction);
+            }
+            return;
+        case kTriangle:
+            if (n >= 2 * speed) {
+                track.ctrlLfoStepCount[b] = 0;
+                increment =
+                    direction >= 0 ? wrapNegate32(increment) : clampToInt32(depth / (2 * speed));
+                direction = static_cast<int8_t>(-direction);
+            }
+            return;
+        case kOneShot:
+            if (n >= 4 * speed) increment = 0;
+            return;
+        case kRandom:
+            if (n >= speed) {
+                int64_t value = int64_t{drawRandom(c.random) % 128} * depth;
+                if (versionThreeScaling(c)) value /= 32;
+                increment = static_cast<int32_t>(std::clamp<int64_t>(value, 0, kRandomHigh));
+            }
+            return;
+        default:
+            break;
+    }
+    if (wave < kFirstWaveMemory || n < speed) return;
+    track.ctrlLfoStepCount[b] = 0;
+    if (moveWavePosition(track, b)) {
+        int16_t sample = waveSample(c, track, b, track.ctrlLfoWavePos[b]);
+        increment = clampToInt32(walkedSampleIncrement(c, track, b, sample));
+    }
+}
+
+// The stepped kind: at each stage point (ticks after the note-on) the
+// stage's depth is added to the sums as it stands (a negative depth lowers
+// what other blocks give the controller; the sum is held at 0..127 when it
+// is sent); with mode 1 the stages pass silently.
+void stepStages(TrackWork& track, size_t b, ControllerSums& sums) {
+    int8_t k = track.ctrlLfoDepthIndex[b];
+    const std::array<int16_t, 9>& delays = track.ctrlLfoDelay[b];
+    if (k < 0 || k >= static_cast<int8_t>(delays.size())) return;
+    size_t stage = static_cast<size_t>(k);
+    if (static_cast<uint16_t>(track.ticksSinceNoteOn) != static_cast<uint16_t>(delays[stage]))
+        return;
+    int8_t value = depthZero(track, b);
+    if (track.ctrlLfoDepthMode[b] != 1) {
+        value = track.ctrlLfoDepth[b][std::min<size_t>(stage, 7)];
+        track.ctrlLfoDepthIndex[b] = static_cast<int8_t>(k + 1);
+    }
+    if (track.ctrlLfoMode[b] == 1) return;
+    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfoController[b]), value);
+    track.ctrlLfoFlags[b] =
+        static_cast<uint8_t>((track.ctrlLfoFlags[b] | kProduced) & ~kRestartPending);
+}
+
+}  // namespace
+
+void clearControllerSums(ControllerSums& sums) {
+    for (ControllerSums::Entry& entry : sums.entry) entry = ControllerSums::Entry{};
+}
+
+void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value) {
+    for (ControllerSums::Entry& entry : sums.entry) {
+        if (entry.controller == -1 || entry.controller == controller) {
+            entry.controller = controller;
+            entry.total = static_cast<int16_t>(entry.total + value);
+            return;
+        }
+    }
+}
+
+void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums) {
+    size_t index = static_cast<size_t>(track);
+    for (const ControllerSums::Entry& entry : sums.entry) {
+        if (entry.controller == -1) continue;
+        uint8_t value = static_cast<uint8_t>(std::clamp<int32_t>(entry.total, 0, 127));
+        putControl(c.encoder, c.MTrk[index], c.writePos[index], c.currentTick, c.tracks[index],
+                   static_cast<uint8_t>(entry.controller), value);
+    }
+}
+
+void restartCtrlLfo(Conversion& c, int32_t i, int block) {
+    if (!isBlock(block)) return;
+    size_t b = static_cast<size_t>(block);
+    TrackWork& track = workOf(c, i);
+    if (depthZero(track, b) == kNoDepth || track.ctrlLfoMode[b] == 0) return;
+    if (steppedStyle(track, b)) {
+        sendBlockController(c, i, b, depthZero(track, b));
+        track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~(kProduced | kRestartPending));
+    } else {
+        startCtrlLfoWave(c, i, block);
+        track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~kProduced);
+    }
+    track.ctrlLfoDepthIndex[b] =
+        track.ctrlLfoMode[b] == 1 && track.ctrlLfoDepthMode[b] == 1 ? 1 : 0;
+}
+
+void startCtrlLfoWave(Conversion& c, int32_t i, int block) {
+    if (!isBlock(block)) return;
+    size_t b = static_cast<size_t>(block);
+    TrackWork& track = workOf(c, i);
+    int8_t depth = depthZero(track, b);
+    track.ctrlLfoIncrement[b] = clampToInt32(startIncrement(c, track, b));
+    // The origin counts as signed here as in every step.
+    int32_t start = static_cast<int8_t>(track.ctrlLfoOrigin[b]) + (depth < 0 ? depth : 0);
+    sendBlockController(c, i, b, start);
+    // The first step comes delay ticks after the note-on, which may lie
+    // before this tick when the restart happens inside a sounding note.
+    int64_t first = int64_t{c.currentTick} + static_cast<uint16_t>(track.ctrlLfoDelay[b][0]) -
+                    track.ticksSinceNoteOn;
+    track.ctrlLfoNextTick[b] = clampToInt32(first);
+    track.ctrlLfoStepCount[b] = 0;
+    track.ctrlLfoValue[b] = track.ctrlLfoResetValue[b] * kOneUnit;
+    track.ctrlLfoWavePos[b] = track.ctrlLfoWaveStart[b];
+    track.ctrlLfoWaveDir[b] = 1;
+    track.ctrlLfoDepthDeltaDone[b] = 0;
+    track.ctrlLfoNoteCount[b] = 0;
+    track.ctrlLfoDepthAccum[b] = 0;
+}
+
+// A block without a depth never acts, also when the note engine steps
+// every running block.
+void ctrlLfoOutput(Conversion& c, int32_t i, int block, ControllerSums& sums) {
+    if (!isBlock(block)) return;
+    size_t b = static_cast<size_t>(block);
+    TrackWork& track = workOf(c, i);
+    if (depthZero(track, b) == kNoDepth) return;
+    int16_t wave = track.ctrlLfoWave[b];
+    int32_t& value = track.ctrlLfoValue[b];
+    // The first step after a start begins the shape afresh: at every note,
+    // at a pending restart, or once the counted notes reach the period.
+    if (track.ctrlLfoNextTick[b] == c.currentTick &&
+        ((track.ctrlLfoFlags[b] & (kRestartAtEveryNote | kRestartPending)) != 0 ||
+         track.ctrlLfoNoteCount[b] == track.ctrlLfoNotePeriod[b])) {
+        track.ctrlLfoNoteCount[b] = wrapAdd16(track.ctrlLfoNoteCount[b], 1);
+        if (wave < kRandom) value = shapeStartValue(depthZero(track, b));
+    }
+    switch (wave) {
+        case kSawtooth:
+        case kTriangle:
+        case kOneShot:
+            value = wrapAdd32(value, track.ctrlLfoIncrement[b]);
+            break;
+        case kSquare:
+        case kRandom:
+            value = track.ctrlLfoIncrement[b];
+            break;
+        default:
+            value = clampToInt32(-int64_t{track.ctrlLfoIncrement[b]});
+            break;
+    }
+    int64_t v = value;
+    if ((track.ctrlLfoOptions[b] & 0x01) != 0) v = -v;
+    int64_t x = static_cast<int8_t>(track.ctrlLfoOrigin[b]) - v / kOneUnit;
+    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfoController[b]), clampDataByte(x));
+}
+
+void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
+    if (!isBlock(block)) return;
+    size_t b = static_cast<size_t>(block);
+    TrackWork& track = workOf(c, i);
+    if (depthZero(track, b) == kNoDepth) return;
+    track.ctrlLfoStepCount[b] = wrapAdd16(track.ctrlLfoStepCount[b], 1);
+    track.ctrlLfoFlags[b] =
+        static_cast<uint8_t>((track.ctrlLfoFlags[b] | kProduced) & ~kRestartPending);
+    changeDepth(track, b);
+    int64_t depth = int64_t{depthZero(track, b)} * kOneUnit + track.ctrlLfoDepthAccum[b];
+    endOfPhase(c, track, b, depth);
+}
+
+void stepCtrlLfo(Conversion& c, int32_t i, int block, ControllerSums& sums) {
+    if (!isBlock(block)) return;
+    size_t b = static_cast<size_t>(block);
+    TrackWork& track = workOf(c, i);
+    if (track.ctrlLfoMode[b] == 0 || (track.effectFlags & kCtrlLfosRun) == 0 ||
+        depthZero(track, b) == kNoDepth || (track.ctrlLfoFlags[b] & kOnlyAtNotes) != 0)
+        return;
+    if (steppedStyle(track, b)) {
+        stepStages(track, b, sums);
+    } else if (c.currentTick >= track.ctrlLfoNextTick[b]) {
+        ctrlLfoOutput(c, i, block, sums);
+        advanceCtrlLfoWave(c, i, block);
+    }
+}
+
+void sendCtrlLfoResetValue(Conversion& c, int32_t i, int block) {
+    if (!isBlock(block)) return;
+    size_t b = static_cast<size_t>(block);
+    sendBlockController(c, i, b, workOf(c, i).ctrlLfoResetValue[b]);
+}
+
+void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
+    int32_t number = word;
+    if ((word & 0x8000) != 0) {
+        number = (word & 0x7FFF) + 8;
+        checkWave(c.waves, number);
+    }
+    if (!isBlock(block)) return;
+    size_t b = static_cast<size_t>(block);
+    TrackWork& track = workOf(c, i);
+    track.ctrlLfoWave[b] = static_cast<int16_t>(number);
+    track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~kProduced);
+    // A waveform makes a stepped block run its waveform.
+    if (steppedStyle(track, b)) track.ctrlLfoTarget[b] = 0;
+    track.ctrlLfoStepCount[b] = 0;
+    WavePtr start = waveData(c.waves, number);
+    track.ctrlLfoWaveStart[b] = start;
+    track.ctrlLfoWavePos[b] = start;
+    track.ctrlLfoWaveEnd[b] =
+        start == kNoPosition ? kNoPosition : start + 2 * int64_t{waveSampleCount(c.waves, number)};
+    track.ctrlLfoWaveLoop[b] = waveLoopType(c.waves, number);
+    track.ctrlLfoDepthDeltaCount[b] = 0;
+}

@@ -1,0 +1,42 @@
+// The four controller modulations of a track: waveforms or stepped values
+// around an origin, summed per controller and tick and sent as one control
+// change.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "convert/conversion.h"
+
+struct ControllerSums {
+    struct Entry {
+        int8_t controller = -1;  // -1 = free
+        int16_t total = 0;
+    };
+    std::array<Entry, 4> entry{};
+};
+
+void clearControllerSums(ControllerSums& sums);
+// Adds a value to the entry of the controller (the first free or matching entry).
+void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value);
+void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums);
+
+// The block numbers are 0..3; functions given another number do nothing.
+// Restart at a note or tie: the stepped kind sends its first depth, the
+// waveform kind starts its shape.
+void restartCtrlLfo(Conversion& c, int32_t track, int block);
+// Start of the waveform: first increment, start value, tick of the first step.
+void startCtrlLfoWave(Conversion& c, int32_t track, int block);
+// One waveform step's value, added into the sums under the block's controller.
+void ctrlLfoOutput(Conversion& c, int32_t track, int block, ControllerSums& sums);
+// The phase after each step: step count, depth change, end of the shape's phase.
+void advanceCtrlLfoWave(Conversion& c, int32_t track, int block);
+// The per-tick step of one block, adding into the tick's sums.
+void stepCtrlLfo(Conversion& c, int32_t track, int block, ControllerSums& sums);
+
+// Sends the block's controller with its reset value (the block switched off).
+void sendCtrlLfoResetValue(Conversion& c, int32_t track, int block);
+// The waveform of a block from a waveform word: a word with bit 15 set names
+// wave-memory entry (word & 0x7FFF) + 8, which must be registered (status 9
+// otherwise, also for a block number that names no block); the entry's sample
+// pointers and loop type are copied into the block.
+void selectCtrlLfoWave(Conversion& c, int32_t track, int block, uint16_t word);

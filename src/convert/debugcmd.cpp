@@ -1,0 +1,146 @@
+#include "convert/debugcmd.h"
+
+#include <initializer_list>
+
+#include "convert/dispatch.h"
+#include "convert/emitters.h"
+#include "base/console.h"
+#include "base/texts.h"
+#include "smf/encode.h"
+#include "smf/outbuf.h"
+
+namespace {
+
+// Signatures go into the conductor without a tempo command's growth check;
+// they keep the same room free behind them.
+constexpr int32_t kConductorReserve = 1024;
+constexpr int32_t kConductorGrowth = 8192;
+
+// The meta event's opening bytes in the commanding track, at the current tick.
+void openTrackMeta(Conversion& c, int32_t i) {
+    size_t k = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[k];
+    c.writePos[k] += CodeStatus(c.MTrk[k], c.writePos[k], c.currentTick - track.lastEventTick,
+                                track.runningStatus, channelByte(track), 0xFF);
+    track.lastEventTick = c.currentTick;
+}
+
+void putTrackBytes(Conversion& c, int32_t i, std::initializer_list<uint8_t> bytes) {
+    size_t k = static_cast<size_t>(i);
+    for (uint8_t byte : bytes) putByte(c.MTrk[k], c.writePos[k]++, byte);
+}
+
+// [do]: with -l256 the section start is marked for a sequencer (FF 7F 02 58
+// 00; [loop] writes 58 01); with -l0 the output position and the delta that
+// the next event would carry are kept, so that [loop] can drop the section.
+void loopStartMark(Conversion& c, int32_t i, uint8_t length) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    int32_t passes = c.options.loopPasses;
+    if (passes == 256) {
+        openTrackMeta(c, i);
+        putTrackBytes(c, i, {0x7F, 0x02, 0x58, 0x00});
+    }
+    skipBytes(c, track, length);
+    track.loopMarkSeen = 1;
+    track.loopCmdPtr = track.cmdPtr;
+    if (passes == 0) {
+        track.loopOutPtr = c.writePos[static_cast<size_t>(i)];
+        track.loopDelta = c.currentTick - track.lastEventTick;
+    }
+}
+
+// [!] (kind 1) and [@] (kind 2): a cue point in the track, and the mark for
+// the cutting of marked passages.
+void cueMark(Conversion& c, int32_t i, uint8_t kind) {
+    openTrackMeta(c, i);
+    putTrackBytes(c, i, {0x07, 0x03, 0x5B, kind == 1 ? uint8_t{0x21} : uint8_t{0x40}, 0x5D});
+    c.debug.push_back(DebugMark{c.currentTick, i, kind});
+    if (static_cast<int32_t>(c.debug.size()) >= c.debugCapacity) {
+        // The table grows with the song: it takes its share of the heap.
+        trackedCharge(int64_t{c.debugCapacity} * static_cast<int64_t>(sizeof(DebugMark)),
+                      "debug tovo");
+        c.debugCapacity *= 2;
+        c.debug.reserve(static_cast<size_t>(c.debugCapacity));
+    }
+}
+
+// Key and time signatures stand in the conductor, whichever track gives them.
+void writeToConductor(Conversion& c, int32_t written) {
+    c.writePos[0] += written;
+    c.tracks[0].lastEventTick = c.currentTick;
+    growIfBeyondReserve(c.MTrk[0], c.writePos[0], kConductorReserve, kConductorGrowth,
+                        "MTrkStart0 debugcmd");
+}
+
+int32_t conductorDelta(const Conversion& c) {
+    return c.currentTick - c.tracks[0].lastEventTick;
+}
+
+}  // namespace
+
+// Sub-command, length byte, data. The length counts the data of [do] and of
+// unknown sub-commands only; it is taken unsigned, so the pointer never
+// moves backwards.
+void debugCommand(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    uint8_t sub = nextByte(c, track);
+    uint8_t length = nextByte(c, track);
+    switch (sub) {
+        case 0:
+            break;
+        case 1:
+            loopStartMark(c, i, length);
+            break;
+        case 2:
+        case 3:
+            cueMark(c, i, static_cast<uint8_t>(sub - 1));
+            break;
+        case 4: {
+            uint8_t sf = nextByte(c, track);
+            uint8_t mi = nextByte(c, track);
+            writeToConductor(
+                c, writeKeySignature(c.MTrk[0], c.writePos[0], conductorDelta(c), sf, mi));
+            break;
+        }
+        case 5: {
+            uint8_t numerator = nextByte(c, track);
+            uint8_t denominator = nextByte(c, track);
+            uint16_t signature = static_cast<uint16_t>(numerator << 8 | denominator);
+            if (signature == c.song.timeSignature) break;
+            c.song.timeSignature = signature;
+            writeToConductor(
+                c, writeTimeSignature(c.MTrk[0], c.writePos[0], c.song, conductorDelta(c)));
+            break;
+        }
+        default:
+            remarkF(texts::debugUnknown, static_cast<int>(static_cast<int8_t>(sub)));
+            skipBytes(c, track, length);
+            break;
+    }
+}
+
+int32_t writeTimeSignature(TrackedBlock& buffer, int32_t position, const SongWork& song,
+                           int32_t delta) {
+    uint8_t denominator = static_cast<uint8_t>(song.timeSignature);
+    uint8_t power = 0xFF;
+    if (denominator != 0) {
+        power = 0;
+        while (denominator > 1) {
+            denominator = static_cast<uint8_t>(denominator >> 1);
+            ++power;
+        }
+    }
+    int32_t written = putVarLen(buffer, position, delta);
+    const uint8_t bytes[] = {0xFF,  0x58, 0x04, static_cast<uint8_t>(song.timeSignature >> 8),
+                             power, 0x18, 0x08};
+    for (uint8_t byte : bytes) putByte(buffer, position + written++, byte);
+    return written;
+}
+
+int32_t writeKeySignature(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t sf,
+                          uint8_t mi) {
+    int32_t written = putVarLen(buffer, position, delta);
+    const uint8_t bytes[] = {0xFF, 0x59, 0x02, sf, mi};
+    for (uint8_t byte : bytes) putByte(buffer, position + written++, byte);
+    return written;
+}

@@ -1,0 +1,100 @@
+#include "convert/flow.h"
+
+#include "convert/dispatch.h"
+#include "base/console.h"
+#include "base/texts.h"
+
+void endOfData(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    if (track.waitTicks > 0) return;
+    for (size_t slot = 0; slot < 16; ++slot) {
+        if ((track.slotKey[slot] & 0x80) != 0) continue;
+        if (track.slotGate[slot] > track.waitTicks) {
+            track.waitTicks = track.slotGate[slot];
+        } else if (track.slotGate[slot] == -2) {
+            track.slotGate[slot] = 1;
+        }
+    }
+    if (track.waitTicks <= 0) track.playState = 0x81;
+}
+
+void cmdWait(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    track.waitTicks = static_cast<int16_t>(track.waitTicks + nextLength(c, track));
+}
+
+// A signal for a track that does not exist is dropped: no track waits for it.
+void cmdSendSignal(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    int32_t target = (nextWord(c, track) + 1) & 0xFFFF;
+    if (target < 1 || target > c.trackCount) return;
+    TrackWork& other = c.tracks[static_cast<size_t>(target)];
+    if (other.playState == 0x42) {
+        other.playState = 0;
+    } else if (other.playState != 0x81) {
+        other.playState = 0x40;
+    }
+}
+
+void cmdRepeatStart(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    writeU16(c.zbuf, track.cmdPtr + 2, 0);
+    track.cmdPtr += 4;
+}
+
+// A repeat end without a target goes on behind its reference.
+void cmdRepeatEnd(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    ZPos start = resolveBackward(c.zbuf, track.cmdPtr);
+    if (start == kNoPosition) {
+        track.cmdPtr += 4;
+        return;
+    }
+    uint16_t count = readU16(c.zbuf, start);
+    uint16_t counter = readU16(c.zbuf, start + 2);
+    if (counter == count) {
+        track.cmdPtr += 4;
+        return;
+    }
+    writeU16(c.zbuf, start + 2, static_cast<uint16_t>(counter + 1));
+    track.cmdPtr = start + 4;
+}
+
+// The compiler writes a measure number of four bytes behind this code; it is
+// reported as unknown and its number skipped, so that it is not read as notes.
+void cmdMeasureJump(Conversion& c, int32_t i) {
+    cmdUnknown(c, i, 0xCB);
+    skipBytes(c, c.tracks[static_cast<size_t>(i)], 4);
+}
+
+void cmdUnknown(Conversion&, int32_t i, uint8_t opcode) {
+    remarkF(texts::unknownTrackCommand, i, opcode);
+}
+
+void cmdMessageOnly(Conversion& c, int32_t i, uint8_t opcode) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    switch (opcode) {
+        case 0x9F:
+            skipBytes(c, track, 1);
+            remarkF(texts::pcmMode, i);
+            break;
+        case 0xA2:
+            skipBytes(c, track, 1);
+            remarkF(texts::slotSeparation, i);
+            break;
+        case 0xA6:
+            skipBytes(c, track, 1);
+            remarkF(texts::fmFeedback, i);
+            break;
+        case 0xB6:
+        case 0xB7:
+            skipBytes(c, track, 2);
+            remarkF(texts::opmRegister, i);
+            break;
+        case 0xBF:
+            remarkF(texts::gateRatio, static_cast<int16_t>(nextWord(c, track)));
+            break;
+        default:
+            break;
+    }
+}

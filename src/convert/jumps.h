@@ -1,0 +1,27 @@
+// Second-bank commands that move a track's command pointer: the jump flags
+// kept in the image (0xD0, 0xD1, 0xD3, 0xD4), the call and return (0xD5,
+// 0xF9), the pass branches of a repeat (0xD8, 0xD9) and the [loop] end of a
+// [do]..[loop] section (0xF5), where the section is expanded, marked or
+// dropped and the song's closing fade-out begins.
+#pragma once
+#include <cstdint>
+
+#include "convert/conversion.h"
+
+void cmdArmFlag(Conversion& c, int32_t track);        // 0xD0, 0xD1
+void cmdJumpOnce(Conversion& c, int32_t track);       // 0xD3
+void cmdJumpWhenArmed(Conversion& c, int32_t track);  // 0xD4
+void cmdCall(Conversion& c, int32_t track);           // 0xD5
+void cmdPassBranch(Conversion& c, int32_t track);     // 0xD8
+void cmdLastPassExit(Conversion& c, int32_t track);   // 0xD9
+void cmdLoop(Conversion& c, int32_t track);           // 0xF5
+void cmdReturn(Conversion& c, int32_t track);         // 0xF9
+
+// The [loop] handling behind 0xF5's parameter words.
+void loopEnd(Conversion& c, int32_t track);
+
+// The options as the expansion uses them: -l (passes; 0 drops the section,
+// 256 marks it) and -f (speed of the closing fade-out; 0 = none). Values that
+// would make the expansion endless are bounded here.
+int32_t loopPasses(const Options& options);
+int32_t loopFadeSpeed(const Options& options);

@@ -1,0 +1,338 @@
+#include "convert/makecmn.h"
+
+#include <string>
+#include <string_view>
+
+#include "convert/debugcmd.h"
+#include "convert/emitters.h"
+#include "convert/makemtrk.h"
+#include "convert/tempo.h"
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/texts.h"
+#include "smf/encode.h"
+#include "smf/outbuf.h"
+#include "smf/writer.h"
+#include "zmd/wave.h"
+
+namespace {
+
+// Before every command the conductor keeps this much room free, for the
+// events one command writes; a longer message grows the buffer as it is written.
+constexpr int32_t kCommonReserve = 4096;
+constexpr int32_t kCommonGrowth = 16384;
+// Item blocks nest only a level or two in real data; the limit keeps a
+// broken file from nesting them until the stack runs out.
+constexpr int kMaxItemDepth = 64;
+// The body of an exclusive message is counted in a signed 16-bit word.
+constexpr uint32_t kLongestExclusive = 0x8000;
+
+// The conductor chunk while the common section fills it. During the commands
+// the start tick is the sum of the deltas written; time that has passed
+// since the last event waits in the pending delta for the next one.
+struct CommonWriter {
+    Conversion& c;
+    int32_t position = 0;
+    int64_t tick = 0;     // absolute tick of the last event written
+    int64_t pending = 0;  // time since then, not yet written
+};
+
+TrackedBlock& conductor(CommonWriter& w) {
+    return w.c.MTrk[0];
+}
+
+void checkCommonLength(const CommonWriter& w, int64_t ticks) {
+    int32_t limit = w.c.limits.songTicks;
+    if (ticks > limit) fatalExit(14, texts::commonTooLong, limit);
+}
+
+// The delta of the next event: the pending time plus the given spacing. The
+// event stands that much after the previous one, and nothing is pending any more.
+int32_t takeDelta(CommonWriter& w, int64_t spacing) {
+    int64_t delta = w.pending + spacing;
+    checkCommonLength(w, w.tick + delta);
+    w.tick += delta;
+    w.pending = 0;
+    return static_cast<int32_t>(delta);
+}
+
+// ---- reading the section ----
+
+ZPos skipFixed(const Zbuf& z, ZPos p, int64_t count) {
+    if (!insideImage(z, p, count)) failOutsideImage(p + count);
+    return p + count;
+}
+
+// A string: bytes up to and including the terminating zero.
+ZPos skipString(const Zbuf& z, ZPos p) {
+    while (readU8(z, p) != 0) ++p;
+    return p + 1;
+}
+
+std::string readString(const Zbuf& z, ZPos p) {
+    std::string text;
+    for (uint8_t byte = readU8(z, p); byte != 0; byte = readU8(z, ++p))
+        text.push_back(static_cast<char>(byte));
+    return text;
+}
+
+ZPos skipItems(const Zbuf& z, ZPos p, int depth);
+
+// A nested item block and the zero byte that must close it.
+ZPos skipNestedBlock(const Zbuf& z, ZPos p, int depth) {
+    p = skipItems(z, p, depth + 1);
+    if (readU8(z, p) != 0) remarkF("%s", texts::ppcError);
+    return p + 1;
+}
+
+// One item's body, p standing behind its type word. The types 0x06 and 0x12
+// begin with a word v: with v non-zero the body is v, a name string and (for
+// 0x12) 4 bytes; with v zero a fixed run counted from v.
+ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth) {
+    switch (type) {
+        case 0x02:
+        case 0x0C:
+        case 0x0E:
+        case 0x16:
+            return skipFixed(z, p, 12);
+        case 0x04:
+        case 0x18:
+            return skipFixed(z, p, 10);
+        case 0x08:
+        case 0x0A:
+        case 0x14:
+            return skipFixed(z, p, 8);
+        case 0x06:
+            p = readU16(z, p) != 0 ? skipString(z, p + 2) : skipFixed(z, p, 10);
+            return skipNestedBlock(z, p, depth);
+        case 0x10: {
+            static const int64_t rest[] = {5, 9, 9, 13};
+            return skipFixed(z, p + 1, rest[readU8(z, p) & 3]);
+        }
+        case 0x12:
+            p = readU16(z, p) != 0 ? skipFixed(z, skipString(z, p + 2), 4) : skipFixed(z, p, 8);
+            return skipNestedBlock(z, p, depth);
+        case 0x1A:
+            return skipString(z, p);
+        default:
+            return p;
+    }
+}
+
+// The items of a block up to the type word 0; returns the position behind it.
+ZPos skipItems(const Zbuf& z, ZPos p, int depth) {
+    if (depth > kMaxItemDepth)
+        fatalExit(13, texts::commonItemsTooDeep, kMaxItemDepth, static_cast<long long>(p));
+    for (uint16_t type = readU16(z, p); type != 0; type = readU16(z, p)) {
+        p = skipItemBody(z, p + 2, type, depth);
+    }
+    return p + 2;
+}
+
+// ---- the commands that write events ----
+
+void commonTempo(CommonWriter& w, ZPos& p) {
+    uint16_t bpm = readU16(w.c.zbuf, p);
+    p += 2;
+    int32_t delta = takeDelta(w, 0);
+    w.position += writeTempo(conductor(w), w.position, delta, bpm, w.c.song);
+}
+
+// Meta event bytes taken from the image as they stand (zeros included).
+void putImageBytes(CommonWriter& w, ZPos from, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+        putByte(conductor(w), w.position++, readU8(w.c.zbuf, from + k));
+}
+
+// An exclusive message, its comment (if any) as a text event before it; each
+// stands the exclusive spacing after the event before it.
+void commonExclusive(CommonWriter& w, ZPos& p, int32_t spacing) {
+    const Zbuf& z = w.c.zbuf;
+    uint8_t commentLength = readU8(z, p + 1);
+    ZPos comment = p + 2;
+    ZPos lengthField = skipFixed(z, comment, commentLength);
+    uint32_t length = readU32(z, lengthField);
+    if (length == 0 || length > kLongestExclusive)
+        fatalExit(13, texts::commonExclusiveLength, static_cast<long long>(lengthField), length);
+    int32_t body = static_cast<int32_t>(length - 1);  // behind its 0xF0, which is not copied
+    ZPos data = lengthField + 5;
+    ZPos end = skipFixed(z, data, body);
+
+    uint8_t ownStatus = 0;
+    if (commentLength != 0) {
+        w.position +=
+            CodeStatus(conductor(w), w.position, takeDelta(w, spacing), ownStatus, 0, 0xFF);
+        putByte(conductor(w), w.position++, 0x01);
+        w.position += putVarLen(conductor(w), w.position, commentLength);
+        putImageBytes(w, comment, commentLength);
+    }
+    w.position += CodeStatus(conductor(w), w.position, takeDelta(w, spacing), ownStatus, 0, 0xF0);
+    w.position += putVarLen(conductor(w), w.position, body);
+    putImageBytes(w, data, body);
+    p = end;
+}
+
+bool startsWith(std::string_view text, size_t at, std::string_view label) {
+    return text.size() >= at + label.size() && text.compare(at, label.size(), label) == 0;
+}
+
+// A title that carries its own label, at its start or behind a line end, is
+// printed as it stands; any other gets "TITLE:" in front.
+void printTitle(const std::string& text) {
+    bool labelled = false;
+    for (size_t at : {size_t{0}, size_t{2}}) {
+        labelled = labelled || startsWith(text, at, texts::titleLabel) ||
+                   startsWith(text, at, texts::composerLabel);
+    }
+    remarkF(texts::titleLine, labelled ? "" : texts::titleLabel, text.c_str());
+}
+
+// Title (type 3) and comment (type 1) text events; a leading line end and
+// the closing ones are dropped.
+void commonText(CommonWriter& w, ZPos& p, uint8_t type) {
+    std::string text = readString(w.c.zbuf, p);
+    p += static_cast<ZPos>(text.size()) + 1;
+    if (type == 3) printTitle(text);
+    std::string_view body = text;
+    if (startsWith(body, 0, "\r\n")) body.remove_prefix(2);
+    w.position += putText(conductor(w), w.position, takeDelta(w, 0), 0, type,
+                          withoutTrailingLineEnds(body));
+}
+
+// A wait of count units, each wholeNoteTicks x tempo / 3600 ticks (truncated),
+// delays the next event and the start of the performance.
+void commonWait(CommonWriter& w, ZPos& p) {
+    int32_t count = static_cast<int32_t>(readU32(w.c.zbuf, p));
+    int32_t perCount = (int32_t{w.c.song.wholeNoteTicks} * w.c.song.tempo) / 3600;
+    int64_t ticks = int64_t{count} * perCount;
+    if (ticks < 0) fatalExit(13, texts::commonWaitBackwards, static_cast<long long>(p));
+    w.pending += ticks;
+    checkCommonLength(w, w.tick + w.pending);
+    p += 4;
+}
+
+// One command at p (its command byte already read); p moves behind it.
+void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
+    Zbuf& z = w.c.zbuf;
+    switch (command) {
+        case 0x00:  // the version the data was written for; switch -v rules
+            p = skipFixed(z, p, 1);
+            break;
+        case 0x04:
+            p = readU8(z, p) == 0 ? skipFixed(z, p, 8) : skipString(z, p);
+            break;
+        case 0x08:
+            commonTempo(w, p);
+            break;
+        case 0x0C:
+            w.c.song.wholeNoteTicks = readU16(z, p);
+            p = skipFixed(z, p, 18);
+            break;
+        case 0x10:
+        case 0x14:
+            p = skipFixed(z, p, 128);
+            break;
+        case 0x18:
+            p = skipFixed(z, p, 49);
+            break;
+        case 0x1C:
+            p += defineWave(w.c.waves, z, p);
+            break;
+        case 0x20:
+            p = skipString(z, skipString(z, skipFixed(z, p, 8)));
+            p = skipItems(z, p, 0);
+            break;
+        case 0x24:
+            p = skipFixed(z, p, 2);
+            break;
+        case 0x28:
+            p = skipString(z, p);
+            break;
+        case 0x2C:
+            p = skipFixed(z, p, 1);
+            break;
+        case 0x30:
+            w.c.currentPort = readU8(z, p++);
+            break;
+        case 0x34:
+            commonExclusive(w, p, spacing);
+            break;
+        case 0x38:
+            p = skipFixed(z, p, 1);
+            p = readU8(z, p) == 0 ? skipFixed(z, p, 5) : skipString(z, p);
+            break;
+        case 0x3C:
+        case 0x48:
+            break;
+        case 0x40:
+            commonText(w, p, 3);
+            break;
+        case 0x44:
+            commonText(w, p, 1);
+            break;
+        case 0x4C:
+            commonWait(w, p);
+            break;
+        default:
+            remarkF(texts::makeCommonUnknown, command);
+            break;
+    }
+}
+
+// The time the init codes of switch -i take before the performance.
+int64_t initCodeReserve(const CommonWriter& w) {
+    int32_t spacing = w.c.options.initCodes;
+    if (spacing <= 0) return 0;
+    if (spacing > w.c.limits.songTicks / 15)
+        fatalExit(14, texts::commonTooLong, w.c.limits.songTicks);
+    return initCodeTime(w.c.options);
+}
+
+}  // namespace
+
+CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
+    CommonWriter w{c};
+    w.position = openChunk(conductor(w));
+    SongWork& song = c.song;
+    if (song.tempo != -1) {
+        w.position += writeTempo(conductor(w), w.position, takeDelta(w, 0), song.tempo, song);
+    } else {
+        song.tempo = 120;
+    }
+
+    if (c.header.commonSection != kNoPosition) {
+        ZPos p = c.header.commonSection;
+        for (uint8_t command = readU8(c.zbuf, p++); command != 0xFF;
+             command = readU8(c.zbuf, p++)) {
+            growIfBeyondReserve(conductor(w), w.position, kCommonReserve, kCommonGrowth,
+                                "MTrk_ makeCmn");
+            commonCommand(w, command, p, exclusiveSpacing);
+        }
+    }
+
+    int64_t startTick = w.tick + w.pending + initCodeReserve(w);
+    checkCommonLength(w, startTick);
+    if (c.options.loopPasses != 256) {
+        // The performance begins on a whole note; the gap is pending.
+        int64_t remainder = song.wholeNoteTicks != 0 ? startTick % song.wholeNoteTicks : 0;
+        w.pending = remainder != 0 ? song.wholeNoteTicks - remainder : 0;
+        startTick += w.pending;
+        if (song.timeSignature != 0) {
+            w.position += writeTimeSignature(conductor(w), w.position, song, takeDelta(w, 0));
+        } else {
+            song.timeSignature = 0x0404;
+        }
+        uint16_t key = c.header.keySignature;
+        if (key != 0) {
+            w.position +=
+                writeKeySignature(conductor(w), w.position, takeDelta(w, 0),
+                                  static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
+        }
+    } else {
+        w.pending = startTick;
+    }
+
+    putU32(conductor(w), 4, static_cast<uint32_t>(w.position - 8));
+    c.conductorLastTick = static_cast<int32_t>(w.tick);
+    return CommonResult{static_cast<int32_t>(startTick), static_cast<int32_t>(w.pending)};
+}

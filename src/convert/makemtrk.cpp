@@ -1,0 +1,236 @@
+#include "convert/makemtrk.h"
+
+#include <algorithm>
+#include <string>
+
+#include "convert/dispatch.h"
+#include "convert/emitters.h"
+#include "convert/notes.h"
+#include "convert/tempo.h"
+#include "base/fatal.h"
+#include "base/texts.h"
+#include "convert/tick_effects.h"
+#include "smf/encode.h"
+#include "smf/outbuf.h"
+#include "smf/writer.h"
+
+namespace {
+
+constexpr int32_t kTrackReserve = 1024;
+constexpr int32_t kTrackGrowth = 8192;
+// Work is counted in units of about what it takes to step over one byte of
+// the song; the weights below hold on this machine within a factor of two,
+// so that the work limit bounds the time any song can take.
+constexpr int64_t kWorkPerService = 16;      // gates, dispatch, counters of a serviced tick
+constexpr int64_t kWorkPerCommand = 48;      // besides the bytes it steps over (a note: its slots and restarts)
+constexpr int64_t kWorkPerStep = 5;          // one modulation step
+constexpr int64_t kWorkPerByteWritten = 5;   // an event costs more than its bytes
+
+// The track comment of the extra record, or nothing when the track has none.
+std::string trackName(const Zbuf& z, const TrackInfo& info, const TrackExtra& extra) {
+    if (info.extraRef == kNoPosition || readU32(z, info.extraRef) == 0 || extra.text == kNoPosition)
+        return {};
+    uint32_t length = readU32(z, extra.text);
+    if (length == 0) return {};
+    ZPos text = extra.text + 4;
+    if (!insideImage(z, text, length)) failOutsideImage(text + length);
+    return std::string(z.bytes.begin() + text, z.bytes.begin() + text + length);
+}
+
+// With -l256 the performance tracks' clocks run ahead of the song's ticks by
+// the init-code spacing, or by the exclusive spacing -x without one.
+int32_t clockLead(const Conversion& c) {
+    if (c.options.loopPasses != 256) return 0;
+    return c.initSpacing > 0 ? c.initSpacing : c.options.exclusiveSpacing;
+}
+
+// Opens track i's chunk and writes what precedes its first tick: the port
+// select, the track name, the init codes of its channel.
+void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
+    size_t index = static_cast<size_t>(i);
+    TrackedBlock& buffer = c.MTrk[index];
+    int32_t& position = c.writePos[index];
+    position = openChunk(buffer);
+    TrackWork& track = c.tracks[index];
+    initTrackWork(c.ti[index - 1], c.tx[index - 1], track);
+
+    bool markedLoop = c.options.loopPasses == 256;
+    if (track.portSetting == 0x7FFF) {
+        track.playState = 0x81;
+    } else {
+        if (track.portSetting > 0x8000) {
+            const uint8_t portMeta[] = {0x00, 0xFF, 0x21, 0x01,
+                                        static_cast<uint8_t>(track.portSetting - 0x8000)};
+            for (uint8_t byte : portMeta) putByte(buffer, position++, byte);
+            c.song.portMetaUsed = 1;
+        }
+        std::string name = trackName(c.zbuf, c.ti[index - 1], c.tx[index - 1]);
+        std::string_view shown = withoutTrailingLineEnds(name);
+        if (!shown.empty()) position += putText(buffer, position, 0, 0, 3, shown);
+    }
+
+    // A disabled track takes its channel's init codes too, into a chunk that is
+    // never written: a later track on that channel then starts without them.
+    int cacheIndex = channelIndex(track.channelId);
+    if (c.options.initCodesGiven() && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
+        int32_t T = markedLoop ? c.startTick : c.startTick - c.pendingDelta;
+        int32_t delay = T - initCodeTime(c.options);
+        if (delay < 0) delay = 0;
+        position += writeInitCodes(c.encoder, buffer, position, c.options.initCodesFull(),
+                                   c.initSpacing, delay, channelByte(track));
+        initCodesDone[static_cast<size_t>(cacheIndex)] = true;
+        track.lastEventTick = T - clockLead(c);
+    } else {
+        track.lastEventTick = -clockLead(c);
+    }
+}
+
+// Tested before every command; the tag is only formatted when the buffer grows.
+void growTrackBuffer(Conversion& c, int32_t i) {
+    size_t index = static_cast<size_t>(i);
+    if (c.writePos[index] <= capacityOf(c.MTrk[index]) - kTrackReserve) return;
+    growIfBeyondReserve(c.MTrk[index], c.writePos[index], kTrackReserve, kTrackGrowth,
+                        formatText("MTrkStart[%d] makeMTrk", i));
+}
+
+void countWork(Conversion& c, int64_t amount) {
+    c.workDone += amount;
+    if (c.workDone > c.limits.work) fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
+}
+
+// One serviced tick of one track: gates, commands until it must wait, effects.
+// Its work is what it costs: a unit for the service and for every command,
+// the bytes the commands step over (a stream, a text, a word list is as long
+// as the file makes it), the bytes written, and the modulation steps.
+void serviceTrack(Conversion& c, int32_t i) {
+    size_t index = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[index];
+    int32_t startPosition = c.writePos[index];
+    expireGates(c, i);
+    int32_t commands = 0;
+    while (track.waitTicks == 0 && (track.playState & 0x0F) == 0) {
+        growTrackBuffer(c, i);
+        ZPos before = track.cmdPtr;
+        dispatchTrackCommand(c, i);
+        // Counted at once: repeats without a wait can run a long scan many
+        // times over within one tick.
+        countWork(c, kWorkPerCommand + std::max<int64_t>(0, int64_t{track.cmdPtr} - before));
+        if (++commands > c.limits.commandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
+    }
+    int64_t work = kWorkPerService;
+    if ((track.playState & 0x0F) == 0) work += kWorkPerStep * tickEffects(c, i);
+    work += kWorkPerByteWritten * std::max(0, c.writePos[index] - startPosition);
+    countWork(c, work);
+}
+
+void closeChunks(Conversion& c) {
+    c.writePos[0] = closeChunk(c.MTrk[0], c.writePos[0], 0);
+    for (int32_t i = 1; i <= c.trackCount; ++i) {
+        size_t index = static_cast<size_t>(i);
+        int32_t delta = c.currentTick - c.tracks[index].lastEventTick - 1;
+        c.writePos[index] = closeChunk(c.MTrk[index], c.writePos[index], delta);
+    }
+}
+
+}  // namespace
+
+int32_t initCodeTime(const Options& options) {
+    if (options.initCodesFull()) return 15 * options.initSpacing();
+    if (options.initCodesGiven()) return 3 * options.initSpacing();
+    return 0;
+}
+
+int32_t writeInitCodes(EncoderState& encoder, TrackedBlock& buffer, int32_t position, bool full,
+                       int32_t spacing, int32_t delay, uint8_t channelId) {
+    struct Event {
+        uint8_t status, data1, data2;
+    };
+    int32_t written = 0;
+    auto writeGroup = [&](const Event* events, size_t count) {
+        uint8_t runningStatus = 0;  // each group starts with its status byte
+        for (size_t e = 0; e < count; ++e) {
+            int32_t delta = spacing + (e == 0 ? delay : 0);
+            written += Code3(encoder, buffer, position + written, delta, runningStatus, channelId,
+                             events[e].status, events[e].data1, events[e].data2);
+        }
+        delay = 0;
+    };
+    if (full) {
+        static const Event resetGroup[] = {
+            {0xB0, 121, 0}, {0xB0, 124, 0}, {0xB0, 127, 0}, {0xB0, 122, 127}, {0xB0, 101, 0},
+            {0xB0, 100, 1}, {0xB0, 6, 64},  {0xB0, 38, 0},  {0xB0, 101, 0},   {0xB0, 100, 2},
+            {0xB0, 6, 64},  {0xB0, 7, 63},  {0xB0, 10, 64}, {0xE0, 0x00, 0x40}};
+        writeGroup(resetGroup, std::size(resetGroup));
+    }
+    static const Event bendRangeGroup[] = {{0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 12}};
+    writeGroup(bendRangeGroup, std::size(bendRangeGroup));
+    return written;
+}
+
+void songFadeTick(Conversion& c) {
+    SongWork& song = c.song;
+    if (song.songFadeSpeed == 0) return;
+    song.songFadeLevel = static_cast<uint16_t>(song.songFadeLevel - song.songFadeSpeed / 256);
+    if (song.songFadeSpeed > 0 && song.songFadeLevel > 0x8000) {
+        song.songFadeLevel = 0;
+        song.songFadeSpeed = 0;
+        if (song.songFadeTarget == 0) {
+            for (int32_t i = 1; i <= c.trackCount; ++i) c.tracks[static_cast<size_t>(i)].playState = 0x81;
+        }
+    } else if (song.songFadeSpeed < 0 && song.songFadeLevel > 0x8000) {
+        song.songFadeLevel = 0x8000;
+        song.songFadeSpeed = 0;
+    }
+}
+
+void makeMTrk(Conversion& c) {
+    uint8_t statusMode = c.options.statusEveryMessage ? 0xFF : 0xFE;
+    setRunningStatusMode(c.encoder, statusMode);
+    size_t slots = static_cast<size_t>(c.trackCount) + 1;
+    trackedCharge(static_cast<int64_t>(slots * sizeof(TrackWork)), "TrackWork makeMTrk");
+    c.tracks.assign(slots, TrackWork{});
+    c.writePos.assign(slots, 0);
+    c.writePos[0] = 8 + static_cast<int32_t>(getU32(c.MTrk[0], 4));
+
+    c.initSpacing = c.options.initSpacing();
+    c.currentTick = c.startTick;
+    // Tempo events of the tracks count their delta from the conductor's last
+    // event on the tracks' clock, so that they stand at the tick of the command.
+    c.tracks[0].lastEventTick = c.conductorLastTick - clockLead(c);
+
+    computeTimerValue(c.song, c.options.roundTempo);
+    c.zmsVersion = c.options.zmsVersion;
+    c.keyOffSuppress = c.options.keyOffSuppress;
+
+    std::array<bool, 64> initCodesDone{};
+    for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(c, t, initCodesDone);
+    // The init codes went through the controller cache; the tracks start with
+    // it forgotten, so that their own first controllers are always written.
+    setRunningStatusMode(c.encoder, statusMode);
+
+    int32_t notRunning = 0;
+    do {
+        notRunning = 0;
+        songFadeTick(c);
+        // Every track is looked at on every tick, ended or not, so a song of
+        // many tracks spends its work limit sooner.
+        countWork(c, c.trackCount);
+        for (int32_t t = 1; t <= c.trackCount; ++t) {
+            TrackWork& track = c.tracks[static_cast<size_t>(t)];
+            int8_t before = track.dividerCount;
+            track.dividerCount = static_cast<int8_t>(track.dividerCount + 1);
+            if (before < track.stepDivider) continue;
+            track.dividerCount = 0;
+            if ((track.playState & 0x0F) != 0) {
+                ++notRunning;
+                continue;
+            }
+            serviceTrack(c, t);
+        }
+        ++c.currentTick;
+        if (c.currentTick - c.startTick > c.limits.songTicks)
+            fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
+    } while (notRunning < c.trackCount);
+
+    closeChunks(c);
+}

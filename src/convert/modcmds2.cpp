@@ -1,0 +1,282 @@
+#include "convert/modcmds2.h"
+
+#include <array>
+
+#include "convert/dispatch.h"
+#include "base/arith.h"
+#include "convert/ctrl_lfo.h"
+#include "convert/fader.h"
+#include "convert/pitch_lfo.h"
+
+namespace {
+
+// The speed word of a modulation counts half steps, unsigned, and the speed is
+// at least one step: 0xFFFE is the slowest speed, 32767 steps.
+int16_t speedOfWord(uint16_t word) {
+    int16_t speed = static_cast<int16_t>(word / 2);
+    return speed != 0 ? speed : int16_t{1};
+}
+
+// The auto-bend commands share their layout: a flags byte and, when it is not
+// 0, a word per set bit 7..4 (start, target, delay, time). The start and the
+// target pass through convert before they are stored.
+template <typename Convert>
+void readAutoBend(Conversion& c, int32_t i, Convert convert) {
+    TrackWork& track = workOf(c, i);
+    uint8_t flags = nextByte(c, track);
+    if (flags == 0) {
+        track.autoBendFlags = 0;
+        return;
+    }
+    if ((flags & 0x80) != 0) track.bendBase = static_cast<int16_t>(convert(nextWord(c, track)));
+    if ((flags & 0x40) != 0) track.autoBendTarget = static_cast<uint16_t>(convert(nextWord(c, track)));
+    if ((flags & 0x20) != 0) track.autoBendDelay = static_cast<int16_t>(nextWord(c, track));
+    if ((flags & 0x10) != 0) track.autoBendTime = static_cast<int16_t>(nextWord(c, track));
+    track.autoBendFlags = 1;
+}
+
+// Values in 1/64 semitone become bend units at a range of 12 semitones; only
+// whole semitones survive. The 16-bit store keeps the low half of the product.
+int32_t semitonesToBend(uint16_t word) { return static_cast<int16_t>(word) / 64 * 683; }
+
+int32_t asBendUnits(uint16_t word) { return static_cast<int16_t>(word); }
+
+}  // namespace
+
+int32_t readMaskedWords(Conversion& c, TrackWork& track, uint32_t mask, std::span<int16_t> entries) {
+    int32_t read = 0;
+    int16_t previous = entries.back();
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if ((mask >> e & 1u) != 0) {
+            entries[e] = static_cast<int16_t>(nextWord(c, track));
+            ++read;
+        } else {
+            entries[e] = previous;
+        }
+        previous = entries[e];
+    }
+    return read;
+}
+
+int32_t readMaskedBytes(Conversion& c, TrackWork& track, uint32_t mask, std::span<int8_t> entries) {
+    int32_t read = 0;
+    int8_t previous = entries.back();
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if ((mask >> e & 1u) != 0) {
+            entries[e] = static_cast<int8_t>(nextByte(c, track));
+            ++read;
+        } else {
+            entries[e] = previous;
+        }
+        previous = entries[e];
+    }
+    return read;
+}
+
+// Fader settings for one track, all tracks, or the tracks of a device and
+// channel.
+void cmdTrackFader(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int16_t device = static_cast<int16_t>(nextWord(c, track));
+    uint16_t channel = nextWord(c, track);
+    uint8_t flags = nextByte(c, track);
+    uint16_t speed = (flags & 0x01) != 0 ? nextWord(c, track) : 0;
+    uint8_t level = (flags & 0x02) != 0 ? nextByte(c, track) : 0;
+    uint8_t target = (flags & 0x04) != 0 ? nextByte(c, track) : 0;
+    FaderSettings settings{static_cast<int16_t>(speed), level, target};
+    // Only tracks 1..n exist: a track number outside them addresses none.
+    for (int32_t t = 1; t <= c.trackCount; ++t) {
+        if (faderAddresses(c, i, device, channel, t)) applyFader(c, t, settings, flags);
+    }
+}
+
+// The pitch modulation's depth change per cycle: accepted without effect.
+void cmdPitchLfoCycleDepth(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    uint8_t flags = nextByte(c, track);
+    if ((flags & 0x40) != 0) nextLength(c, track);
+    if ((flags & 0x20) != 0) nextLength(c, track);
+    if ((flags & 0x10) != 0) nextLength(c, track);
+}
+
+// Depth change of a controller modulation: on or off, period, delta, count.
+void cmdCtrlLfoDepthChange(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t flags = nextByte(c, track);
+    uint16_t period = (flags & 0x40) != 0 ? nextLength(c, track) : 0;
+    uint8_t delta = (flags & 0x20) != 0 ? nextByte(c, track) : 0;
+    uint16_t count = (flags & 0x10) != 0 ? nextLength(c, track) : 0;
+    if (block < 0) return;
+    size_t b = static_cast<size_t>(block);
+    if ((flags & 0x80) != 0) {
+        track.ctrlLfoFlags[b] |= 0x02;
+    } else {
+        track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~0x02);
+    }
+    if ((flags & 0x40) != 0) track.ctrlLfoDepthPeriod[b] = static_cast<int16_t>(period);
+    if ((flags & 0x20) != 0) track.ctrlLfoDepthDelta[b] = static_cast<int8_t>(delta);
+    if ((flags & 0x10) != 0) track.ctrlLfoDepthDeltaCount[b] = static_cast<int16_t>(count);
+}
+
+void cmdAutoBend(Conversion& c, int32_t i) { readAutoBend(c, i, asBendUnits); }
+
+void cmdAutoBendSemitones(Conversion& c, int32_t i) { readAutoBend(c, i, semitonesToBend); }
+
+// Pitch modulation mode and depths. Any mode but 2 is remembered, and 2
+// returns to it; a new setting restarts the modulation at the next note.
+void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    uint8_t mode = nextByte(c, track);
+    uint8_t mask = nextByte(c, track);
+    if (mode == 2) {
+        track.pitchLfoMode = static_cast<int8_t>(track.pitchLfoSavedMode);
+    } else {
+        track.pitchLfoMode = static_cast<int8_t>(mode);
+        track.pitchLfoSavedMode = mode;
+    }
+    track.trackFlags |= 0x02;
+    track.pitchLfoDepthMode = mask;
+    if (mask == 0) {
+        if (track.pitchLfoMode == 0) switchOffPitchLfo(c, i);
+    } else if (mask == 1) {
+        track.pitchLfoDepth[0] = static_cast<int16_t>(nextWord(c, track));
+        if (track.pitchLfoDepth[0] == 0) {
+            track.pitchLfoMode = 0;
+            switchOffPitchLfo(c, i);
+        }
+        track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
+    } else {
+        readMaskedWords(c, track, mask, track.pitchLfoDepth);
+        track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
+    }
+    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x80);
+}
+
+// Pitch modulation speed: only the single-value form has an effect. The
+// word counts half steps, and the speed is at least one step.
+void cmdPitchLfoSpeed(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    uint8_t mask = nextByte(c, track);
+    if (mask == 1) {
+        track.pitchLfoSpeedNow = speedOfWord(nextWord(c, track));
+        track.pitchLfoStepCount = 0;
+    } else if (mask != 0) {
+        std::array<int16_t, 8> values{};
+        readMaskedWords(c, track, mask, values);
+    }
+}
+
+// Pitch modulation delays: the single-value form sets the delay of every
+// new note, any other mask the nine stage points.
+void cmdPitchLfoDelays(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    uint16_t mask = nextWord(c, track);
+    if (mask == 1) {
+        int16_t delay = static_cast<int16_t>(nextWord(c, track));
+        track.pitchLfoKeyDelay = delay;
+        track.pitchLfoDelay[0] = delay;
+    } else {
+        readMaskedWords(c, track, mask, track.pitchLfoDelay);
+    }
+}
+
+// Controller modulation mode and depths.
+void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t mode = nextByte(c, track);
+    uint8_t mask = nextByte(c, track);
+    std::array<int8_t, 8> unused{};
+    std::array<int8_t, 8>& depths =
+        block < 0 ? unused : track.ctrlLfoDepth[static_cast<size_t>(block)];
+    if (mask == 1) {
+        depths[0] = static_cast<int8_t>(nextByte(c, track));
+    } else if (mask != 0) {
+        readMaskedBytes(c, track, mask, depths);
+    }
+    if (block < 0) return;
+    size_t b = static_cast<size_t>(block);
+    uint8_t savedMode = track.ctrlLfoSavedMode[b];
+    track.ctrlLfoMode[b] = mode;
+    track.ctrlLfoDepthMode[b] = mask;
+    if (mask != 0) {
+        // New depths: the block restarts at the next note.
+        track.ctrlLfoFlags[b] = static_cast<uint8_t>((track.ctrlLfoFlags[b] & ~0x01) | 0x04);
+        track.effectFlags &= static_cast<uint8_t>(~0x30);
+    } else if (savedMode != 0) {
+        // Switching off sends the reset value once, if values may have been sent.
+        if ((track.effectFlags & 0x30) != 0) {
+            sendCtrlLfoResetValue(c, i, block);
+            track.effectFlags &= static_cast<uint8_t>(~0x30);
+        }
+        track.ctrlLfoNoteCount[b] = 0;
+    }
+    if (mode == 2) {
+        track.ctrlLfoMode[b] = track.ctrlLfoSavedMode[b];
+    } else {
+        track.ctrlLfoSavedMode[b] = mode;
+    }
+    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x20);
+}
+
+// Controller modulation speed.
+void cmdCtrlLfoSpeed(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t mask = nextByte(c, track);
+    if (mask == 1) {
+        int16_t speed = speedOfWord(nextWord(c, track));
+        if (block < 0) return;
+        size_t b = static_cast<size_t>(block);
+        track.ctrlLfoSpeedNow[b] = speed;
+        track.ctrlLfoStepCount[b] = 0;
+    } else if (mask != 0) {
+        std::array<int16_t, 8> values{};
+        readMaskedWords(c, track, mask, values);
+    }
+}
+
+// Controller modulation delays: always a masked list of nine words.
+void cmdCtrlLfoDelays(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint16_t mask = nextWord(c, track);
+    std::array<int16_t, 9> unused{};
+    std::array<int16_t, 9>& delays =
+        block < 0 ? unused : track.ctrlLfoDelay[static_cast<size_t>(block)];
+    readMaskedWords(c, track, mask, delays);
+    if (block < 0) return;
+    // Every word read also becomes the key delay, so the last one stays there.
+    for (size_t e = delays.size(); e-- > 0;) {
+        if ((mask >> e & 1u) != 0) {
+            track.ctrlLfoKeyDelay[static_cast<size_t>(block)] = delays[e];
+            break;
+        }
+    }
+}
+
+// Controller modulation target: controller, reset value, origin, inversion.
+void cmdCtrlLfoTarget(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    int32_t block = slotBlock(nextByte(c, track));
+    uint8_t flags = nextByte(c, track);
+    uint8_t controller = (flags & 0x80) != 0 ? nextByte(c, track) : 0;
+    uint8_t resetValue = (flags & 0x40) != 0 ? nextByte(c, track) : 0;
+    uint8_t origin = (flags & 0x20) != 0 ? nextByte(c, track) : 0;
+    uint8_t invert = (flags & 0x10) != 0 ? nextByte(c, track) : 0;
+    if (block < 0) return;
+    size_t b = static_cast<size_t>(block);
+    if ((flags & 0x80) != 0) track.ctrlLfoController[b] = controller;
+    if ((flags & 0x40) != 0) track.ctrlLfoResetValue[b] = resetValue;
+    if ((flags & 0x20) != 0) track.ctrlLfoOrigin[b] = origin;
+    if ((flags & 0x10) != 0) {
+        if (invert != 0) {
+            track.ctrlLfoOptions[b] |= 0x01;
+        } else {
+            track.ctrlLfoOptions[b] &= static_cast<uint8_t>(~0x01);
+        }
+    }
+    // Setting a target switches the block on; the saved mode stays.
+    track.ctrlLfoMode[b] = 1;
+}

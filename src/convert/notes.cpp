@@ -1,0 +1,401 @@
+#include "convert/notes.h"
+
+#include <algorithm>
+
+#include "convert/emitters.h"
+#include "base/console.h"
+#include "base/texts.h"
+#include "convert/ctrl_lfo.h"
+#include "convert/pitch_lfo.h"
+#include "zmd/container.h"
+
+namespace {
+
+constexpr uint16_t kTieGate = 0x8000;
+constexpr uint16_t kHeldGate = 0xFFFF;
+constexpr int16_t kChordMemberGate = -2;
+
+bool isFree(const TrackWork& track, int slot) { return (track.slotKey[static_cast<size_t>(slot)] & 0x80) != 0; }
+
+struct TrackRef {
+    TrackedBlock& buffer;
+    int32_t& position;
+    TrackWork& track;
+};
+
+TrackRef refOf(Conversion& c, int32_t i) {
+    size_t index = static_cast<size_t>(i);
+    return TrackRef{c.MTrk[index], c.writePos[index], c.tracks[index]};
+}
+
+void noteEvent(Conversion& c, int32_t i, uint8_t status, uint8_t key, uint8_t velocity) {
+    TrackRef t = refOf(c, i);
+    putChannelMessage(c.encoder, t.buffer, t.position, c.currentTick, t.track, status, key,
+                      velocity);
+}
+
+uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
+    if (byte == 0x80) return track.velocity;
+    if (byte < 0x80) return byte;
+    uint8_t v = static_cast<uint8_t>(track.velocity + (byte - 0xC0));
+    if ((v & 0x80) != 0) v = byte > 0xC0 ? 127 : 0;
+    return v;
+}
+
+bool keyMatches(const TrackWork& track, int slot, int32_t key) {
+    return static_cast<int8_t>(track.slotKey[static_cast<size_t>(slot)]) == key;
+}
+
+int firstSlot(auto predicate) {
+    for (int slot = 0; slot < 16; ++slot) {
+        if (predicate(slot)) return slot;
+    }
+    return -1;
+}
+
+// The note-offs written when a gate runs out honour -r together with @R.
+void releaseSlot(Conversion& c, int32_t i, int slot) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    if (!(track.noKeyOff != 0 && c.keyOffSuppress != 0))
+        noteEvent(c, i, 0x90, track.slotKey[static_cast<size_t>(slot)], 0);
+    track.slotVelocity[static_cast<size_t>(slot)] |= 0x80;
+    track.soundingCount = static_cast<uint8_t>(track.soundingCount - 1);
+}
+
+// The length of an auto-bend over a note of step s; it is kept as a 16-bit count.
+int16_t autoBendLength(const TrackWork& track, int32_t step) {
+    if (track.autoBendTime > 0) return track.autoBendTime;
+    int64_t length = int64_t{step} - track.autoBendDelay;
+    if (track.autoBendTime == 0) {
+        if (length == 0) length = step != 0 ? step : 1;
+        return static_cast<int16_t>(length);
+    }
+    int64_t shortened = length + track.autoBendTime;
+    return static_cast<int16_t>(shortened > 0 ? shortened : length);
+}
+
+// (difference << 16) / length in the driver's 32-bit arithmetic; a length of
+// 0 gives no step, so that the glide never moves.
+int32_t glideStep(int32_t difference, int32_t length) {
+    if (length == 0) return 0;
+    int64_t shifted = static_cast<int32_t>(static_cast<uint32_t>(difference) << 16);
+    return static_cast<int32_t>(shifted / length);
+}
+
+// Notes slurred with held gates are one sound: the auto-bend spans them all.
+int32_t slurredStep(Conversion& c, const TrackWork& track, int32_t step) {
+    // Wraps modulo 2^32: a hostile chain of held notes may sum past 2^31.
+    uint32_t total = static_cast<uint32_t>(step);
+    ZPos p = track.cmdPtr;
+    while (readU8(c.zbuf, p) < 0x80) {
+        ++p;
+        uint16_t nextStep = 0;
+        uint16_t nextGate = 0;
+        p += readStepLength(c.zbuf, p, nextStep);
+        p += readStepLength(c.zbuf, p, nextGate);
+        ++p;  // velocity
+        if (nextGate != kHeldGate) break;
+        total += nextStep;
+        if (nextStep != step) break;
+    }
+    return static_cast<int32_t>(total);
+}
+
+void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step, bool isNote) {
+    if ((track.effectFlags & 0xA0) != 0) {
+        spreadLfoStages(c, i, static_cast<int16_t>(step), track.ticksSinceNoteOn);
+        if ((track.trackFlags & 0x02) != 0) track.pitchLfoDelay[0] = track.ticksSinceNoteOn;
+        restartPitchLfo(c, i);
+        if ((track.pitchLfoFlags & 0x01) != 0) {
+            track.pitchLfoDelay[0] = track.ticksSinceNoteOn;
+            if (track.pitchLfoMode == -1) track.pitchLfoDelay[1] = 0x7FFF;
+        }
+    }
+    for (int b = 0; b < 4; ++b) {
+        size_t block = static_cast<size_t>(b);
+        uint8_t flags = track.ctrlLfoFlags[block];
+        bool restartAtTie = (flags & 0x40) != 0 && ((flags & 0x20) != 0 || isNote) &&
+                            (track.effectFlags & 0x20) != 0;
+        if ((flags & 0x04) != 0 || restartAtTie) {
+            track.ctrlLfoDelay[block][0] = track.ticksSinceNoteOn;
+            track.effectFlags |= 0x20;
+            restartCtrlLfo(c, i, b);
+        }
+        if ((track.ctrlLfoFlags[block] & 0x01) != 0) {
+            track.ctrlLfoDelay[block][0] = track.ticksSinceNoteOn;
+            if (track.ctrlLfoMode[block] == 0xFF) track.ctrlLfoDelay[block][1] = 0x7FFF;
+        }
+    }
+}
+
+void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) {
+    track.effectFlags |= 0xA0;
+    spreadLfoStages(c, i, static_cast<int16_t>(step), 0);
+    track.legatoBend = 0;
+    track.pitchLfoDelay[0] = track.pitchLfoKeyDelay;
+    track.trackFlags |= 0x02;
+    for (size_t b = 0; b < 4; ++b) {
+        track.ctrlLfoDelay[b][0] = track.ctrlLfoKeyDelay[b];
+        if ((track.ctrlLfoFlags[b] & 0x80) != 0) track.ctrlLfoFlags[b] |= 0x04;
+    }
+    if (track.autoBendFlags != 0) track.autoBendFlags &= 0x7F;
+    if (track.bendBase != track.lastBend) {
+        if (track.portaActive == 0) {
+            track.slideOffset = 0;
+            track.legatoBend = 0;
+        }
+        TrackRef t = refOf(c, i);
+        putPitchBend(c.encoder, c.bendCache, t.buffer, t.position, c.currentTick, track,
+                     track.bendBase);
+    }
+}
+
+void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNote) {
+    ControllerSums sums;
+    bool cleared = false;
+    for (int b = 0; b < 4; ++b) {
+        size_t block = static_cast<size_t>(b);
+        if (track.ctrlLfoMode[block] == 0) continue;
+        uint8_t flags = track.ctrlLfoFlags[block];
+        if ((flags & 0x04) != 0 && ((flags & 0x20) != 0 || isNote)) {
+            if ((track.effectFlags & 0x20) != 0) restartCtrlLfo(c, i, b);
+            track.ctrlLfoNoteCount[block] = static_cast<int16_t>(track.ctrlLfoNoteCount[block] + 1);
+        }
+        // Every running block takes its step at the event; the values are
+        // sent only when a block asks for updates at notes (or at rests).
+        if ((track.ctrlLfoFlags[block] & (isNote ? 0x10 : 0x08)) != 0 && !cleared) {
+            clearControllerSums(sums);
+            cleared = true;
+        }
+        ctrlLfoOutput(c, i, b, sums);
+        advanceCtrlLfoWave(c, i, b);
+    }
+    if (cleared) sendControllerSums(c, i, sums);
+}
+
+void sendKeySplitProgram(Conversion& c, int32_t i, TrackWork& track, uint8_t key) {
+    for (const KeySplitEntry& entry : track.keySplit) {
+        if (entry.lowKey == -1) return;
+        if (entry.lowKey <= key && key <= entry.highKey) {
+            // The bank word holds MSB * 128 + LSB; a word of 0x4000 or more
+            // would give an MSB beyond a data byte, which is sent as 127 as
+            // the bank-select command does.
+            uint16_t bank = static_cast<uint16_t>(entry.bank);
+            uint8_t msb = static_cast<uint8_t>(std::min(bank >> 7, 0x7F));
+            uint8_t lsb = static_cast<uint8_t>(bank & 0x7F);
+            int16_t program = static_cast<int16_t>(entry.program & 0x7F);
+            if (msb != track.lastBankMsb || lsb != track.lastBankLsb || program != track.lastProgram) {
+                TrackRef t = refOf(c, i);
+                putBank(c.encoder, t.buffer, t.position, track, c.currentTick, msb, lsb, false);
+                putProgram(c.encoder, t.buffer, t.position, track, c.currentTick,
+                           static_cast<uint16_t>(program));
+            }
+            return;
+        }
+    }
+}
+
+void closeNoteCommand(TrackWork& track, bool isNote, uint8_t key, int32_t step) {
+    if (!isNote) {
+        track.autoBendFlags |= 0x80;
+        track.lastKey = 1;
+        return;
+    }
+    if ((track.autoBendFlags & 0x01) != 0) {
+        track.autoBendTicks = autoBendLength(track, step);
+        track.slideStep = glideStep(track.autoBendTarget - track.bendBase, track.autoBendTicks);
+        track.slideOffset = 0;
+    }
+    track.lastKey = static_cast<uint8_t>(key + track.transpose);
+    track.portaMode = static_cast<int8_t>(track.portaMode & 0x7F);
+}
+
+}  // namespace
+
+int16_t bendTable(int32_t index) {
+    index = std::clamp(index, 0, 24);
+    return static_cast<int16_t>(std::clamp((index - 12) * 683, -8192, 8191));
+}
+
+int findTiedSlot(const TrackWork& track) {
+    for (int slot = 0; slot < 16; ++slot) {
+        if (track.slotGate[static_cast<size_t>(slot)] == -32768) return slot;
+    }
+    return -1;
+}
+
+void expireGates(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    bool chordReleased = false;
+    for (int slot = 0; slot < 16; ++slot) {
+        size_t s = static_cast<size_t>(slot);
+        if (track.slotGate[s] != 0 || isFree(track, slot)) continue;
+        releaseSlot(c, i, slot);
+        if (track.slotKey[s] == track.lastKey && !chordReleased) {
+            for (int member = 0; member < 16; ++member) {
+                size_t m = static_cast<size_t>(member);
+                if (isFree(track, member) || track.slotGate[m] != kChordMemberGate) continue;
+                releaseSlot(c, i, member);
+                track.slotKey[m] |= 0x80;
+                chordReleased = true;
+            }
+        }
+        track.slotKey[s] |= 0x80;
+    }
+    if (track.waitTicks == 0 &&
+        std::none_of(track.slotGate.begin(), track.slotGate.end(), [](int16_t g) { return g > 0; }))
+        track.autoBendFlags |= 0x80;
+}
+
+void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gate,
+              uint8_t velocityByte) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    bool isNote = key < 0x80;
+    if (c.zmsVersion < 3 && gate < kTieGate && step == 1 && gate <= step) gate = kTieGate;
+    int tied = findTiedSlot(track);
+    int32_t shifted = key + track.transpose;
+    bool bendInTie = (track.trackFlags & 0x10) != 0;
+
+    int slot = -1;
+    bool continued = false;
+    if (isNote) {
+        if (bendInTie && gate != kHeldGate) {
+            slot = tied >= 0 ? tied : firstSlot([&](int s) {
+                return keyMatches(track, s, shifted) && track.slotGate[static_cast<size_t>(s)] < 0;
+            });
+        } else {
+            slot = firstSlot([&](int s) { return keyMatches(track, s, shifted); });
+        }
+        continued = slot >= 0;
+        if (!continued) {
+            if (track.soundingCount == 1 && track.slotGate[0] == -32768 && !bendInTie) {
+                track.slotGate[0] = 0;
+                expireGates(c, i);
+                slot = 0;
+            } else if (bendInTie && gate == kHeldGate && tied >= 0) {
+                track.slotGate[static_cast<size_t>(tied)] = 0;
+                expireGates(c, i);
+                slot = tied;
+            } else {
+                slot = firstSlot([&](int s) { return isFree(track, s); });
+            }
+        }
+        if (slot < 0) {
+            remarkF(texts::cantKeyOn, track.channelId);
+            closeNoteCommand(track, isNote, key, step);
+            return;
+        }
+    } else if (tied >= 0) {
+        slot = tied;
+        continued = true;
+    } else {
+        slot = 0;
+        continued = track.lastKey == 0x81;
+    }
+    size_t s = static_cast<size_t>(slot);
+    track.waitTicks = static_cast<int16_t>(step);
+
+    uint8_t velocity = 0;
+    if (isNote) {
+        if (step == 0 && gate == kTieGate) gate = static_cast<uint16_t>(kChordMemberGate);
+        if (!continued) track.slotKey[s] = static_cast<uint8_t>(shifted);
+        track.slotGate[s] = static_cast<int16_t>(gate);
+        velocity = resolveVelocity(track, velocityByte);
+    }
+
+    int32_t effectiveStep = step;
+    if (continued) {
+        continueLfosAtTie(c, i, track, step, isNote);
+        if (isNote && bendInTie) {
+            track.legatoBend = bendTable(shifted - track.slotKey[s] + 12);
+            track.slideOffset = 0;
+            TrackRef t = refOf(c, i);
+            putPitchBend(c.encoder, c.bendCache, t.buffer, t.position, c.currentTick, track,
+                         track.bendBase);
+        }
+        if (isNote && velocity != (track.slotVelocity[s] & 0x7F)) {
+            track.slotVelocity[s] = velocity;
+            noteEvent(c, i, 0xA0, track.slotKey[s], velocity);
+        }
+    } else {
+        if (isNote && track.soundingCount == 0) track.ticksSinceNoteOn = 0;
+        if (isNote) {
+            startLfosAtNote(c, i, track, step);
+            if ((track.effectFlags & 0x80) != 0) restartPitchLfo(c, i);
+        } else {
+            track.effectFlags |= 0x50;
+        }
+        updateCtrlLfosAtEvent(c, i, track, isNote);
+        if (isNote) {
+            if ((track.trackFlags & 0x80) != 0) sendKeySplitProgram(c, i, track, key);
+            // Only the auto-bend length uses the slurred step; without it the
+            // scan ahead (linear in the held notes that follow) is skipped.
+            if (gate == kHeldGate && (track.autoBendFlags & 0x01) != 0)
+                effectiveStep = slurredStep(c, track, step);
+            track.slotVelocity[s] = velocity;
+            noteEvent(c, i, 0x90, track.slotKey[s], velocity);
+            track.soundingCount = static_cast<uint8_t>(track.soundingCount + 1);
+            track.ticksSinceNoteOn = 0;
+        }
+    }
+    track.ticksSinceEvent = 0;
+    closeNoteCommand(track, isNote, key, effectiveStep);
+}
+
+void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint16_t gate,
+                    uint8_t velocityByte, uint8_t fromKey, uint8_t toKey) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    int tied = findTiedSlot(track);
+    int32_t from = fromKey;
+    if (mode == 2) {
+        int32_t o = track.slideOffset >> 16;
+        o = o > 0 ? o + 1 : o - 1;
+        from += o / 683;
+    }
+    track.slideOffset = 0;
+    track.autoBendFlags = 0;
+    track.portaActive = track.portaTicks < 0 ? -1 : 1;
+    if (track.portaTicks == 0) track.portaTicks = static_cast<int16_t>(step - track.portaDelay);
+    int32_t interval = std::clamp(toKey - (from & 0xFF) + 12, 0, 24);
+    track.slideStep = glideStep(bendTable(interval), track.portaTicks);
+    if (tied < 0) {
+        track.portaTieMode = static_cast<int8_t>(mode);
+    } else if (track.portaTieMode > 0) {
+        mode = track.portaTieMode;
+    }
+    if (mode > 0) {
+        playNote(c, i, static_cast<uint8_t>(from), step, gate, velocityByte);
+    } else {
+        track.slideOffset = -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
+        TrackRef t = refOf(c, i);
+        putPitchBend(c.encoder, c.bendCache, t.buffer, t.position, c.currentTick, track,
+                     track.bendBase);
+        playNote(c, i, toKey, step, gate, velocityByte);
+    }
+}
+
+void notePath(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    uint8_t key = readU8(c.zbuf, track.cmdPtr++);
+    if (findTiedSlot(track) >= 0) track.portaTieMode = 0;
+    uint16_t step = 0;
+    uint16_t gate = 0;
+    track.cmdPtr += readStepLength(c.zbuf, track.cmdPtr, step);
+    track.cmdPtr += readStepLength(c.zbuf, track.cmdPtr, gate);
+    uint8_t velocityByte = 0x7F;
+    if (key < 0x80) velocityByte = readU8(c.zbuf, track.cmdPtr++);
+    track.portaActive = 0;
+    if (track.portaMode > 0 && key < 0x80) {
+        track.portaDelay = track.portaDelaySetting;
+        track.portaTicks = track.portaTimeSetting;
+        portamentoNote(c, i, 2, step, gate, velocityByte, track.lastKey, key);
+    } else {
+        playNote(c, i, key, step, gate, velocityByte);
+    }
+    if (key >= 0x80 && gate != kTieGate && gate != kHeldGate) {
+        for (int slot = 0; slot < 16; ++slot) {
+            size_t s = static_cast<size_t>(slot);
+            if (!isFree(track, slot) && track.slotGate[s] < 0) track.slotGate[s] = static_cast<int16_t>(gate);
+        }
+    }
+}

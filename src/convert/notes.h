@@ -1,0 +1,19 @@
+// The note engine: notes and rests become note-ons and note-offs through the
+// sixteen slots of a track, with ties, tied chords, held notes, key changes
+// inside a tie played as bends, portamento notes and key-split programs.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "convert/conversion.h"
+
+// Bend for an interval of -12..+12 semitones (index + 12), clamped at both ends.
+int16_t bendTable(int32_t index);
+
+void notePath(Conversion& c, int32_t track);
+void playNote(Conversion& c, int32_t track, uint8_t key, uint16_t step, uint16_t gate,
+              uint8_t velocityByte);
+void portamentoNote(Conversion& c, int32_t track, int32_t mode, uint16_t step, uint16_t gate,
+                    uint8_t velocityByte, uint8_t fromKey, uint8_t toKey);
+int findTiedSlot(const TrackWork& track);
+void expireGates(Conversion& c, int32_t track);

@@ -1,0 +1,325 @@
+#include "convert/pitch_lfo.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/arith.h"
+#include "convert/shapes.h"
+#include "convert/emitters.h"
+#include "base/random.h"
+
+namespace {
+
+using namespace shapes;
+
+constexpr uint8_t kModulationWheel = 1;
+constexpr int8_t kSpreadMode = -1;   // mode byte 0xFF: stages spread over the note
+// The random shape stays within -8192.0 .. 8191.0.
+constexpr int64_t kRandomLow = -0x20000000;
+constexpr int64_t kRandomHigh = 0x1FFF0000;
+
+
+
+
+
+
+bool versionThreeScaling(const Conversion& c) {
+    return c.zmsVersion >= 3;
+}
+
+// Every negative target drives controller 1; 0 and positive drive the bend.
+bool steppedMode(const TrackWork& track) {
+    return track.pitchLfoTarget < 0;
+}
+
+// A depth sent as a controller value must be a data byte.
+uint8_t controllerValue(int16_t depth) {
+    return static_cast<uint8_t>(std::clamp<int16_t>(depth, 0, 127));
+}
+
+void sendModulationWheel(Conversion& c, int32_t i, uint8_t value) {
+    size_t k = static_cast<size_t>(i);
+    putControl(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, c.tracks[k], kModulationWheel,
+               value);
+}
+
+void sendBend(Conversion& c, int32_t i) {
+    size_t k = static_cast<size_t>(i);
+    putPitchBend(c.encoder, c.bendCache, c.MTrk[k], c.writePos[k], c.currentTick, c.tracks[k],
+                 c.tracks[k].bendBase);
+}
+
+// The shape's samples lie in [pitchLfoWaveStart, pitchLfoWaveEnd); a shape
+// without samples (or a number without an entry) has none to walk.
+bool waveHasSamples(const TrackWork& track) {
+    return track.pitchLfoWaveStart != kNoPosition &&
+           track.pitchLfoWaveEnd > track.pitchLfoWaveStart;
+}
+
+bool insideWave(const TrackWork& track, WavePtr position) {
+    return waveHasSamples(track) && position >= track.pitchLfoWaveStart &&
+           position + kSampleBytes <= track.pitchLfoWaveEnd;
+}
+
+// A sample of the shape; a position outside its data gives 0.
+int16_t waveSample(const Conversion& c, const TrackWork& track, WavePtr position) {
+    if (!insideWave(track, position)) return 0;
+    return static_cast<int16_t>(readU16(c.zbuf, position));
+}
+
+// A fresh random factor r - 8192 with r taken modulo 16383.
+int32_t randomFactor(const Conversion& c) {
+    return drawRandom(c.random) % 16383 - 8192;
+}
+
+// (r - 8192) x depth as 16.16, reduced by 256 in version-3 mode.
+int32_t randomIncrement(const Conversion& c, int16_t depth) {
+    int64_t increment = int64_t{randomFactor(c)} * depth * kOneUnit;
+    if (versionThreeScaling(c)) increment /= 256;
+    return static_cast<int32_t>(std::clamp(increment, kRandomLow, kRandomHigh));
+}
+
+// A sample newly reached while walking the shape: multiplied by the depth
+// and reduced by 256 in version-3 mode, only negated by a negative depth in
+// version-2 mode.
+int32_t walkedSampleIncrement(const Conversion& c, int16_t sample, int16_t depth) {
+    int64_t increment = int64_t{sample} * kOneUnit;
+    if (versionThreeScaling(c)) {
+        increment = increment * depth / 256;
+    } else if (depth < 0) {
+        increment = -increment;
+    }
+    return clampToInt32(increment);
+}
+
+// The first increment of a shape at its start.
+int64_t startIncrement(const Conversion& c, const TrackWork& track) {
+    int16_t depth = track.pitchLfoDepth[0];
+    int16_t speed = track.pitchLfoSpeedNow;
+    int16_t wave = track.pitchLfoWave;
+    if (wave > kRandom && wave < kFirstWaveMemory) return 0;
+    int64_t x = depth;
+    if (wave >= kFirstWaveMemory) {
+        x = waveSample(c, track, track.pitchLfoWaveStart);
+        if (versionThreeScaling(c)) x *= depth;
+    }
+    if (wave == kRandom) x *= randomFactor(c);
+    if (wave == kSquare) x = depth;
+    int64_t increment = x * kOneUnit;
+    if (wave == kSawtooth || wave == kOneShot) increment /= 2 * int64_t{speed};
+    if (wave == kTriangle) increment /= speed;
+    if (wave >= kRandom && versionThreeScaling(c)) increment /= 256;
+    if (wave == kRandom) return std::clamp(increment, kRandomLow, kRandomHigh);
+    return increment;
+}
+
+// Moves the shape's position by its loop type; true when a new sample was
+// reached, false when the position stays (one-shot end, a turn, another
+// loop type).
+bool moveWavePosition(TrackWork& track) {
+    if (!waveHasSamples(track)) return false;
+    WavePtr& p = track.pitchLfoWavePos;
+    WavePtr last = track.pitchLfoWaveEnd - kSampleBytes;
+    switch (track.pitchLfoWaveLoop) {
+        case 0:
+            p += kSampleBytes;
+            if (p >= track.pitchLfoWaveEnd) {
+                p = last;
+                return false;
+            }
+            return true;
+        case 1:
+            p += kSampleBytes;
+            if (p >= track.pitchLfoWaveEnd) p = track.pitchLfoWaveStart;
+            return true;
+        case 2:
+            if (track.pitchLfoWaveDir >= 0) {
+                if (p >= last) {
+                    track.pitchLfoWaveDir = -1;
+                    return false;
+                }
+                p += kSampleBytes;
+                return true;
+            }
+            if (p <= track.pitchLfoWaveStart) {
+                track.pitchLfoWaveDir = 1;
+                return false;
+            }
+            p -= kSampleBytes;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The end of a phase: what each shape does once it has counted its steps.
+void endOfPhase(Conversion& c, TrackWork& track) {
+    int32_t n = track.pitchLfoStepCount;
+    int32_t speed = track.pitchLfoSpeedNow;
+    int16_t wave = track.pitchLfoWave;
+    switch (wave) {
+        case kSawtooth:
+            if (n >= speed) {
+                track.pitchLfoStepCount = static_cast<int16_t>(-speed);
+                track.pitchLfoOffset = wrapNegate32(track.pitchLfoOffset);
+            }
+            return;
+        case kSquare:
+            if (n >= 2 * speed) {
+                track.pitchLfoStepCount = 0;
+                track.pitchLfoIncrement = wrapNegate32(track.pitchLfoIncrement);
+            }
+            return;
+        case kTriangle:
+            if (n >= speed) {
+                track.pitchLfoStepCount = static_cast<int16_t>(-speed);
+                track.pitchLfoIncrement = wrapNegate32(track.pitchLfoIncrement);
+            }
+            return;
+        case kOneShot:
+            if (n >= speed) track.pitchLfoIncrement = 0;
+            return;
+        case kRandom:
+            if (n >= speed) track.pitchLfoIncrement = randomIncrement(c, track.pitchLfoDepth[0]);
+            return;
+        default:
+            break;
+    }
+    if (wave < kFirstWaveMemory || n < speed) return;
+    track.pitchLfoStepCount = 0;
+    if (moveWavePosition(track)) {
+        int16_t sample = waveSample(c, track, track.pitchLfoWavePos);
+        track.pitchLfoIncrement = walkedSampleIncrement(c, sample, track.pitchLfoDepth[0]);
+    }
+}
+
+// The stepped mode: at each stage point (ticks after the note-on) the
+// stage's depth goes out as controller 1. There are nine stage points and
+// eight depths: the ninth point repeats the eighth depth, and no stage
+// follows it.
+void stepStages(Conversion& c, int32_t i, TrackWork& track) {
+    int8_t k = track.pitchLfoDepthIndex;
+    if (k < -1 || k >= static_cast<int8_t>(track.pitchLfoDelay.size())) return;
+    size_t stage = k == -1 ? 0 : static_cast<size_t>(k);
+    if (static_cast<uint16_t>(track.ticksSinceNoteOn) !=
+        static_cast<uint16_t>(track.pitchLfoDelay[stage]))
+        return;
+    int16_t depth = track.pitchLfoDepth[0];
+    if (k != -1) {
+        depth = track.pitchLfoDepth[std::min(stage, track.pitchLfoDepth.size() - 1)];
+        track.pitchLfoDepthIndex = static_cast<int8_t>(k + 1);
+    }
+    sendModulationWheel(c, i, controllerValue(depth));
+    track.pitchLfoFlags |= 0x01;
+}
+
+void stepWave(Conversion& c, int32_t i, TrackWork& track) {
+    if (c.currentTick < track.pitchLfoNextTick) return;
+    int16_t wave = track.pitchLfoWave;
+    if (wave == kSawtooth || wave == kTriangle || wave == kOneShot) {
+        track.pitchLfoOffset = wrapAdd32(track.pitchLfoOffset, track.pitchLfoIncrement);
+    } else {
+        track.pitchLfoOffset = track.pitchLfoIncrement;
+    }
+    sendBend(c, i);
+    track.pitchLfoStepCount = wrapAdd16(track.pitchLfoStepCount, 1);
+    track.pitchLfoFlags |= 0x01;
+    endOfPhase(c, track);
+}
+
+}  // namespace
+
+void spreadDelays(int16_t total, int16_t start, std::array<int16_t, 9>& list) {
+    uint16_t length = static_cast<uint16_t>(total);
+    int32_t quotient = length >> 3;
+    int32_t fraction = (length & 7) * 64;
+    int32_t accumulator = fraction;
+    list[0] = start;
+    for (size_t i = 1; i < 8; ++i) {
+        list[i] = wrapAdd16(list[i - 1], quotient);
+        accumulator += fraction;
+        if (accumulator > 255) {
+            list[i] = wrapAdd16(list[i], 1);
+            accumulator -= 256;
+        }
+    }
+}
+
+void spreadLfoStages(Conversion& c, int32_t i, int16_t total, int16_t start) {
+    TrackWork& track = workOf(c, i);
+    if (track.pitchLfoMode == kSpreadMode) {
+        spreadDelays(total, start, track.pitchLfoDelay);
+        track.pitchLfoDepthIndex = 1;
+    } else if (track.pitchLfoMode == 1) {
+        track.pitchLfoDepthIndex = track.pitchLfoDepthMode == 1 ? -1 : 0;
+    }
+    for (size_t b = 0; b < 4; ++b) {
+        if (track.ctrlLfoMode[b] == 0xFF) {
+            spreadDelays(total, start, track.ctrlLfoDelay[b]);
+            track.ctrlLfoDepthIndex[b] = 1;
+        } else if (track.ctrlLfoMode[b] == 1) {
+            track.ctrlLfoDepthIndex[b] = track.ctrlLfoDepthMode[b] == 1 ? 0 : 1;
+        }
+    }
+}
+
+void restartPitchLfo(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    if ((track.trackFlags & 0x02) == 0) return;
+    if (track.pitchLfoMode == 0) {
+        track.pitchLfoDepthIndex = -1;
+        return;
+    }
+    if (!steppedMode(track)) {
+        startPitchLfoWave(c, i);
+    } else if (track.pitchLfoDelay[0] != 0 || track.pitchLfoMode == kSpreadMode) {
+        uint8_t value =
+            track.pitchLfoMode == kSpreadMode ? controllerValue(track.pitchLfoDepth[0]) : 0;
+        sendModulationWheel(c, i, value);
+    }
+    track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
+    track.trackFlags &= static_cast<uint8_t>(~0x02);
+    if (track.pitchLfoDepthMode == 1) {
+        track.pitchLfoDepthIndex = -1;
+    } else {
+        track.pitchLfoDepthIndex = track.pitchLfoMode == kSpreadMode ? 1 : 0;
+    }
+}
+
+void startPitchLfoWave(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    if (track.pitchLfoDelay[0] != 0) {
+        track.pitchLfoOffset = 0;
+        sendBend(c, i);
+    }
+    track.pitchLfoIncrement = clampToInt32(startIncrement(c, track));
+    // The first step comes delay ticks after the note-on, which may lie
+    // before this tick when the restart happens inside a sounding note.
+    int64_t first = int64_t{c.currentTick} + static_cast<uint16_t>(track.pitchLfoDelay[0]) -
+                    track.ticksSinceNoteOn;
+    track.pitchLfoNextTick = static_cast<int32_t>(first);
+    track.pitchLfoStepCount = 0;
+    track.pitchLfoOffset = 0;
+    track.pitchLfoWavePos = track.pitchLfoWaveStart;
+    track.pitchLfoWaveDir = 1;
+}
+
+void stepPitchLfo(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    if (track.pitchLfoMode == 0 || (track.effectFlags & 0x80) == 0) return;
+    if (steppedMode(track)) {
+        stepStages(c, i, track);
+    } else {
+        stepWave(c, i, track);
+    }
+}
+
+void switchOffPitchLfo(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    if (steppedMode(track)) {
+        sendModulationWheel(c, i, 0);
+        return;
+    }
+    track.pitchLfoOffset = 0;
+    sendBend(c, i);
+}

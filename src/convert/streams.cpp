@@ -1,0 +1,231 @@
+#include "convert/streams.h"
+
+#include <string>
+#include <string_view>
+
+#include "convert/dispatch.h"
+#include "convert/emitters.h"
+#include "base/alloc.h"
+#include "smf/encode.h"
+#include "smf/outbuf.h"
+
+namespace {
+
+// The 8-bit collection counter bounds an exclusive message of a stream.
+constexpr uint8_t kMaxStreamExclusive = 255;
+
+// Passes bytes of the command that must lie inside the image; the count may
+// be any 32-bit value read from the image.
+void passBytes(Conversion& c, TrackWork& track, int64_t count) {
+    if (count <= 0) return;
+    if (!insideImage(c.zbuf, track.cmdPtr, count)) failOutsideImage(track.cmdPtr + count);
+    track.cmdPtr += count;
+}
+
+std::string readBytes(Conversion& c, TrackWork& track, int64_t count) {
+    if (count > 0 && !insideImage(c.zbuf, track.cmdPtr, count)) failOutsideImage(track.cmdPtr + count);
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(count));
+    for (int64_t b = 0; b < count; ++b) bytes.push_back(static_cast<char>(nextByte(c, track)));
+    return bytes;
+}
+
+// The bytes up to a 0 byte, which is passed too. Collecting them costs about
+// twice the step over them, which the tick loop counts; this counts the rest.
+std::string readZeroEnded(Conversion& c, TrackWork& track) {
+    std::string bytes;
+    for (uint8_t b = nextByte(c, track); b != 0; b = nextByte(c, track)) bytes.push_back(static_cast<char>(b));
+    c.workDone += static_cast<int64_t>(bytes.size());
+    return bytes;
+}
+
+void writeTextEvent(Conversion& c, int32_t i, uint8_t type, std::string_view text) {
+    size_t k = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[k];
+    c.writePos[k] += putText(c.MTrk[k], c.writePos[k], c.currentTick - track.lastEventTick,
+                             channelByte(track), type, text);
+    track.lastEventTick = c.currentTick;
+    track.runningStatus = 0;
+}
+
+// A length byte and that many bytes; when the length is not 0 they become a
+// text event, cut at their first 0 byte.
+void readLabel(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    uint8_t length = nextByte(c, track);
+    if (length == 0) return;
+    std::string label = readBytes(c, track, length);
+    writeTextEvent(c, i, 1, label);
+}
+
+// The exclusive collected from a stream: 0xF0, its length, the bytes, 0xF7.
+void writeStreamExclusive(Conversion& c, int32_t i) {
+    size_t k = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[k];
+    TrackedBlock& buffer = c.MTrk[k];
+    int32_t& position = c.writePos[k];
+    position += CodeStatus(buffer, position, c.currentTick - track.lastEventTick, track.runningStatus,
+                           channelByte(track), 0xF0);
+    position += putVarLen(buffer, position, track.streamLength + 1);
+    for (size_t b = 0; b < track.streamLength; ++b) putByte(buffer, position++, track.streamBuffer[b]);
+    putByte(buffer, position++, 0xF7);
+    track.lastEventTick = c.currentTick;
+}
+
+void writeStreamProgram(Conversion& c, int32_t i, uint8_t kind, uint8_t data) {
+    size_t k = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[k];
+    int32_t written =
+        Code2(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick - track.lastEventTick,
+              track.runningStatus, channelByte(track), kind, data);
+    if (written != 0) {
+        c.writePos[k] += written;
+        track.lastEventTick = c.currentTick;
+    }
+}
+
+// One byte of a stream. Status bytes start a message, data bytes continue
+// the message of the status in force, as MIDI running status does; a
+// message is always sent on the track's own channel. Nothing that would not
+// be a valid message is written:
+// - a status byte drops the message it interrupts (an exclusive ends only
+//   with its 0xF7);
+// - a system status other than 0xF0 (0xF1..0xFF, a 0xF7 outside an
+//   exclusive) has no place in a track; it is dropped, and so are the data
+//   bytes behind it, as are data bytes with no status in force;
+// - an exclusive that outgrows the 8-bit counter is dropped whole.
+void streamByte(Conversion& c, int32_t i, uint8_t byte) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    bool endsExclusive = track.streamStatus == 0xF0 && byte == 0xF7;
+    if ((byte & 0x80) != 0 && !endsExclusive) {
+        track.streamStatus = byte > 0xF0 ? 0 : byte;
+        track.streamLength = 0;
+        return;
+    }
+    if (track.streamStatus == 0xF0) {
+        if (endsExclusive) {
+            writeStreamExclusive(c, i);
+            track.streamLength = 0;
+        } else if (track.streamLength == kMaxStreamExclusive) {
+            track.streamStatus = 0;
+            track.streamLength = 0;
+        } else {
+            track.streamBuffer[track.streamLength++] = byte;
+        }
+        return;
+    }
+    if (track.streamStatus == 0) return;
+    uint8_t kind = static_cast<uint8_t>(track.streamStatus & 0xF0);
+    if (kind == 0xC0 || kind == 0xD0) {
+        writeStreamProgram(c, i, kind, byte);
+        track.streamLength = 0;
+        return;
+    }
+    track.streamBuffer[track.streamLength++] = byte;
+    if (track.streamLength < 2) return;
+    size_t k = static_cast<size_t>(i);
+    putChannelMessage(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track, kind,
+                      track.streamBuffer[0], track.streamBuffer[1]);
+    track.streamLength = 0;
+}
+
+}  // namespace
+
+// A message may run on into the next command only when that command is
+// another stream; otherwise the status and any unfinished message are
+// forgotten.
+void cmdMidiStream(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    readLabel(c, i);
+    uint32_t count = nextLong(c, track);
+    // Each byte is interpreted, at about twice the cost of stepping over it;
+    // the tick loop counts the step, this the rest.
+    c.workDone += count;
+    for (; count > 0; --count) streamByte(c, i, nextByte(c, track));
+    if (readU8(c.zbuf, track.cmdPtr) != 0xF4) {
+        track.streamStatus = 0;
+        track.streamLength = 0;
+    }
+}
+
+// Kind 0x41 (Roland) only: F0, the identity bytes, the data-set command 0x12,
+// the data (address and values), the checksum, F7. The checksum makes the
+// data bytes and itself sum to 0 in seven bits. A message whose identity or
+// data holds a byte above 0x7F (the identity not set, broken data) would be
+// no valid exclusive and is not written.
+void sendChecksumExclusive(Conversion& c, int32_t i) {
+    size_t k = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[k];
+    uint8_t kind = nextByte(c, track);
+    readLabel(c, i);
+    uint32_t count = nextLong(c, track);
+    ZPos data = track.cmdPtr;
+    passBytes(c, track, count);
+    if (count == 0 || kind != 0x41) return;
+
+    c.workDone += count;  // the data is read a second time for its checksum
+    uint8_t sum = 0;
+    uint8_t highBits = static_cast<uint8_t>(track.exclMaker | track.exclDevice | track.exclModel);
+    for (uint32_t b = 0; b < count; ++b) {
+        uint8_t value = readU8(c.zbuf, data + b);
+        sum = static_cast<uint8_t>(sum + value);
+        highBits = static_cast<uint8_t>(highBits | value);
+    }
+    if ((highBits & 0x80) != 0) return;
+
+    TrackedBlock& buffer = c.MTrk[k];
+    int32_t& position = c.writePos[k];
+    position += CodeStatus(buffer, position, c.currentTick - track.lastEventTick, track.runningStatus,
+                           channelByte(track), 0xF0);
+    position += putVarLen(buffer, position, static_cast<int32_t>(count + 6));
+    for (uint8_t byte : {track.exclMaker, track.exclDevice, track.exclModel, uint8_t{0x12}})
+        putByte(buffer, position++, byte);
+    for (uint32_t b = 0; b < count; ++b) putByte(buffer, position++, readU8(c.zbuf, data + b));
+    putByte(buffer, position++, static_cast<uint8_t>((0u - sum) & 0x7F));
+    putByte(buffer, position++, 0xF7);
+    track.lastEventTick = c.currentTick;
+}
+
+// Mode 0: the negated length and the text, written unless it starts with a
+// control character. Any other mode refers to a text elsewhere by a 32-bit
+// position, which means nothing inside a file: the field is passed and
+// nothing is written. An empty text writes nothing.
+void cmdText(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    uint8_t mode = nextByte(c, track);
+    if (mode != 0) {
+        passBytes(c, track, 4);
+        return;
+    }
+    uint32_t length = 0u - nextLong(c, track);
+    ZPos text = track.cmdPtr;
+    passBytes(c, track, length);
+    if (length == 0) return;
+    uint8_t first = readU8(c.zbuf, text);
+    if (first < 0x20 || first == 0x7F) return;
+    TrackedBlock copy = trackedAlloc(static_cast<int32_t>(length + 1), "stdbuf sglMTrk2");
+    for (uint32_t b = 0; b < length; ++b) copy.bytes[b] = readU8(c.zbuf, text + b);
+    copy.bytes[length] = 0;
+    writeTextEvent(c, i, 1,
+                   std::string_view(reinterpret_cast<const char*>(copy.bytes.data()), length));
+    releaseBlock(copy);
+}
+
+// Kind and sub-kind 0: the text up to its 0 byte is a lyric. Other kinds
+// write nothing and pass the size's worth of bytes behind the four bytes of
+// kind, sub-kind and the two unused ones (a size of 0: up to and including the
+// next 0 byte; a size below 4: nothing more).
+void cmdLyric(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    uint32_t size = nextLong(c, track);
+    uint8_t kind = nextByte(c, track);
+    uint8_t subKind = nextByte(c, track);
+    passBytes(c, track, 2);
+    if (kind == 0 && subKind == 0) {
+        writeTextEvent(c, i, 5, readZeroEnded(c, track));
+    } else if (size == 0) {
+        readZeroEnded(c, track);
+    } else {
+        passBytes(c, track, static_cast<int64_t>(size) - 4);
+    }
+}

@@ -1,0 +1,47 @@
+#include "convert/tempo_cmds.h"
+
+#include "convert/dispatch.h"
+#include "convert/tempo.h"
+#include "base/fatal.h"
+#include "smf/outbuf.h"
+
+namespace {
+
+constexpr int32_t kConductorReserve = 1024;
+constexpr int32_t kConductorGrowth = 8192;
+
+// Whichever track gives the command, the tempo event goes into the conductor
+// track at the current tick.
+void writeToConductor(Conversion& c, int32_t opcodeIndex, bool timer, int32_t bpm) {
+    TrackedBlock& conductor = c.MTrk[0];
+    int32_t& position = c.writePos[0];
+    int32_t delta = c.currentTick - c.tracks[0].lastEventTick;
+    position += timer ? writeTimerTempo(conductor, position, delta, c.song)
+                      : writeTempo(conductor, position, delta, bpm, c.song);
+    c.tracks[0].lastEventTick = c.currentTick;
+    growIfBeyondReserve(conductor, position, kConductorReserve, kConductorGrowth,
+                        formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
+}
+
+}  // namespace
+
+void cmdTimerValue(Conversion& c, int32_t i) {
+    c.song.timerValue = nextWord(c, c.tracks[static_cast<size_t>(i)]);
+    writeToConductor(c, 1, true, 0);
+}
+
+void cmdRelativeTimerValue(Conversion& c, int32_t i) {
+    uint16_t w = nextWord(c, c.tracks[static_cast<size_t>(i)]);
+    c.song.timerValue = static_cast<uint16_t>(c.song.timerValue + w);
+    writeToConductor(c, 2, true, 0);
+}
+
+void cmdTempo(Conversion& c, int32_t i) {
+    writeToConductor(c, 3, false, nextWord(c, c.tracks[static_cast<size_t>(i)]));
+}
+
+void cmdRelativeTempo(Conversion& c, int32_t i) {
+    uint16_t w = nextWord(c, c.tracks[static_cast<size_t>(i)]);
+    c.song.tempo = static_cast<int16_t>(c.song.tempo + w);
+    writeToConductor(c, 4, false, c.song.tempo);
+}

@@ -1,0 +1,82 @@
+#include "convert/tick_effects.h"
+
+#include "convert/levels.h"
+#include "base/arith.h"
+#include "convert/emitters.h"
+#include "convert/ctrl_lfo.h"
+#include "convert/fader.h"
+#include "convert/pitch_lfo.h"
+
+namespace {
+
+bool insideWindow(int16_t clock, int16_t start, int16_t length) {
+    return start <= clock && clock < start + length;
+}
+
+// A glide adds its step once per serviced tick inside its window.
+void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
+    track.slideOffset = wrapAdd32(track.slideOffset, track.slideStep);
+    size_t index = static_cast<size_t>(i);
+    putPitchBend(c.encoder, c.bendCache, c.MTrk[index], c.writePos[index], c.currentTick, track,
+                 track.bendBase);
+}
+
+bool anyCtrlLfoOn(const TrackWork& track) {
+    const auto& mode = track.ctrlLfoMode;
+    return (mode[0] | mode[1] | mode[2] | mode[3]) != 0;
+}
+
+void countTick(TrackWork& track) {
+    track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
+    track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
+    track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
+    // Without branches, so that the sixteen gates are counted together.
+    for (int16_t& gate : track.slotGate) gate = static_cast<int16_t>(gate - (gate > 0 ? 1 : 0));
+}
+
+}  // namespace
+
+// Most serviced ticks of most tracks run no modulation at all; the tests
+// below are the conditions under which the steps act, made here so that an
+// idle track costs no calls.
+int tickEffects(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    int steps = 0;
+    if (track.pitchLfoMode != 0 && (track.effectFlags & 0x80) != 0) {
+        stepPitchLfo(c, i);
+        ++steps;
+    }
+    if (track.portaActive != 0 &&
+        insideWindow(track.ticksSinceEvent, track.portaDelay, track.portaTicks)) {
+        slideOneTick(c, i, track);
+        ++steps;
+    }
+    if ((track.autoBendFlags & 0x01) != 0 && (track.autoBendFlags & 0x80) == 0 &&
+        insideWindow(track.ticksSinceEvent, track.autoBendDelay, track.autoBendTicks)) {
+        slideOneTick(c, i, track);
+        ++steps;
+    }
+    // The controller modulations run only while bit 5 of effectFlags is set
+    // and a block is switched on; otherwise the tick's sums stay empty and
+    // nothing is sent.
+    if ((track.effectFlags & 0x20) != 0 && anyCtrlLfoOn(track)) {
+        ControllerSums sums;
+        clearControllerSums(sums);
+        for (int block = 0; block < 4; ++block) {
+            if (track.ctrlLfoMode[static_cast<size_t>(block)] == 0) continue;
+            stepCtrlLfo(c, i, block, sums);
+            ++steps;
+        }
+        sendControllerSums(c, i, sums);
+    }
+    if (track.fadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0) {
+        faderStep(c, i);
+        ++steps;
+    }
+    if (c.song.songFadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0) {
+        setVolume(c, i, track.volume);
+        ++steps;
+    }
+    countTick(track);
+    return steps;
+}

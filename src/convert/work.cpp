@@ -1,0 +1,51 @@
+#include "convert/work.h"
+
+#include "zmd/container.h"
+
+void initTrackWork(const TrackInfo& info, const TrackExtra& /*extra*/, TrackWork& work) {
+    work = TrackWork{};
+    for (int b = 0; b < 4; ++b) {
+        work.ctrlLfoDepth[b].fill(-128);
+        work.ctrlLfoDepthPeriod[b] = 1;
+        work.ctrlLfoOptions[b] = 0x80;
+        work.ctrlLfoTarget[b] = -1;
+        work.ctrlLfoDepthMode[b] = 1;
+        work.ctrlLfoSpeedNow[b] = 6;
+        work.ctrlLfoFlags[b] = 0x80;
+        work.ctrlLfoResetValue[b] = 0x7F;
+        work.ctrlLfoOrigin[b] = 0x7F;
+        work.ctrlLfoController[b] = 11;
+        work.ctrlLfoWaveStart[b] = kNoPosition;
+        work.ctrlLfoWavePos[b] = kNoPosition;
+        work.ctrlLfoWaveEnd[b] = kNoPosition;
+        work.ctrlLfoDepthIndex[b] = -1;
+        work.ctrlLfoNotePeriod[b] = 1;
+    }
+    work.slotKey.fill(0xFF);
+    work.slotVelocity.fill(0xFF);
+    work.slotGate.fill(-1);
+    work.effectDepth.fill(0xFF);
+    work.playState = static_cast<int16_t>(static_cast<int8_t>(info.playState));
+    work.noKeyOff = info.noKeyOff;
+    work.stepDivider = static_cast<int8_t>(info.stepDivider);
+    work.portSetting = info.portWord;
+    work.channelId = info.channelId;
+    work.dataStart = info.data;
+    work.cmdPtr = info.data;
+}
+
+void initSongWork(SongWork& song) {
+    song.tempo = -1;
+    song.timerValue = 0;
+    song.songFadeSpeed = 0;
+    song.songFadeLevel = 0x8000;
+    song.songFadeTarget = 0x80;
+    song.loopLeadTrack = 0;
+    song.portMetaUsed = 0;
+}
+
+void takeHeaderValues(const ZmdHeader& header, SongWork& song) {
+    song.timeSignature = header.timeSignature;
+    song.wholeNoteTicks = header.wholeNoteTicks;
+    song.tempo = header.tempo;
+}

@@ -1,3 +1,0 @@
-#include "frame/driver.h"
-
-int main(int argc, char** argv) { return runMain(argc, argv); }
