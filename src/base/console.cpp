@@ -44,14 +44,6 @@ void printOut(const std::string& text) {
     writeTo(stdout, text);
 }
 
-void printOutF(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = formatTextV(format, args);
-    va_end(args);
-    printOut(text);
-}
-
 void remarkF(const char* format, ...) {
     if (theConsole.remarks > kRemarkLimit) return;
     if (++theConsole.remarks > kRemarkLimit) {

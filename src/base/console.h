@@ -24,12 +24,11 @@ Console& console();
 // Clears redirection and capture (closing an -e file); called at the start of a run.
 void resetConsole();
 
-// Texts for the standard output (banner, notices, remarks of the converters).
+// Texts for the standard output (banner, notices).
 void printOut(const std::string& text);
-void printOutF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Remarks of the converters on the song (unknown commands, a [loop] without
-// [do], tempo warnings, titles): printed as printOutF prints, up to
-// kRemarkLimit of them in a run.
+// [do], tempo warnings, titles): formatted and printed as printOut prints,
+// up to kRemarkLimit of them in a run.
 void remarkF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Texts for the error stream (warnings, fatal messages).
 void printErr(const std::string& text);
