@@ -15,7 +15,7 @@ void endOfData(Conversion& c, int32_t i) {
             track.slotGate[slot] = 1;
         }
     }
-    if (track.waitTicks <= 0) track.playState = 0x81;
+    if (track.waitTicks <= 0) track.playState = kTrackEnded;
 }
 
 void cmdWait(Conversion& c, int32_t i) {
@@ -29,10 +29,10 @@ void cmdSendSignal(Conversion& c, int32_t i) {
     int32_t target = (nextWord(c, track) + 1) & 0xFFFF;
     if (target < 1 || target > c.trackCount) return;
     TrackWork& other = c.tracks[static_cast<size_t>(target)];
-    if (other.playState == 0x42) {
-        other.playState = 0;
-    } else if (other.playState != 0x81) {
-        other.playState = 0x40;
+    if (other.playState == kTrackWaitsForSignal) {
+        other.playState = kTrackRunning;
+    } else if (other.playState != kTrackEnded) {
+        other.playState = kTrackSignalled;
     }
 }
 

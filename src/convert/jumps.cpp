@@ -168,7 +168,7 @@ void cmdReturn(Conversion& c, int32_t i) {
     }
     track.cmdPtr -= 1;
     endOfData(c, i);
-    if (track.playState == 0x81) remarkF(texts::returnWithoutCall, i);
+    if (track.playState == kTrackEnded) remarkF(texts::returnWithoutCall, i);
 }
 
 // The section behind the command is played on one pass of the repeat only.

@@ -55,8 +55,8 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     initTrackWork(c.ti[index - 1], c.tx[index - 1], track);
 
     bool markedLoop = c.options.loopPasses == 256;
-    if (track.portSetting == 0x7FFF) {
-        track.playState = 0x81;
+    if (track.portSetting == kDisabledPortWord) {
+        track.playState = kTrackEnded;
     } else {
         if (track.portSetting > 0x8000) {
             const uint8_t portMeta[] = {0x00, 0xFF, 0x21, 0x01,
@@ -108,7 +108,7 @@ void serviceTrack(Conversion& c, int32_t i) {
     int32_t startPosition = c.writePos[index];
     expireGates(c, i);
     int32_t commands = 0;
-    while (track.waitTicks == 0 && (track.playState & 0x0F) == 0) {
+    while (track.waitTicks == 0 && isServiced(track.playState)) {
         growTrackBuffer(c, i);
         ZPos before = track.cmdPtr;
         dispatchTrackCommand(c, i);
@@ -118,7 +118,7 @@ void serviceTrack(Conversion& c, int32_t i) {
         if (++commands > c.limits.commandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
     }
     int64_t work = kWorkPerService;
-    if ((track.playState & 0x0F) == 0) work += kWorkPerStep * tickEffects(c, i);
+    if (isServiced(track.playState)) work += kWorkPerStep * tickEffects(c, i);
     work += kWorkPerByteWritten * std::max(0, c.writePos[index] - startPosition);
     countWork(c, work);
 }
@@ -175,7 +175,7 @@ void songFadeTick(Conversion& c) {
         song.songFadeLevel = 0;
         song.songFadeSpeed = 0;
         if (song.songFadeTarget == 0) {
-            for (int32_t i = 1; i <= c.trackCount; ++i) c.tracks[static_cast<size_t>(i)].playState = 0x81;
+            for (int32_t i = 1; i <= c.trackCount; ++i) c.tracks[static_cast<size_t>(i)].playState = kTrackEnded;
         }
     } else if (song.songFadeSpeed < 0 && song.songFadeLevel > 0x8000) {
         song.songFadeLevel = 0x8000;
@@ -221,7 +221,7 @@ void makeMTrk(Conversion& c) {
             track.dividerCount = static_cast<int8_t>(track.dividerCount + 1);
             if (before < track.stepDivider) continue;
             track.dividerCount = 0;
-            if ((track.playState & 0x0F) != 0) {
+            if (!isServiced(track.playState)) {
                 ++notRunning;
                 continue;
             }

@@ -71,9 +71,9 @@ void cmdPortamentoSettings(Conversion& c, int32_t i) {
 // serviced until another track's signal command wakes it.
 void cmdWaitSignal(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    if (track.playState == 0x40) {
-        track.playState = 0;
-    } else if (track.playState != 0x81) {
-        track.playState = 0x42;
+    if (track.playState == kTrackSignalled) {
+        track.playState = kTrackRunning;
+    } else if (track.playState != kTrackEnded) {
+        track.playState = kTrackWaitsForSignal;
     }
 }

@@ -9,8 +9,6 @@
 #include "base/alloc.h"
 #include "zmd/container.h"
 
-// The portWord of a disabled track: it gets a chunk, which is never written.
-inline constexpr uint16_t kDisabledPortWord = 0x7FFF;
 
 // Format 1, the track count (conductor included) and ticks per quarter note.
 void writeMThd(TrackedBlock& mthd, uint16_t trackCount, uint16_t division);

@@ -8,7 +8,6 @@ namespace {
 constexpr int64_t kHeaderSize = 80;
 constexpr ZPos kRecordSize = 16;
 constexpr ZPos kRecordsOffset = 2;
-constexpr uint16_t kDisabledPort = 0x7FFF;
 constexpr uint16_t kCurrentPort = 0xFFFF;
 constexpr uint16_t kMidiPortA = 0x8000;
 constexpr uint16_t kMidiPortD = 0x8003;
@@ -89,7 +88,7 @@ bool readTrackRecord(const Zbuf& z, ZPos record, int32_t currentPort, TrackInfo&
     info.stepDivider = readU8(z, record + 2);
 
     info.portWord = readU16(z, record + 4);
-    bool disabled = info.portWord == kDisabledPort;
+    bool disabled = info.portWord == kDisabledPortWord;
     if (info.portWord == kCurrentPort)
         info.portWord = static_cast<uint16_t>(kMidiPortA + static_cast<uint32_t>(currentPort));
 

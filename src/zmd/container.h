@@ -30,6 +30,10 @@ struct ZmdHeader {
     std::array<uint8_t, 6> bytes72{};
 };
 
+// The portWord of a disabled track: it never runs, and its chunk is never
+// written.
+inline constexpr uint16_t kDisabledPortWord = 0x7FFF;
+
 struct TrackInfo {
     uint8_t playState = 0;
     uint8_t noKeyOff = 0;
