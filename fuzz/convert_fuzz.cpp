@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/console.h"
-#include "cli/driver.h"
 #include "base/fatal.h"
+#include "cli/driver.h"
 #include "support/smf_reader.h"
 
 namespace {

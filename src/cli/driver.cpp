@@ -6,14 +6,14 @@
 #include <new>
 #include <string>
 
-#include "convert/convert.h"
 #include "base/alloc.h"
 #include "base/console.h"
 #include "base/fatal.h"
-#include "cli/switches.h"
 #include "base/texts.h"
-#include "smf/writer.h"
 #include "cli/load.h"
+#include "cli/switches.h"
+#include "convert/convert.h"
+#include "smf/writer.h"
 
 namespace {
 

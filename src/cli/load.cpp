@@ -10,8 +10,8 @@
 
 #include "base/alloc.h"
 #include "base/fatal.h"
-#include "cli/switches.h"
 #include "base/texts.h"
+#include "cli/switches.h"
 #include "zmd/identity.h"
 
 namespace {

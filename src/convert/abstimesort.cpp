@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "convert/cut_section.h"
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "convert/cut_section.h"
 #include "smf/outbuf.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "convert/marks.h"
-#include "convert/emitters.h"
-#include "convert/options.h"
-#include "convert/work.h"
 #include "base/alloc.h"
 #include "base/random.h"
+#include "convert/emitters.h"
+#include "convert/marks.h"
+#include "convert/options.h"
+#include "convert/work.h"
 #include "zmd/container.h"
 #include "zmd/wave.h"
 #include "zmd/zbuf.h"

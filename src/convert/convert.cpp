@@ -3,14 +3,14 @@
 #include <new>
 #include <string>
 
-#include "convert/abstimesort.h"
-#include "convert/makemtrk.h"
-#include "convert/song_end.h"
 #include "base/alloc.h"
 #include "base/console.h"
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "convert/abstimesort.h"
 #include "convert/makecmn.h"
+#include "convert/makemtrk.h"
+#include "convert/song_end.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"
 #include "zmd/identity.h"

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "base/arith.h"
-#include "convert/shapes.h"
-#include "convert/emitters.h"
 #include "base/random.h"
+#include "convert/emitters.h"
+#include "convert/shapes.h"
 #include "zmd/wave.h"
 
 // Choices where the driver's own behaviour gives no usable answer:

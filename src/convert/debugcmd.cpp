@@ -2,10 +2,10 @@
 
 #include <initializer_list>
 
-#include "convert/dispatch.h"
-#include "convert/emitters.h"
 #include "base/console.h"
 #include "base/texts.h"
+#include "convert/dispatch.h"
+#include "convert/emitters.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 

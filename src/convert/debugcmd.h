@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "convert/conversion.h"
 #include "base/alloc.h"
+#include "convert/conversion.h"
 
 void debugCommand(Conversion& c, int32_t track);
 int32_t writeTimeSignature(TrackedBlock& buffer, int32_t position, const SongWork& song,

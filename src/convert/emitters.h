@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "convert/work.h"
 #include "base/alloc.h"
+#include "convert/work.h"
 #include "smf/encode.h"
 
 struct BendCache {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "convert/levels.h"
 #include "base/arith.h"
+#include "convert/levels.h"
 #include "convert/notes.h"
 
 namespace {

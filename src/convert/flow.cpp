@@ -1,8 +1,8 @@
 #include "convert/flow.h"
 
-#include "convert/dispatch.h"
 #include "base/console.h"
 #include "base/texts.h"
+#include "convert/dispatch.h"
 
 void endOfData(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];

@@ -1,10 +1,10 @@
 #include "convert/jumps.h"
 
-#include "convert/dispatch.h"
-#include "convert/flow.h"
 #include "base/arith.h"
 #include "base/console.h"
 #include "base/texts.h"
+#include "convert/dispatch.h"
+#include "convert/flow.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 

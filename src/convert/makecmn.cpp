@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/console.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 #include "convert/debugcmd.h"
 #include "convert/emitters.h"
 #include "convert/makemtrk.h"
 #include "convert/tempo.h"
-#include "base/console.h"
-#include "base/fatal.h"
-#include "base/texts.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "base/fatal.h"
+#include "base/texts.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
 #include "convert/notes.h"
 #include "convert/tempo.h"
-#include "base/fatal.h"
-#include "base/texts.h"
 #include "convert/tick_effects.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "convert/dispatch.h"
 #include "base/arith.h"
 #include "convert/ctrl_lfo.h"
+#include "convert/dispatch.h"
 #include "convert/fader.h"
 #include "convert/pitch_lfo.h"
 

@@ -1,9 +1,9 @@
 #include "convert/modsetup.h"
 
-#include "convert/dispatch.h"
-#include "convert/modcmds2.h"
-#include "convert/emitters.h"
 #include "convert/ctrl_lfo.h"
+#include "convert/dispatch.h"
+#include "convert/emitters.h"
+#include "convert/modcmds2.h"
 #include "zmd/wave.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "convert/emitters.h"
 #include "base/console.h"
 #include "base/texts.h"
 #include "convert/ctrl_lfo.h"
+#include "convert/emitters.h"
 #include "convert/pitch_lfo.h"
 #include "zmd/container.h"
 

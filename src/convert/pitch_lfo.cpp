@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "base/arith.h"
-#include "convert/shapes.h"
-#include "convert/emitters.h"
 #include "base/random.h"
+#include "convert/emitters.h"
+#include "convert/shapes.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
+#include "convert/makecmn.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
-#include "convert/makecmn.h"
 
 // Values the song data is not expected to hold, and what is done with them:
 // - a bank byte of 0x80 or more in 0xC6 is sent as 127, a velocity of

@@ -1,13 +1,13 @@
 // The first command bank, 0x81..0xCF: one case per command, each reading its
 // own parameters behind the opcode.
 #include "convert/bends.h"
+#include "convert/debugcmd.h"
 #include "convert/dispatch.h"
 #include "convert/flow.h"
 #include "convert/levels.h"
 #include "convert/modsetup.h"
 #include "convert/programs.h"
 #include "convert/tempo_cmds.h"
-#include "convert/debugcmd.h"
 
 void sglMTrk1(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/alloc.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
-#include "base/alloc.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 

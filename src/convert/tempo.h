@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "convert/work.h"
 #include "base/alloc.h"
+#include "convert/work.h"
 
 // The timer value of the song's tempo for the timer the song counts in
 // (SongWork::timer); with roundTempo (-u) the tempo events that follow are

@@ -1,8 +1,8 @@
 #include "convert/tempo_cmds.h"
 
+#include "base/fatal.h"
 #include "convert/dispatch.h"
 #include "convert/tempo.h"
-#include "base/fatal.h"
 #include "smf/outbuf.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "convert/tick_effects.h"
 
-#include "convert/levels.h"
 #include "base/arith.h"
-#include "convert/emitters.h"
 #include "convert/ctrl_lfo.h"
+#include "convert/emitters.h"
 #include "convert/fader.h"
+#include "convert/levels.h"
 #include "convert/pitch_lfo.h"
 
 namespace {

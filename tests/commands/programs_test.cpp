@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/dispatch.h"
 #include "base/alloc.h"
+#include "convert/dispatch.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

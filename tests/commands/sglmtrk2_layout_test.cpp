@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion.h"
 #include "convert/dispatch.h"
 #include "convert/modcmds2.h"
-#include "convert/conversion.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

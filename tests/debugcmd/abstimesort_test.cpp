@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "debugcmd/chunk_writer.h"
-#include "convert/cut_section.h"
-#include "convert/conversion.h"
 #include "base/console.h"
+#include "convert/conversion.h"
+#include "convert/cut_section.h"
+#include "debugcmd/chunk_writer.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

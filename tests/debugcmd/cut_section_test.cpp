@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "debugcmd/chunk_writer.h"
 #include "base/console.h"
+#include "debugcmd/chunk_writer.h"
 #include "smf/encode.h"
 #include "support/smf_reader.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/console.h"
-#include "cli/driver.h"
 #include "base/fatal.h"
+#include "cli/driver.h"
 #include "smf/writer.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"

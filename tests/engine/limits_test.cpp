@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/driver.h"
 #include "base/fatal.h"
+#include "cli/driver.h"
 #include "support/zmd_builder.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // relative velocities.
 #include <gtest/gtest.h>
 
+#include "base/texts.h"
 #include "convert/notes.h"
 #include "engine_support.h"
-#include "base/texts.h"
 
 using namespace engine_test;
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine_support.h"
 #include "base/texts.h"
+#include "engine_support.h"
 
 using namespace engine_test;
 

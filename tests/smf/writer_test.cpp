@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "base/alloc.h"
-#include "cli/driver.h"
 #include "base/fatal.h"
-#include "cli/switches.h"
 #include "base/texts.h"
+#include "cli/driver.h"
+#include "cli/switches.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 #include "support/convert.h"

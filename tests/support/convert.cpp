@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/console.h"
-#include "cli/driver.h"
 #include "base/fatal.h"
+#include "cli/driver.h"
 #include "cli/switches.h"
 #include "smf/outbuf.h"
 #include "support/zmd_builder.h"

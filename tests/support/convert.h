@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "convert/conversion.h"
 #include "base/fatal.h"
-#include "support/smf_reader.h"
+#include "convert/conversion.h"
 #include "convert/makecmn.h"
+#include "support/smf_reader.h"
 
 struct ConversionRun {
     int32_t status = 0;         // 0, or the status of the failure

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
+#include "cli/load.h"
+#include "cli/switches.h"
 #include "convert/options.h"
 #include "convert/work.h"
-#include "base/fatal.h"
-#include "cli/switches.h"
 #include "support/convert.h"
 #include "support/zmd_builder.h"
-#include "cli/load.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "convert/work.h"
 #include "base/alloc.h"
 #include "base/console.h"
 #include "cli/driver.h"
 #include "cli/switches.h"
+#include "convert/work.h"
 #include "smf/outbuf.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/alloc.h"
-#include "cli/driver.h"
 #include "base/fatal.h"
+#include "cli/driver.h"
 #include "support/convert.h"
 #include "support/zmd_builder.h"
 
