@@ -14,8 +14,6 @@ constexpr uint8_t kFlagArmed = 0x80;
 constexpr uint8_t kFlagTaken = 0x40;
 // The pass counter of a [do]..[loop] section stops here.
 constexpr uint8_t kMaxLoopMark = 250;
-constexpr uint16_t kPortA = 0x8000;
-
 
 // Steps over a 4-byte reference field, which must lie inside the image, and
 // returns its position; it is resolved only when a jump uses it.
@@ -36,9 +34,7 @@ void jumpToLoopStart(TrackWork& track) {
     if (track.loopCmdPtr != kNoPosition) track.cmdPtr = track.loopCmdPtr;
 }
 
-// Port settings 0 and 1 are the FM and ADPCM sound sources; 0x8000 + n is
-// MIDI port n.
-bool isMidiTrack(const TrackWork& track) { return track.portSetting >= kPortA; }
+bool isMidiTrack(const TrackWork& track) { return track.portSetting >= kMidiPortA; }
 
 // Every track but this one that has finished its passes or does not take part
 // in the expansion (ended or waiting, or an FM or ADPCM track of a song that
@@ -55,7 +51,7 @@ int32_t tracksDoneWithLoop(const Conversion& c, int32_t i, int32_t passes) {
         if (t == i) continue;
         const TrackWork& other = c.tracks[static_cast<size_t>(t)];
         bool outside = songHasMidiTrack && other.portSetting <= 1;
-        if (passes < other.loopMarkSeen || outside || other.playState != 0) ++done;
+        if (passes < other.loopMarkSeen || outside || other.playState != kTrackRunning) ++done;
     }
     return done;
 }

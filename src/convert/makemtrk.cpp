@@ -58,9 +58,9 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     if (track.portSetting == kDisabledPortWord) {
         track.playState = kTrackEnded;
     } else {
-        if (track.portSetting > 0x8000) {
+        if (track.portSetting > kMidiPortA) {
             const uint8_t portMeta[] = {0x00, 0xFF, 0x21, 0x01,
-                                        static_cast<uint8_t>(track.portSetting - 0x8000)};
+                                        static_cast<uint8_t>(track.portSetting - kMidiPortA)};
             for (uint8_t byte : portMeta) putByte(buffer, position++, byte);
             c.song.portMetaUsed = 1;
         }

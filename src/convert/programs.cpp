@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint16_t kPortA = 0x8000;
 constexpr uint16_t kCurrentPort = 0xFFFF;
 constexpr uint8_t kMaxDataByte = 0x7F;
 
@@ -49,7 +48,7 @@ void writePortMeta(Conversion& c, int32_t i) {
     int32_t& position = c.writePos[k];
     int32_t written = CodeStatus(buffer, position, c.currentTick - track.lastEventTick,
                                  track.runningStatus, channelByte(track), 0xFF);
-    const uint8_t rest[] = {0x21, 0x01, static_cast<uint8_t>(track.portSetting - kPortA)};
+    const uint8_t rest[] = {0x21, 0x01, static_cast<uint8_t>(track.portSetting - kMidiPortA)};
     for (uint8_t byte : rest) putByte(buffer, position + written++, byte);
     position += written;
     track.lastEventTick = c.currentTick;
@@ -103,13 +102,13 @@ void cmdPortChannel(Conversion& c, int32_t i) {
     TrackWork& track = trackOf(c, i);
     uint16_t port = nextWord(c, track);
     uint16_t channel = nextWord(c, track);
-    if (port == kCurrentPort) port = static_cast<uint16_t>(kPortA + c.currentPort);
+    if (port == kCurrentPort) port = static_cast<uint16_t>(kMidiPortA + c.currentPort);
     track.portSetting = port;
-    uint32_t portBase = static_cast<uint32_t>(port - kPortA) * 16u;
+    uint32_t portBase = static_cast<uint32_t>(port - kMidiPortA) * 16u;
     int16_t channelId = static_cast<int16_t>(static_cast<uint16_t>(channel + portBase));
     if (channelId != track.channelId) track.runningStatus = 0;
     track.channelId = channelId;
-    if (track.portSetting > kPortA || c.song.portMetaUsed != 0) writePortMeta(c, i);
+    if (track.portSetting > kMidiPortA || c.song.portMetaUsed != 0) writePortMeta(c, i);
 }
 
 // A byte of 0x80 or more leaves its field as it was.

@@ -8,7 +8,6 @@
 #include "smf/chunk_events.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
-#include "smf/writer.h"
 
 namespace {
 

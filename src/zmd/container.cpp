@@ -9,7 +9,6 @@ constexpr int64_t kHeaderSize = 80;
 constexpr ZPos kRecordSize = 16;
 constexpr ZPos kRecordsOffset = 2;
 constexpr uint16_t kCurrentPort = 0xFFFF;
-constexpr uint16_t kMidiPortA = 0x8000;
 constexpr uint16_t kMidiPortD = 0x8003;
 constexpr int32_t kChannelCount = 64;
 
