@@ -1,6 +1,6 @@
 #include "convert/convert.h"
 
-#include <new>
+#include <exception>
 #include <string>
 
 #include "base/alloc.h"
@@ -141,13 +141,15 @@ tovo::Result convertCollected(const std::vector<uint8_t>& file, const Options& o
         } catch (const FatalError& failure) {
             result.status = failure.status & 0xFF;
             printErr(failure.message);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
+            // What the standard library throws here is memory it could not
+            // give (bad_alloc, length_error): the heap's own refusal.
             result.status = 10;
             printErr(texts::mallocFailed);
         }
     } catch (...) {
-        // Nothing crosses the library's boundary; only the collection of the
-        // texts themselves can fail here.
+        // Nothing crosses the library's boundary, not even a failure to
+        // collect the texts themselves.
         result.status = 10;
     }
     if (result.status != 0) result.smf.clear();
