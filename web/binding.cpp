@@ -1,0 +1,66 @@
+// The page's door into the converter: one call with the song's bytes and the
+// switches as a plain object, one object back with the status, the MIDI file
+// and the console texts as cp932 bytes (the page decodes them itself, so the
+// library's texts reach the reader byte for byte as the command prints them).
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tovo/tovo.h"
+
+namespace {
+
+using emscripten::val;
+
+// A copy in a JavaScript-owned array: a view into the module's memory would
+// be invalidated by the next conversion that grows it.
+val bytesOut(const uint8_t* data, size_t size) {
+    val array = val::global("Uint8Array").new_(size);
+    array.call<void>("set", val(emscripten::typed_memory_view(size, data)));
+    return array;
+}
+
+int32_t intField(const val& options, const char* name, int32_t fallback) {
+    val field = options[name];
+    return field.isNumber() ? field.as<int32_t>() : fallback;
+}
+
+bool boolField(const val& options, const char* name) {
+    val field = options[name];
+    return !field.isUndefined() && field.as<bool>();
+}
+
+// options: {loopPasses, fadeSpeed, initCodes, zmsVersion, statusEveryMessage,
+// channelMask: 64 numbers (port A..D x 16), 1 converted, 0 left out}; a field
+// left out keeps the command's default.
+val convert(const val& zmd, const val& options, const std::string& name) {
+    std::vector<uint8_t> bytes = emscripten::convertJSArrayToNumberVector<uint8_t>(zmd);
+    tovo::Options o;
+    o.loopPasses = intField(options, "loopPasses", o.loopPasses);
+    o.fadeSpeed = intField(options, "fadeSpeed", o.fadeSpeed);
+    o.initCodes = intField(options, "initCodes", o.initCodes);
+    o.zmsVersion = intField(options, "zmsVersion", o.zmsVersion);
+    // The command's -v2 reads tempo values for FM timer B unless -t says
+    // otherwise; the page has no timer control, so it follows that default.
+    o.timer = intField(options, "timer", o.zmsVersion == 2 ? 1 : 0);
+    o.statusEveryMessage = boolField(options, "statusEveryMessage");
+    val mask = options["channelMask"];
+    if (!mask.isUndefined() && mask["length"].as<int>() == 64) {
+        for (int channel = 0; channel < 64; ++channel)
+            o.channelMask[channel] = mask[channel].as<int>() != 0 ? 1 : 0;
+    }
+    tovo::Result r = tovo::convert(bytes, o, name);
+    val result = val::object();
+    result.set("status", r.status);
+    result.set("smf", bytesOut(r.smf.data(), r.smf.size()));
+    result.set("out", bytesOut(reinterpret_cast<const uint8_t*>(r.out.data()), r.out.size()));
+    result.set("err", bytesOut(reinterpret_cast<const uint8_t*>(r.err.data()), r.err.size()));
+    return result;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(tovo) { emscripten::function("convert", &convert); }

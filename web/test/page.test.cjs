@@ -1,0 +1,195 @@
+// The page in a real browser (Debian's Chromium, driven by playwright-core):
+// songs go in through the file input, and what comes out is checked against
+// the command line, the canvas pixels and the browser's own console.
+//
+// Environment: TOVO_SITE_URL (the served site), TOVO_BINARY (the native
+// command, for the reference bytes), TOVO_SOURCE_DIR, TOVO_SHARED_ZMD_DIR
+// (real songs; their tests skip when it is absent), TOVO_TEST_OUT (where the
+// screenshot goes).
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const siteUrl = process.env.TOVO_SITE_URL;
+const binary = process.env.TOVO_BINARY;
+const sourceDir = process.env.TOVO_SOURCE_DIR;
+const sharedZmd = process.env.TOVO_SHARED_ZMD_DIR;
+const outDir = process.env.TOVO_TEST_OUT;
+const hello = path.join(sourceDir, 'examples', 'hello.zmd');
+const realSong = sharedZmd && path.join(sharedZmd, 'OLDPIC.ZMD');
+const japaneseTitleSong = sharedZmd && path.join(sharedZmd, 'OPN.ZMD');
+const haveRealSongs = !!realSong && fs.existsSync(realSong) && fs.existsSync(japaneseTitleSong);
+const noRealSongs = haveRealSongs ? false : `no real songs at ${sharedZmd} (the shared song folder is absent)`;
+
+let browser;
+let page;
+const consoleErrors = [];
+const foreignRequests = [];
+
+function commandBytes(args, song) {
+  return execFileSync(binary, ['-c', ...args, song], { maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'ignore'] });
+}
+
+// The title as the command prints it, decoded by iconv rather than by the
+// browser's decoder the page uses.
+function commandTitle(song) {
+  const err = execFileSync('sh', ['-c', `"$0" -c "$1" 2>&1 >/dev/null | iconv -f CP932 -t UTF-8`, binary, song]);
+  const text = err.toString('utf8');
+  const at = text.indexOf('TITLE:');
+  return at < 0 ? '' : text.slice(at + 6).split(/\r?\n/)[0].trim();
+}
+
+function songArticle(fileName) {
+  return page.locator('article.song', { has: page.locator(`a[download="${fileName}"]`) });
+}
+
+async function downloadedBytes(fileName) {
+  const link = page.locator(`a[download="${fileName}"]`);
+  assert.equal(await link.count(), 1, `one download link named ${fileName}`);
+  const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  assert.equal(download.suggestedFilename(), fileName);
+  return fs.readFileSync(await download.path());
+}
+
+// Pixels of the note colours (saturated; the background, grid and position
+// line are grey or white) in the song's piano roll.
+async function notePixels(fileName) {
+  return songArticle(fileName).locator('canvas').evaluate((canvas) => {
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      const hi = Math.max(data[i], data[i + 1], data[i + 2]);
+      const lo = Math.min(data[i], data[i + 1], data[i + 2]);
+      if (hi - lo > 80) ++count;
+    }
+    return count;
+  });
+}
+
+// The columns where the position line (pure white, full height) stands.
+async function positionLine(fileName) {
+  return songArticle(fileName).locator('canvas').evaluate((canvas) => {
+    const { width, height } = canvas;
+    const { data } = canvas.getContext('2d').getImageData(0, 0, width, height);
+    const columns = [];
+    for (let x = 0; x < width; ++x) {
+      let white = 0;
+      for (let y = 0; y < height; ++y) {
+        const i = (y * width + x) * 4;
+        if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) ++white;
+      }
+      if (white > height * 0.9) columns.push(x);
+    }
+    return columns;
+  });
+}
+
+async function setSwitches({ loop = 'passes', passes = 2, init = 'bend', status = false, leaveOut = '' }) {
+  await page.check(`#loop-${loop}`);
+  if (loop === 'passes') await page.fill('#passes', String(passes));
+  await page.check(`#init-${init}`);
+  await page.setChecked('#status-every', status);
+  await page.fill('#leave-out', leaveOut);
+}
+
+before(async () => {
+  // playwright starts the browser headless with a new empty profile of its own.
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--autoplay-policy=no-user-gesture-required'],
+  });
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 900 } });
+  page = await context.newPage();
+  const origin = new URL(siteUrl).origin;
+  page.on('console', (msg) => { if (msg.type() === 'error') consoleErrors.push(msg.text()); });
+  page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.origin !== origin && url.protocol !== 'blob:' && url.protocol !== 'data:') foreignRequests.push(request.url());
+  });
+  await page.goto(siteUrl);
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+  fs.mkdirSync(outDir, { recursive: true });
+  await page.screenshot({ path: path.join(outDir, 'first-visit.png') });
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+test('the file input is the first of the page and hello.zmd converts to the command\'s bytes', async () => {
+  await page.locator('input[type=file]').first().setInputFiles(hello);
+  await page.waitForSelector('a[download="hello.MID"]');
+  const heading = await songArticle('hello.MID').locator('h2').textContent();
+  assert.equal(heading, 'Hello from tovo');
+  const bytes = await downloadedBytes('hello.MID');
+  assert.ok(bytes.equals(commandBytes(['-i0'], hello)), 'the page\'s hello.MID equals tovo -c -i0');
+  assert.ok(await notePixels('hello.MID') > 200, 'the piano roll of hello has notes drawn');
+});
+
+test('a switch change converts again at once, still to the command\'s bytes', async () => {
+  await setSwitches({ loop: 'none', init: 'none', status: true });
+  assert.equal(await page.textContent('#command'), 'tovo -c -l0 -s song.zmd');
+  assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-l0', '-s'], hello)));
+  await setSwitches({});
+  assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-i0'], hello)));
+});
+
+test('a real song: bytes for several switch sets, its title, tracks and drawn notes', { skip: noRealSongs }, async () => {
+  await page.locator('input[type=file]').first().setInputFiles([realSong, japaneseTitleSong]);
+  await page.waitForSelector('a[download="OLDPIC.MID"]');
+  await page.waitForSelector('a[download="OPN.MID"]');
+  const cases = [
+    [{}, ['-i0']],
+    [{ loop: 'marked', init: 'all' }, ['-l256', '-i']],
+    [{ loop: 'passes', passes: 3, status: true, leaveOut: '1-4, b16' }, ['-l3', '-i0', '-s', '-m1-4,b16']],
+  ];
+  const seen = new Set();
+  for (const [switches, args] of cases) {
+    await setSwitches(switches);
+    await page.waitForSelector('a[download="OLDPIC.MID"]');
+    const bytes = await downloadedBytes('OLDPIC.MID');
+    const expected = commandBytes(args, realSong);
+    assert.ok(bytes.equals(expected), `OLDPIC.MID equals tovo -c ${args.join(' ')}`);
+    seen.add(expected.toString('hex'));
+  }
+  // Each switch set gave other bytes, so the page cannot have passed by
+  // ignoring a switch.
+  assert.equal(seen.size, cases.length);
+  await setSwitches({});
+  await page.waitForSelector('a[download="OPN.MID"]');
+  assert.equal(await songArticle('OPN.MID').locator('h2').textContent(), commandTitle(japaneseTitleSong));
+  const rows = await songArticle('OLDPIC.MID').locator('tbody tr').count();
+  assert.ok(rows >= 2, 'a conductor track and at least one more');
+  assert.ok(await notePixels('OLDPIC.MID') > 1000, 'the piano roll of the real song has notes drawn');
+  assert.equal(await page.locator('#all-songs').isVisible(), true, 'one download of all songs');
+  await songArticle('OLDPIC.MID').screenshot({ path: path.join(outDir, 'song.png') });
+});
+
+test('playing moves the position line, stopping removes it', { skip: noRealSongs }, async () => {
+  const article = songArticle('OLDPIC.MID');
+  assert.deepEqual(await positionLine('OLDPIC.MID'), [], 'no position line before playing');
+  await article.locator('button.play').click();
+  assert.equal(await article.locator('button.play').textContent(), 'Stop');
+  await page.waitForTimeout(700);
+  const first = await positionLine('OLDPIC.MID');
+  await page.waitForTimeout(2000);
+  const second = await positionLine('OLDPIC.MID');
+  assert.ok(first.length > 0 && second.length > 0, `a position line is drawn (${first} then ${second})`);
+  assert.ok(second[0] > first[0], `the position line moves right (${first[0]} then ${second[0]})`);
+  await page.screenshot({ path: path.join(outDir, 'page.png') });
+  await article.locator('button.play').click();
+  assert.equal(await article.locator('button.play').textContent(), 'Play');
+  assert.deepEqual(await positionLine('OLDPIC.MID'), []);
+});
+
+test('the browser console shows no error and nothing was asked of another origin', async () => {
+  if (!fs.existsSync(path.join(outDir, 'page.png'))) await page.screenshot({ path: path.join(outDir, 'page.png') });
+  assert.deepEqual(consoleErrors, []);
+  assert.deepEqual(foreignRequests, []);
+});
