@@ -141,6 +141,9 @@ test('a switch change converts again at once, still to the command\'s bytes', as
 });
 
 test('a real song: bytes for several switch sets, its title, tracks and drawn notes', { skip: noRealSongs }, async () => {
+  // Everything the page needs came with it: converting, drawing and the
+  // downloads go on without a network.
+  await page.context().setOffline(true);
   await page.locator('input[type=file]').first().setInputFiles([realSong, japaneseTitleSong]);
   await page.waitForSelector('a[download="OLDPIC.MID"]');
   await page.waitForSelector('a[download="OPN.MID"]');
@@ -186,6 +189,52 @@ test('playing moves the position line, stopping removes it', { skip: noRealSongs
   await article.locator('button.play').click();
   assert.equal(await article.locator('button.play').textContent(), 'Play');
   assert.deepEqual(await positionLine('OLDPIC.MID'), []);
+});
+
+test('the piano roll and the player answer the keyboard', { skip: noRealSongs }, async () => {
+  const article = songArticle('OLDPIC.MID');
+  const canvas = article.locator('canvas');
+  const scroll = article.locator('.roll-tools input[type=range]');
+  await canvas.focus();
+  await page.keyboard.press('End');
+  assert.equal(await scroll.inputValue(), '0', 'the whole song is in view: nothing to scroll');
+  const whole = await notePixels('OLDPIC.MID');
+  await page.keyboard.press('+');
+  await page.keyboard.press('+');
+  await page.keyboard.press('End');
+  assert.equal(await scroll.inputValue(), '1000', 'zoomed in, End scrolls to the song\'s end');
+  await page.keyboard.press('Home');
+  assert.equal(await scroll.inputValue(), '0');
+  assert.notEqual(await notePixels('OLDPIC.MID'), whole, 'the zoomed view draws other pixels');
+  await page.keyboard.press('0');
+  assert.equal(await notePixels('OLDPIC.MID'), whole, '0 shows the whole song again');
+  const play = article.locator('button.play');
+  await play.focus();
+  await page.keyboard.press('Enter');
+  assert.equal(await play.getAttribute('aria-pressed'), 'true');
+  await page.keyboard.press('Space');
+  assert.equal(await play.getAttribute('aria-pressed'), 'false');
+});
+
+test('on a phone-sized screen nothing is wider than the screen', async () => {
+  const phone = await browser.newContext({ viewport: { width: 360, height: 740 }, deviceScaleFactor: 2, isMobile: true });
+  const small = await phone.newPage();
+  small.on('console', (msg) => { if (msg.type() === 'error') consoleErrors.push(msg.text()); });
+  small.on('pageerror', (error) => consoleErrors.push(String(error)));
+  await small.goto(siteUrl);
+  await small.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+  await small.locator('input[type=file]').first().setInputFiles(haveRealSongs ? realSong : hello);
+  await small.waitForSelector('a[download$=".MID"]');
+  await small.waitForTimeout(200);
+  const widths = await small.evaluate(() => ({
+    page: document.documentElement.scrollWidth,
+    screen: window.innerWidth,
+    canvas: document.querySelector('canvas').getBoundingClientRect().right,
+  }));
+  assert.ok(widths.page <= widths.screen, `page ${widths.page} px within the screen's ${widths.screen}`);
+  assert.ok(widths.canvas <= widths.screen, `piano roll ends at ${widths.canvas} px`);
+  await small.screenshot({ path: path.join(outDir, 'phone.png'), fullPage: true });
+  await phone.close();
 });
 
 test('the browser console shows no error and nothing was asked of another origin', async () => {
