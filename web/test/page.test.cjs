@@ -4,8 +4,9 @@
 //
 // Environment: TOVO_SITE_URL (the served site), TOVO_BINARY (the native
 // command, for the reference bytes), TOVO_SOURCE_DIR, TOVO_SHARED_ZMD_DIR
-// (real songs; their tests skip when it is absent), TOVO_TEST_OUT (where the
-// screenshot goes).
+// (real songs; their tests skip when it is absent), TOVO_MARKS_ZMD (a made
+// song with loop markers and cut marks), TOVO_TEST_OUT (where the
+// screenshots go).
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -18,6 +19,7 @@ const binary = process.env.TOVO_BINARY;
 const sourceDir = process.env.TOVO_SOURCE_DIR;
 const sharedZmd = process.env.TOVO_SHARED_ZMD_DIR;
 const outDir = process.env.TOVO_TEST_OUT;
+const marksSong = process.env.TOVO_MARKS_ZMD;
 const hello = path.join(sourceDir, 'examples', 'hello.zmd');
 const realSong = sharedZmd && path.join(sharedZmd, 'OLDPIC.ZMD');
 const japaneseTitleSong = sharedZmd && path.join(sharedZmd, 'OPN.ZMD');
@@ -85,6 +87,24 @@ async function positionLine(fileName) {
     }
     return columns;
   });
+}
+
+// Columns drawn top to bottom in exactly one colour: the marks' lines.
+async function markColumns(fileName, [r, g, b]) {
+  return songArticle(fileName).locator('canvas').evaluate((canvas, colour) => {
+    const { width, height } = canvas;
+    const { data } = canvas.getContext('2d').getImageData(0, 0, width, height);
+    let columns = 0;
+    for (let x = 0; x < width; ++x) {
+      let hits = 0;
+      for (let y = 0; y < height; ++y) {
+        const i = (y * width + x) * 4;
+        if (data[i] === colour[0] && data[i + 1] === colour[1] && data[i + 2] === colour[2]) ++hits;
+      }
+      if (hits > height * 0.9) ++columns;
+    }
+    return columns;
+  }, [r, g, b]);
 }
 
 async function setSwitches({ loop = 'passes', passes = 2, init = 'bend', status = false, leaveOut = '' }) {
@@ -235,6 +255,35 @@ test('on a phone-sized screen nothing is wider than the screen', async () => {
   assert.ok(widths.canvas <= widths.screen, `piano roll ends at ${widths.canvas} px`);
   await small.screenshot({ path: path.join(outDir, 'phone.png'), fullPage: true });
   await phone.close();
+});
+
+test('loop markers and cut marks stand in the piano roll', async () => {
+  const LOOP_GREEN = [0x3d, 0xdc, 0x84];
+  const CUT_RED = [0xff, 0x5a, 0x5a];
+  await page.locator('input[type=file]').first().setInputFiles(marksSong);
+  await page.waitForSelector('a[download="marks.MID"]');
+  assert.equal(await markColumns('marks.MID', LOOP_GREEN), 0, 'no loop markers when the loop is played out');
+  assert.ok(await markColumns('marks.MID', CUT_RED) > 0, 'the [!] and [@] cue points are drawn');
+  await setSwitches({ loop: 'marked' });
+  await page.waitForSelector('a[download="marks.MID"]');
+  assert.ok((await downloadedBytes('marks.MID')).equals(commandBytes(['-l256', '-i0'], marksSong)));
+  assert.ok(await markColumns('marks.MID', LOOP_GREEN) > 0, 'with -l256 the loop markers are drawn');
+  await setSwitches({});
+});
+
+test('a file that is not a song says why in the words of the command, and offers nothing', async () => {
+  const folder = fs.mkdtempSync(path.join(outDir, 'junk-'));
+  const junk = path.join(folder, 'junk.zmd');
+  fs.writeFileSync(junk, 'not a song, only words');
+  await page.locator('input[type=file]').first().setInputFiles(junk);
+  const article = page.locator('article.song.failed', { hasText: 'junk.zmd' });
+  await article.waitFor();
+  assert.equal(await page.locator('a[download="junk.MID"]').count(), 0);
+  const said = execFileSync('sh', ['-c', `"$0" -c junk.zmd 2>&1 >/dev/null | iconv -f CP932 -t UTF-8; true`, binary],
+                            { cwd: folder }).toString('utf8').trim().split('\n').pop();
+  // The command's banner is its own; the failure's line is the library's.
+  assert.ok(said.startsWith('junk.zmd: '));
+  assert.ok((await article.locator('pre').textContent()).includes(said), `the page shows "${said}"`);
 });
 
 test('the browser console shows no error and nothing was asked of another origin', async () => {
