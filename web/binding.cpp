@@ -28,14 +28,28 @@ int32_t intField(const val& options, const char* name, int32_t fallback) {
     return field.isNumber() ? field.as<int32_t>() : fallback;
 }
 
+// The library prints its texts in English too once Options::language exists;
+// until then they are the Japanese ones whatever the page asks for. Written
+// against both so that the page follows the library without a change here.
+template <typename O>
+constexpr bool hasLanguage = requires(O& o) { o.language; };
+
+template <typename O>
+void chooseLanguage(O& o, bool english) {
+    if constexpr (hasLanguage<O>) {
+        using Language = decltype(o.language);
+        o.language = english ? Language::english : Language::japanese;
+    }
+}
+
 bool boolField(const val& options, const char* name) {
     val field = options[name];
     return !field.isUndefined() && field.as<bool>();
 }
 
 // options: {loopPasses, fadeSpeed, initCodes, zmsVersion, statusEveryMessage,
-// channelMask: 64 numbers (port A..D x 16), 1 converted, 0 left out}; a field
-// left out keeps the command's default.
+// channelMask: 64 numbers (port A..D x 16), 1 converted, 0 left out,
+// english: texts in English}; a field left out keeps the command's default.
 val convert(const val& zmd, const val& options, const std::string& name) {
     std::vector<uint8_t> bytes = emscripten::convertJSArrayToNumberVector<uint8_t>(zmd);
     tovo::Options o;
@@ -52,6 +66,7 @@ val convert(const val& zmd, const val& options, const std::string& name) {
         for (int channel = 0; channel < 64; ++channel)
             o.channelMask[channel] = mask[channel].as<int>() != 0 ? 1 : 0;
     }
+    chooseLanguage(o, boolField(options, "english"));
     tovo::Result r = tovo::convert(bytes, o, name);
     val result = val::object();
     result.set("status", r.status);
@@ -61,6 +76,11 @@ val convert(const val& zmd, const val& options, const std::string& name) {
     return result;
 }
 
+bool textsInEnglish() { return hasLanguage<tovo::Options>; }
+
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(tovo) { emscripten::function("convert", &convert); }
+EMSCRIPTEN_BINDINGS(tovo) {
+    emscripten::function("convert", &convert);
+    emscripten::function("textsInEnglish", &textsInEnglish);
+}

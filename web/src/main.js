@@ -24,6 +24,9 @@ let views = [];           // what is on the page for each source
 let playing = null;       // {view, player}
 let synth = null;         // opened at the first Play, as browsers want a click first
 let downloadAllUrl = null;
+// The converter's texts follow the browser's language where the library
+// offers them in English; Japanese is the tool's own wording.
+const wantsEnglish = !(navigator.languages?.[0] ?? navigator.language ?? '').toLowerCase().startsWith('ja');
 
 // The form as the library's options, and as the command's switches.
 function readSwitches() {
@@ -47,7 +50,7 @@ function readSwitches() {
   if (statusEveryMessage) args.push('-s');
   if (leaveOut !== '' && channelMask) args.push(`-m${leaveOut.replace(/\s+/g, '')}`);
   return {
-    options: { loopPasses, fadeSpeed, initCodes, zmsVersion: v2 ? 2 : 3, statusEveryMessage,
+    options: { loopPasses, fadeSpeed, initCodes, zmsVersion: v2 ? 2 : 3, statusEveryMessage, english: wantsEnglish,
                channelMask: channelMask ?? new Array(64).fill(1) },
     args,
     listValid: channelMask !== null,
@@ -116,7 +119,9 @@ function showSong(source, index, options) {
   const facts = element('p', { class: 'facts' });
   article.append(facts);
   const consoleText = (outText + errText).replace(/\r\n/g, '\n').trimEnd();
-  article.append(element('pre', { class: 'console', 'aria-label': 'What the converter said' }, consoleText));
+  const english = wantsEnglish && tovo.textsInEnglish();
+  article.append(element('pre', { class: 'console', lang: english ? 'en' : 'ja',
+                                  'aria-label': 'What the converter said' }, consoleText));
   songsBox.append(article);
   const view = { article, midiName: midiName(source.name), smf: null, roll: null, url: null,
                  dispose() { if (this.url) URL.revokeObjectURL(this.url); this.article.remove(); } };
@@ -306,6 +311,7 @@ window.addEventListener('resize', () => {
 
 createTovo().then((module) => {
   tovo = module;
+  $('texts-japanese').hidden = !wantsEnglish || tovo.textsInEnglish();
   convertAll();
 }, (error) => {
   statusLine.textContent = `The converter could not be loaded: ${error}`;

@@ -123,16 +123,20 @@ before(async () => {
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--autoplay-policy=no-user-gesture-required'],
   });
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 900 } });
+  const context = await browser.newContext({ acceptDownloads: true, locale: 'en-US',
+                                             viewport: { width: 1100, height: 900 } });
   page = await context.newPage();
   const origin = new URL(siteUrl).origin;
   page.on('console', (msg) => { if (msg.type() === 'error') consoleErrors.push(msg.text()); });
   page.on('pageerror', (error) => consoleErrors.push(String(error)));
+  page.on('requestfailed', (request) => consoleErrors.push(`request failed: ${request.url()}`));
   page.on('request', (request) => {
     const url = new URL(request.url());
     if (url.origin !== origin && url.protocol !== 'blob:' && url.protocol !== 'data:') foreignRequests.push(request.url());
   });
-  await page.goto(siteUrl);
+  // networkidle: the icon too has come, so that going offline later cuts
+  // nothing the page itself still fetches.
+  await page.goto(siteUrl, { waitUntil: 'networkidle' });
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
   fs.mkdirSync(outDir, { recursive: true });
   await page.screenshot({ path: path.join(outDir, 'first-visit.png') });
@@ -271,7 +275,7 @@ test('loop markers and cut marks stand in the piano roll', async () => {
   await setSwitches({});
 });
 
-test('a file that is not a song says why in the words of the command, and offers nothing', async () => {
+test('a file that is not a song says why, readable, and offers nothing', async () => {
   const folder = fs.mkdtempSync(path.join(outDir, 'junk-'));
   const junk = path.join(folder, 'junk.zmd');
   fs.writeFileSync(junk, 'not a song, only words');
@@ -279,11 +283,12 @@ test('a file that is not a song says why in the words of the command, and offers
   const article = page.locator('article.song.failed', { hasText: 'junk.zmd' });
   await article.waitFor();
   assert.equal(await page.locator('a[download="junk.MID"]').count(), 0);
-  const said = execFileSync('sh', ['-c', `"$0" -c junk.zmd 2>&1 >/dev/null | iconv -f CP932 -t UTF-8; true`, binary],
-                            { cwd: folder }).toString('utf8').trim().split('\n').pop();
-  // The command's banner is its own; the failure's line is the library's.
-  assert.ok(said.startsWith('junk.zmd: '));
-  assert.ok((await article.locator('pre').textContent()).includes(said), `the page shows "${said}"`);
+  assert.match(await article.locator('.facts').textContent(), /status 2\b/);
+  // The message names the file and decodes cleanly (no replacement
+  // characters), in whichever language the library wrote it.
+  const said = await article.locator('pre').textContent();
+  assert.match(said, /^junk\.zmd: \S/m);
+  assert.ok(!said.includes('\ufffd'), said);
 });
 
 test('the browser console shows no error and nothing was asked of another origin', async () => {
