@@ -207,6 +207,17 @@ function rollSection(view, song, name, index) {
     else roll.scrollBy(((e.deltaX || e.deltaY) / rect.width) * canvas.width);
     redraw();
   }, { passive: false });
+  // Dragging moves the song sideways, with a mouse or a finger.
+  let dragX = null;
+  canvas.addEventListener('pointerdown', (e) => { dragX = e.clientX; canvas.setPointerCapture(e.pointerId); });
+  canvas.addEventListener('pointermove', (e) => {
+    if (dragX === null) return;
+    const rect = canvas.getBoundingClientRect();
+    roll.scrollBy(((dragX - e.clientX) / rect.width) * canvas.width);
+    dragX = e.clientX;
+    redraw();
+  });
+  for (const end of ['pointerup', 'pointercancel']) canvas.addEventListener(end, () => { dragX = null; });
   requestAnimationFrame(() => { view.resize(); roll.fit(); redraw(); });
   return box;
 }

@@ -195,7 +195,29 @@ test('a real song: bytes for several switch sets, its title, tracks and drawn no
   assert.ok(rows >= 2, 'a conductor track and at least one more');
   assert.ok(await notePixels('OLDPIC.MID') > 1000, 'the piano roll of the real song has notes drawn');
   assert.equal(await page.locator('#all-songs').isVisible(), true, 'one download of all songs');
+  const [archive] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
+  const zipPath = await archive.path();
+  // Read by Python's zipfile, which checks each entry's CRC.
+  const listing = JSON.parse(execFileSync('python3', ['-c', `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipPath]).toString());
+  assert.deepEqual(Object.keys(listing), ['hello.MID', 'OLDPIC.MID', 'OPN.MID']);
+  assert.equal(listing['OPN.MID'], commandBytes(['-i0'], japaneseTitleSong).toString('hex'));
+  assert.equal(listing['hello.MID'], commandBytes(['-i0'], hello).toString('hex'));
   await songArticle('OLDPIC.MID').screenshot({ path: path.join(outDir, 'song.png') });
+});
+
+test('a malformed channel list is marked and leaves every channel in', async () => {
+  await page.fill('#leave-out', 'a17');
+  assert.equal(await page.getAttribute('#leave-out', 'aria-invalid'), 'true');
+  assert.match(await page.textContent('#status'), /not understood/);
+  assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-i0'], hello)));
+  await page.fill('#leave-out', '2');
+  assert.equal(await page.getAttribute('#leave-out', 'aria-invalid'), 'false');
+  assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-i0', '-m2'], hello)));
+  await page.fill('#leave-out', '');
 });
 
 test('playing moves the position line, stopping removes it', { skip: noRealSongs }, async () => {
