@@ -297,14 +297,24 @@ function stopPlaying() {
 async function addFiles(fileList) {
   for (const file of fileList) {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const same = sources.findIndex((s) => s.name === file.name);
-    if (same >= 0) sources[same] = { name: file.name, bytes };
-    else sources.push({ name: file.name, bytes });
+    addSource(file.name, bytes);
   }
   if (tovo) convertAll();
 }
 
+function addSource(name, bytes) {
+  const same = sources.findIndex((s) => s.name === name);
+  if (same >= 0) sources[same] = { name, bytes };
+  else sources.push({ name, bytes });
+}
+
 $('files').addEventListener('change', (e) => addFiles(e.target.files));
+$('example').addEventListener('click', async () => {
+  const response = await fetch('hello.zmd');
+  if (!response.ok) { statusLine.textContent = 'The example song could not be loaded.'; return; }
+  addSource('hello.zmd', new Uint8Array(await response.arrayBuffer()));
+  if (tovo) convertAll();
+});
 $('switches').addEventListener('input', () => { if (tovo) convertAll(); });
 $('switches').addEventListener('submit', (e) => e.preventDefault());
 document.addEventListener('dragover', (e) => { e.preventDefault(); $('drop').classList.add('over'); });

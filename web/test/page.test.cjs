@@ -269,8 +269,15 @@ test('on a phone-sized screen nothing is wider than the screen', async () => {
   small.on('pageerror', (error) => consoleErrors.push(String(error)));
   await small.goto(siteUrl);
   await small.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
-  await small.locator('input[type=file]').first().setInputFiles(haveRealSongs ? realSong : hello);
-  await small.waitForSelector('a[download$=".MID"]');
+  await small.click('#example');
+  await small.waitForSelector('a[download="hello.MID"]');
+  const example = await small.locator('a[download="hello.MID"]').getAttribute('href');
+  const exampleBytes = await small.evaluate(async (url) => [...new Uint8Array(await (await fetch(url)).arrayBuffer())], example);
+  assert.ok(Buffer.from(exampleBytes).equals(commandBytes(['-i0'], hello)), 'the example song as the command converts it');
+  if (haveRealSongs) {
+    await small.locator('input[type=file]').first().setInputFiles(realSong);
+    await small.waitForSelector('a[download="OLDPIC.MID"]');
+  }
   await small.waitForTimeout(200);
   const widths = await small.evaluate(() => ({
     page: document.documentElement.scrollWidth,
