@@ -10,6 +10,11 @@
 
 namespace tovo {
 
+// The language of the texts in Result::out and Result::err. Japanese is the
+// tool's historic wording (where the X68000 tool printed English, it stays
+// English); english translates every text.
+enum class Language { japanese, english };
+
 // What the command's switches ask for. Values keep the switches' encoding
 // where the driver's rules depend on it: -1 for a switch not given, -2 for
 // one given without a number.
@@ -28,6 +33,7 @@ struct Options {
     uint32_t randomSeed = 0;
     // -p, -m: per channel 0..63 (port A..D x 16 + MIDI channel) 1 converted, 0 muted.
     std::array<uint8_t, 64> channelMask = allChannels();
+    Language language = Language::japanese;  // of the texts the conversion prints
 
     bool initCodesGiven() const { return initCodes != -1; }
     bool initCodesFull() const { return initCodes == -2 || initCodes > 0; }
@@ -44,7 +50,8 @@ struct Options {
 struct Result {
     int status = 0;             // 0 converted; otherwise the exit status the command gives
     std::vector<uint8_t> smf;   // the MIDI file; empty unless status is 0
-    std::string out;            // texts the command prints on the standard output (cp932)
+    std::string out;            // texts the command prints on the standard output (cp932,
+                                // in options.language)
     std::string err;            // texts for the error stream, the failure's message among them
 };
 

@@ -27,13 +27,13 @@ int64_t entryBytes(const std::string& tag) {
 
 // Takes bytes from the heap; a request beyond the limit fails as the heap's
 // own refusal does.
-void takeFromHeap(int64_t bytes, const char* failure, const std::string& tag) {
+void takeFromHeap(int64_t bytes, texts::Text failure, const std::string& tag) {
     if (bytes > 0 && theTable.heapBytes + bytes > theTable.heapLimit)
         fatalExit(10, failure, tag.c_str());
     theTable.heapBytes += bytes;
 }
 
-void resizeBytes(TrackedBlock& block, int32_t size, const char* failure, const std::string& tag) {
+void resizeBytes(TrackedBlock& block, int32_t size, texts::Text failure, const std::string& tag) {
     try {
         block.bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
     } catch (const std::bad_alloc&) {

@@ -3,7 +3,6 @@
 #include <cstdarg>
 
 #include "base/fatal.h"
-#include "base/texts.h"
 
 namespace {
 // Each thread keeps its own, so that conversions in two threads share nothing.
@@ -11,8 +10,10 @@ thread_local Console theConsole;
 
 void writeTo(std::FILE* stream, const std::string& text) {
     if (text.empty()) return;
-    std::fwrite(text.data(), 1, text.size(), stream);
+    const std::string& bytes = theConsole.toTerminal ? theConsole.toTerminal(text) : text;
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
+    if (stream == stdout) theConsole.outLineOpen = text.back() != '\n';
 }
 
 }  // namespace
@@ -24,12 +25,20 @@ void resetConsole() {
     theConsole = Console{};
 }
 
+const char* inLanguage(const texts::Text& text) {
+    return theConsole.language == tovo::Language::english ? text.en : text.ja;
+}
+
 void printErr(const std::string& text) {
     if (theConsole.captureErr) {
         theConsole.captureErr->append(text);
         return;
     }
     writeTo(theConsole.err, text);
+}
+
+void printErr(const texts::Text& text) {
+    printErr(std::string(inLanguage(text)));
 }
 
 void printOut(const std::string& text) {
@@ -44,7 +53,11 @@ void printOut(const std::string& text) {
     writeTo(stdout, text);
 }
 
-void remarkF(const char* format, ...) {
+void printOut(const texts::Text& text) {
+    printOut(std::string(inLanguage(text)));
+}
+
+void remarkF(texts::Text format, ...) {
     if (theConsole.remarks > kRemarkLimit) return;
     if (++theConsole.remarks > kRemarkLimit) {
         printOut(texts::remarksLeftOut);
@@ -52,15 +65,15 @@ void remarkF(const char* format, ...) {
     }
     va_list args;
     va_start(args, format);
-    std::string text = formatTextV(format, args);
+    std::string text = formatTextV(inLanguage(format), args);
     va_end(args);
     printOut(text);
 }
 
-void printErrF(const char* format, ...) {
+void printErrF(texts::Text format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = formatTextV(format, args);
+    std::string text = formatTextV(inLanguage(format), args);
     va_end(args);
     printErr(text);
 }

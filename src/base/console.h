@@ -4,7 +4,11 @@
 // streams in memory.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
+
+#include "base/texts.h"
+#include "tovo/tovo.h"
 
 struct Console {
     std::FILE* err = stderr;       // the error stream; -e reopens it onto a file
@@ -13,6 +17,13 @@ struct Console {
     std::string* captureOut = nullptr;  // when set, texts are collected here instead
     std::string* captureErr = nullptr;
     int remarks = 0;               // remarks of the conversion printed so far
+    tovo::Language language = tovo::Language::japanese;  // which form of each text is printed
+    // Texts are cp932 up to here; the command-line program sets this to turn
+    // them into the terminal's encoding as they leave the process. Captured
+    // texts stay cp932.
+    std::function<std::string(const std::string&)> toTerminal;
+    bool outLineOpen =
+        false;  // the last text written on the standard output ends without a line end
 };
 
 // A song can make the converters remark on every tick; after this many
@@ -21,18 +32,24 @@ inline constexpr int kRemarkLimit = 100;
 
 Console& console();
 
-// Clears redirection and capture (closing an -e file); called at the start of a run.
+// Clears redirection, capture, language and encoding (closing an -e file);
+// called at the start of a run.
 void resetConsole();
+
+// The form of the text in the console's language.
+const char* inLanguage(const texts::Text& text);
 
 // Texts for the standard output (banner, notices).
 void printOut(const std::string& text);
+void printOut(const texts::Text& text);
 // Remarks of the converters on the song (unknown commands, a [loop] without
 // [do], tempo warnings, titles): formatted and printed as printOut prints,
 // up to kRemarkLimit of them in a run.
-void remarkF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void remarkF(texts::Text format, ...);
 // Texts for the error stream (warnings, fatal messages).
 void printErr(const std::string& text);
-void printErrF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void printErr(const texts::Text& text);
+void printErrF(texts::Text format, ...);
 
 // Reopens the error stream onto a file (created or truncated); false on failure.
 bool redirectErrorStream(const std::string& fileName);

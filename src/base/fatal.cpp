@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/console.h"
+
 std::string formatTextV(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
@@ -19,6 +21,14 @@ void fatalExit(int32_t status, const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string message = formatTextV(format, args);
+    va_end(args);
+    throw FatalError{status, std::move(message)};
+}
+
+void fatalExit(int32_t status, texts::Text format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = formatTextV(inLanguage(format), args);
     va_end(args);
     throw FatalError{status, std::move(message)};
 }

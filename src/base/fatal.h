@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "base/texts.h"
+
 struct FatalError {
     int32_t status;
     std::string message;  // cp932 bytes, printed as they stand
 };
 
-// printf-style; the message carries its own line end where it has one.
+// printf-style; the message carries its own line end where it has one. The
+// text is formatted in the console's language.
+[[noreturn]] void fatalExit(int32_t status, texts::Text format, ...);
 [[noreturn]] void fatalExit(int32_t status, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 

@@ -47,7 +47,7 @@ int runConversion(int argc, char** argv) {
     applySwitchDefaults();
     Options options = conversionOptions();
     options.randomSeed = seed;
-    if (switchState().sourceName.empty()) fatalExit(1, "%s", texts::sourceNotSpecified);
+    if (switchState().sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
 
     Zbuf image = resolveAndLoad();
     image.bytes.resize(static_cast<size_t>(image.fileSize));  // the file without its guard

@@ -174,7 +174,7 @@ Zbuf resolveAndLoad() {
 
     // The standard input as source needs a destination name or -c.
     if (!given.empty() && given[0] == '-' && switchValue('c') == -1 && state.destName.empty())
-        fatalExit(11, "%s", texts::destNotSpecified);
+        fatalExit(11, texts::destNotSpecified);
 
     // The name as given first, then with ".ZMD" added. A name that exists
     // but cannot be read (a directory, no permission) is reported with the

@@ -120,7 +120,7 @@ ChannelEnd readChannelEnd(const std::string& arg, size_t& position) {
 
 [[noreturn]] void refuseChannelList(const ParseContext& context) {
     stopIfDry(context);
-    fatalExit(-1, "%s", texts::badChannelList);
+    fatalExit(-1, texts::badChannelList);
 }
 
 int32_t maskEntryOf(const ChannelEnd& end) {
@@ -178,7 +178,7 @@ size_t readChannelList(ParseContext& context, const std::string& arg, size_t pos
 void setSource(ParseContext& context, const std::string& name) {
     if (!context.state.sourceName.empty()) {
         stopIfDry(context);
-        fatalExit(8, "%s", texts::tooManySources);
+        fatalExit(8, texts::tooManySources);
     }
     context.state.sourceName = name;
 }
@@ -196,17 +196,17 @@ size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
         name = argv[index];
     } else {
         stopIfDry(context);
-        fatalExit(7, "%s", letter == 'e' ? texts::eNoOutputFile : texts::oNoZmdFile);
+        fatalExit(7, letter == 'e' ? texts::eNoOutputFile : texts::oNoZmdFile);
     }
     if (letter == 'o') {
         // An empty name would become ".MID" in the current directory.
         if (name.empty()) {
             stopIfDry(context);
-            fatalExit(7, "%s", texts::oEmptyName);
+            fatalExit(7, texts::oEmptyName);
         }
         context.state.destName = name;
     } else if (!context.dryRun && !redirectErrorStream(name)) {
-        fatalExit(7, "%s", texts::eFailedToRedirect);
+        fatalExit(7, texts::eFailedToRedirect);
     }
     return position;
 }
@@ -314,13 +314,13 @@ void applySwitchDefaults() {
     } else if (version == 3) {
         if (switchValue('t') == kNotGiven) setSwitchValue('t', 0);
     } else {
-        fatalExit(11, "%s", texts::vSwitchInvalid);
+        fatalExit(11, texts::vSwitchInvalid);
     }
 
     if (switchValue('f') == kNotGiven) setSwitchValue('f', 20);
 
     int32_t timer = switchValue('t');
-    if (timer >= 3) fatalExit(11, "%s", texts::tSwitchInvalid);
+    if (timer >= 3) fatalExit(11, texts::tSwitchInvalid);
     if (timer == 1) printOut(texts::timerBMode);
     if (timer == 2) printOut(texts::timerAMode);
 
@@ -328,7 +328,7 @@ void applySwitchDefaults() {
 
     int32_t exclusiveDelta = switchValue('x');
     if (exclusiveDelta == kNotGiven) setSwitchValue('x', 0);
-    if (exclusiveDelta == kGivenWithoutNumber) fatalExit(11, "%s", texts::xSwitchNeedsDelta);
+    if (exclusiveDelta == kGivenWithoutNumber) fatalExit(11, texts::xSwitchNeedsDelta);
 }
 
 Options conversionOptions() {
@@ -352,11 +352,11 @@ void printText(int32_t status, HelpText which) {
     // helpLines holds the usage lines, an end mark, the tips lines, an end mark.
     size_t line = 0;
     if (which == HelpText::tips) {
-        while (texts::helpLines[line] != nullptr) ++line;
+        while (texts::helpLines[line].ja != nullptr) ++line;
         ++line;
     }
-    for (; texts::helpLines[line] != nullptr; ++line) {
-        printOut(std::string(texts::helpLines[line]) + "\n");
+    for (; texts::helpLines[line].ja != nullptr; ++line) {
+        printOut(std::string(inLanguage(texts::helpLines[line])) + "\n");
     }
     throw FatalError{status, ""};
 }

@@ -112,15 +112,17 @@ namespace {
 // console's own settings (-c, -e) decide where they would have gone.
 class CollectTexts {
   public:
-    explicit CollectTexts(tovo::Result& result)
-        : out_(console().captureOut), err_(console().captureErr) {
+    CollectTexts(tovo::Result& result, tovo::Language language)
+        : out_(console().captureOut), err_(console().captureErr), language_(console().language) {
         console().captureOut = &result.out;
         console().captureErr = &result.err;
         console().remarks = 0;
+        console().language = language;
     }
     ~CollectTexts() {
         console().captureOut = out_;
         console().captureErr = err_;
+        console().language = language_;
     }
     CollectTexts(const CollectTexts&) = delete;
     CollectTexts& operator=(const CollectTexts&) = delete;
@@ -128,6 +130,7 @@ class CollectTexts {
   private:
     std::string* out_;
     std::string* err_;
+    tovo::Language language_;
 };
 
 tovo::Result convertCollected(const std::vector<uint8_t>& file, const Options& options,
@@ -135,7 +138,7 @@ tovo::Result convertCollected(const std::vector<uint8_t>& file, const Options& o
     tovo::Result result;
     try {
         resetAllocationTable();
-        CollectTexts collect(result);
+        CollectTexts collect(result, options.language);
         try {
             result.smf = convertBytes(file, options, name, limits);
         } catch (const FatalError& failure) {

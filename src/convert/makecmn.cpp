@@ -81,7 +81,7 @@ ZPos skipItems(const Zbuf& z, ZPos p, int depth);
 // A nested item block and the zero byte that must close it.
 ZPos skipNestedBlock(const Zbuf& z, ZPos p, int depth) {
     p = skipItems(z, p, depth + 1);
-    if (readU8(z, p) != 0) remarkF("%s", texts::ppcError);
+    if (readU8(z, p) != 0) remarkF(texts::ppcError);
     return p + 1;
 }
 

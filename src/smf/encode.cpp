@@ -63,7 +63,7 @@ constexpr uint8_t kMaxDataByte = 0x7F;
 void checkDataByte(uint8_t data) {
     if (data <= kMaxDataByte) return;
 #if !defined(NDEBUG) || defined(TOVO_HARD_CHECKS)
-    std::fprintf(stderr, texts::dataByteFault, data);
+    std::fprintf(stderr, texts::dataByteFault.ja, data);
     std::abort();
 #else
     fatalExit(-1, texts::dataByteFault, data);

@@ -188,8 +188,8 @@ int32_t fillFile(int fd, const std::vector<uint8_t>& smf, const Existing& existi
 }
 
 [[noreturn]] void failWriting(int32_t status, const std::string& destName) {
-    if (status == 5) fatalExit(5, "%s", texts::writeFailed);
-    if (status == 6) fatalExit(6, "%s", texts::flushFailed);
+    if (status == 5) fatalExit(5, texts::writeFailed);
+    if (status == 6) fatalExit(6, texts::flushFailed);
     fatalExit(1, texts::destinationCantOpen, destName.c_str());
 }
 
@@ -278,9 +278,9 @@ void writeSmfToDevice(const std::vector<uint8_t>& smf, const std::string& destNa
     if (fd < 0) fatalExit(1, texts::destinationCantOpen, destName.c_str());
     if (!writeAll(fd, smf)) {
         ::close(fd);
-        fatalExit(5, "%s", texts::writeFailed);
+        fatalExit(5, texts::writeFailed);
     }
-    if (::close(fd) != 0) fatalExit(6, "%s", texts::flushFailed);
+    if (::close(fd) != 0) fatalExit(6, texts::flushFailed);
 }
 
 // Forgets output that stdio still holds for the standard output, so that a
@@ -377,10 +377,10 @@ void writeSmfToStdout(const std::vector<uint8_t>& smf) {
     size_t written = std::fwrite(smf.data(), 1, smf.size(), stdout);
     if (written != smf.size()) {
         discardPendingStdout();
-        fatalExit(5, "%s", texts::writeFailed);
+        fatalExit(5, texts::writeFailed);
     }
     if (std::fflush(stdout) != 0) {
         discardPendingStdout();
-        fatalExit(6, "%s", texts::flushFailed);
+        fatalExit(6, texts::flushFailed);
     }
 }

@@ -172,7 +172,7 @@ TEST(Jumps, ReturnWithoutCallEndsTheTrack) {
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(formatEvents(noteEvents(r.track(1))),
               (std::vector<std::string>{"0: 90 3C 64", "6: 90 3C 00"}));
-    std::string message = formatted(texts::returnWithoutCall, 1);
+    std::string message = formatted(texts::returnWithoutCall.ja, 1);
     ASSERT_NE(r.out.find(message), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(message), r.out.rfind(message)) << "printed once";
 }
@@ -360,7 +360,7 @@ TEST(LoopExpansion, LoopWithoutDoIsReportedAndIgnored) {
     b.track().bytes(kLoop).bytes(kNoteA).end();
     ConversionRun r = run(b);
     ASSERT_EQ(r.status, 0) << r.message;
-    EXPECT_NE(r.out.find(formatted(texts::loopWithoutDo, 1)), std::string::npos);
+    EXPECT_NE(r.out.find(formatted(texts::loopWithoutDo.ja, 1)), std::string::npos);
     EXPECT_EQ(noteOns(r.track(1)), std::vector<std::string>{"0:60"});
 }
 

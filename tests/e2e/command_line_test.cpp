@@ -48,20 +48,34 @@ TEST(CommandLine, FailuresEndWithTheirStatusAndMessageAndWriteNoFile) {
         {"no source", {"-l3"}, {}, 1, "Error: source file is not specified.\n"},
         {"missing source", {"nothing"}, {}, 1, "nothing\tError: file not found.\n"},
         {"negative number", {"-l2147483648", "SONG"}, sound, 1, "invalid number.\n"},
-        {"not a ZMD file", {"SONG"}, magic.build(), 2, formatText(texts::notZmdFile, "song.zmd")},
-        {"version 2 data", {"SONG"}, version2.build(), 3,
-         formatText(texts::olderVersionData, "song.zmd", 2)},
-        {"byte 0 wrong", {"SONG"}, notV3.build(), 3, formatText(texts::probablyNotV3, "song.zmd")},
+        {"not a ZMD file",
+         {"SONG"},
+         magic.build(),
+         2,
+         formatText(texts::notZmdFile.ja, "song.zmd")},
+        {"version 2 data",
+         {"SONG"},
+         version2.build(),
+         3,
+         formatText(texts::olderVersionData.ja, "song.zmd", 2)},
+        {"byte 0 wrong",
+         {"SONG"},
+         notV3.build(),
+         3,
+         formatText(texts::probablyNotV3.ja, "song.zmd")},
         {"invalid switch", {"-1", "SONG"}, sound, 7, "Error: 1: it's a invalid switch.\n"},
         {"-o without name", {"SONG", "-o"}, sound, 7, "Error: -o: no ZMD file specidied.\n"},
         {"-e without name", {"SONG", "-e"}, sound, 7, "Error: -e: no output file specified.\n"},
         {"two sources", {"SONG", "OTHER"}, sound, 8, "Error: too many sources are specified.\n"},
-        {"-v4", {"-v4", "SONG"}, sound, 11, texts::vSwitchInvalid},
-        {"-t3", {"-t3", "SONG"}, sound, 11, texts::tSwitchInvalid},
-        {"-x alone", {"-x", "SONG"}, sound, 11, texts::xSwitchNeedsDelta},
-        {"standard input without a destination", {"-"}, {}, 11,
+        {"-v4", {"-v4", "SONG"}, sound, 11, texts::vSwitchInvalid.ja},
+        {"-t3", {"-t3", "SONG"}, sound, 11, texts::tSwitchInvalid.ja},
+        {"-x alone", {"-x", "SONG"}, sound, 11, texts::xSwitchNeedsDelta.ja},
+        {"standard input without a destination",
+         {"-"},
+         {},
+         11,
          "Error: destination file is not specified.\n"},
-        {"channel list without a number", {"-pc", "SONG"}, sound, 255, texts::badChannelList},
+        {"channel list without a number", {"-pc", "SONG"}, sound, 255, texts::badChannelList.ja},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,7 +113,7 @@ TEST(CommandLine, WithoutArgumentsTheBannerAndTheUsageTextEndWithZero) {
     TempDir dir;
     ToolRun run = runTool({}, dir.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind(texts::banner, 0), 0u);
+    EXPECT_EQ(run.out.rfind(texts::banner.ja, 0), 0u);
     EXPECT_NE(run.out.find("tovo -h1"), std::string::npos);
 }
 
@@ -113,11 +127,11 @@ TEST(CommandLine, WithSwitchCTheStandardOutputHoldsExactlyTheSmf) {
     ToolRun pipedV3 = runTool({"-c", "song.zmd"}, dir.path());
     ASSERT_EQ(pipedV3.status, 0);
     EXPECT_EQ(pipedV3.out, written);
-    EXPECT_EQ(pipedV3.err.rfind(texts::banner, 0), 0u);
+    EXPECT_EQ(pipedV3.err.rfind(texts::banner.ja, 0), 0u);
     SmfFile file;
     EXPECT_EQ(readSmf(bytesOf(piped.out), file), "");
-    EXPECT_NE(piped.err.find(texts::v2Mode), std::string::npos);
-    EXPECT_EQ(piped.out.find(texts::banner), std::string::npos);
+    EXPECT_NE(piped.err.find(texts::v2Mode.ja), std::string::npos);
+    EXPECT_EQ(piped.out.find(texts::banner.ja), std::string::npos);
 }
 
 TEST(CommandLine, TrackCountLeavesDisabledTracksOutAndAnEmptyTableGivesTheConductorAlone) {

@@ -322,7 +322,8 @@ TEST(DamagedFiles, ClosedStandardOutputIsAWriteFailure) {
     int status = statusWithClosedStandardOutput({"-c", "song.zmd"}, dir.path(), errorFile);
     EXPECT_TRUE(status == 5 || status == 6) << status;
     std::string err = readFileBytes(errorFile);
-    EXPECT_NE(err.find(status == 5 ? texts::writeFailed : texts::flushFailed), std::string::npos)
+    EXPECT_NE(err.find(status == 5 ? texts::writeFailed.ja : texts::flushFailed.ja),
+              std::string::npos)
         << err;
 
     EXPECT_EQ(statusWithClosedStandardOutput({"song.zmd"}, dir.path(), errorFile), 0);

@@ -201,9 +201,9 @@ TEST(Remarks, AreCappedAndTheSongStillConverts) {
          at = run.out.find("(err trk1 [8F])", at + 1))
         ++count;
     EXPECT_EQ(count, static_cast<size_t>(kRemarkLimit));
-    size_t left = run.out.find(texts::remarksLeftOut);
+    size_t left = run.out.find(texts::remarksLeftOut.ja);
     ASSERT_NE(left, std::string::npos);
-    EXPECT_EQ(run.out.find(texts::remarksLeftOut, left + 1), std::string::npos);
+    EXPECT_EQ(run.out.find(texts::remarksLeftOut.ja, left + 1), std::string::npos);
     EXPECT_TRUE(fileExists(dir.path() + "/out.MID"));
 }
 

@@ -83,7 +83,7 @@ std::string replaceDir(std::string text, const std::string& dir) {
 }
 
 std::string tooLarge(const char* name) {
-    return formatText(texts::sourceTooLarge, name, kLargestSource >> 20);
+    return formatText(texts::sourceTooLarge.ja, name, kLargestSource >> 20);
 }
 
 struct RefusalCase {
@@ -113,7 +113,7 @@ TEST(InputOutputBounds, RefusalsEndQuicklyWithTheirStatusAndLeaveNothing) {
          {"huge.zmd"},
          "",
          2,
-         formatText(texts::notZmdFile, "huge.zmd"),
+         formatText(texts::notZmdFile.ja, "huge.zmd"),
          1},
         {"a 200 MB file with a ZMD identity is refused by its size, unread",
          [](const TempDir& d) { makeSparse(d.path() + "/huge.zmd", 200 << 20, smallSong()); },
@@ -127,14 +127,14 @@ TEST(InputOutputBounds, RefusalsEndQuicklyWithTheirStatusAndLeaveNothing) {
          {"-o", "out", "-"},
          "exec cat /dev/zero",
          2,
-         formatText(texts::notZmdFile, "-"),
+         formatText(texts::notZmdFile.ja, "-"),
          2},
         {"endless lines of yes on the standard input",
          nothing,
          {"-o", "out", "-"},
          "exec yes",
          2,
-         formatText(texts::notZmdFile, "-"),
+         formatText(texts::notZmdFile.ja, "-"),
          2},
         {"a song followed by endless zeros on the standard input",
          nothing,
@@ -155,7 +155,7 @@ TEST(InputOutputBounds, RefusalsEndQuicklyWithTheirStatusAndLeaveNothing) {
          {"songs"},
          "",
          4,
-         formatText(texts::sourceUnreadable, "songs", "Is a directory"),
+         formatText(texts::sourceUnreadable.ja, "songs", "Is a directory"),
          2},
         {"an absolute path that does not exist is no switch",
          nothing,
@@ -169,17 +169,23 @@ TEST(InputOutputBounds, RefusalsEndQuicklyWithTheirStatusAndLeaveNothing) {
          {"song.zmd", "DIR/Music/osb.mid"},
          "",
          8,
-         texts::tooManySources,
+         texts::tooManySources.ja,
          2},
-        {"a number of 2^32", nothing, {"-l4294967296", "song.zmd"}, "", 1, texts::invalidNumber, 2},
+        {"a number of 2^32",
+         nothing,
+         {"-l4294967296", "song.zmd"},
+         "",
+         1,
+         texts::invalidNumber.ja,
+         2},
         {"a number of twenty digits",
          nothing,
          {"-x99999999999999999999", "song.zmd"},
          "",
          1,
-         texts::invalidNumber,
+         texts::invalidNumber.ja,
          2},
-        {"an empty output name", nothing, {"-o", "", "song.zmd"}, "", 7, texts::oEmptyName, 2},
+        {"an empty output name", nothing, {"-o", "", "song.zmd"}, "", 7, texts::oEmptyName.ja, 2},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,7 +228,7 @@ TEST(InputOutputBounds, AnUnreadableSourceIsReportedWithTheSystemsReason) {
     if (path.empty()) GTEST_SKIP() << "running as root, and no file here is unreadable for root";
     ToolRun run = runTool({"-o", "out", path}, dir.path());
     EXPECT_EQ(run.status, 4);
-    EXPECT_EQ(run.err, formatText(texts::sourceUnreadable, path.c_str(), "Permission denied"));
+    EXPECT_EQ(run.err, formatText(texts::sourceUnreadable.ja, path.c_str(), "Permission denied"));
     EXPECT_FALSE(fileExists(dir.path() + "/out.MID"));
 }
 

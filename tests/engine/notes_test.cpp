@@ -101,7 +101,7 @@ TEST(Notes, SeventeenthNoteIsReportedAndTakesNoTime) {
     bytes.insert(bytes.end(), {0x81, 20});
     ConversionRun run = runBytes(bytes, {}, {.channel = 3});
     ASSERT_EQ(run.status, 0) << run.message;
-    EXPECT_EQ(run.out, std::string("ch3:can't keyon.\n") + texts::bendRangeNotSet);
+    EXPECT_EQ(run.out, std::string("ch3:can't keyon.\n") + texts::bendRangeNotSet.ja);
     std::vector<SmfEvent> ons = eventsWhere(run.track(1), [](const SmfEvent& e) {
         return e.kind == SmfEventKind::channel && e.statusKind() == 0x90 && e.bytes[2] != 0;
     });

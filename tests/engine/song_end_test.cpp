@@ -105,7 +105,7 @@ TEST(SongEnd, BendsWithoutTheRangeSetUpAreRemarkedOnce) {
         b.track().bytes(test.bytes).end();
         ConversionRun run = convertInProcess(b.build(), test.switches);
         ASSERT_EQ(run.status, 0) << run.message;
-        const std::string remark = texts::bendRangeNotSet;
+        const std::string remark = texts::bendRangeNotSet.ja;
         size_t at = run.out.find(remark);
         EXPECT_EQ(at != std::string::npos, test.remark) << run.out;
         if (at != std::string::npos) {

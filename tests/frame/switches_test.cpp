@@ -74,12 +74,12 @@ class Switches : public ::testing::Test {
 std::string helpText(HelpText which) {
     size_t line = 0;
     if (which == HelpText::tips) {
-        while (texts::helpLines[line] != nullptr) ++line;
+        while (texts::helpLines[line].ja != nullptr) ++line;
         ++line;
     }
     std::string text;
-    for (; texts::helpLines[line] != nullptr; ++line)
-        text += std::string(texts::helpLines[line]) + "\n";
+    for (; texts::helpLines[line].ja != nullptr; ++line)
+        text += std::string(texts::helpLines[line].ja) + "\n";
     return text;
 }
 
@@ -146,7 +146,8 @@ TEST_F(Switches, DefaultsAndModeNotices) {
         std::string out;
         int32_t t;
     };
-    const std::string v2 = texts::v2Mode, timerB = texts::timerBMode, timerA = texts::timerAMode;
+    const std::string v2 = texts::v2Mode.ja, timerB = texts::timerBMode.ja,
+                      timerA = texts::timerAMode.ja;
     for (const Case& c : {Case{{"-v2"}, v2 + timerB, 1}, Case{{"-v2", "-t0"}, v2, 0},
                           Case{{"-t0", "-v2"}, v2, 0}, Case{{"-t2"}, timerA, 2}}) {
         resetSwitches();
@@ -167,7 +168,8 @@ TEST_F(Switches, TipsAfterTheModeNotices) {
     Outcome o = run({"-v2", "-h1"});
     EXPECT_TRUE(o.ended);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out, std::string(texts::v2Mode) + texts::timerBMode + helpText(HelpText::tips));
+    EXPECT_EQ(o.out,
+              std::string(texts::v2Mode.ja) + texts::timerBMode.ja + helpText(HelpText::tips));
     resetSwitches();
     o = run({"-h2", "a"});  // other values of h do nothing
     EXPECT_FALSE(o.ended);
@@ -180,19 +182,19 @@ TEST_F(Switches, RefusedSwitchValues) {
         std::string message;
     };
     for (const Case& c : {
-             Case{{"-x"}, 11, texts::xSwitchNeedsDelta},
-             Case{{"-v4"}, 11, texts::vSwitchInvalid},
-             Case{{"-v"}, 11, texts::vSwitchInvalid},
-             Case{{"-t3"}, 11, texts::tSwitchInvalid},
+             Case{{"-x"}, 11, texts::xSwitchNeedsDelta.ja},
+             Case{{"-v4"}, 11, texts::vSwitchInvalid.ja},
+             Case{{"-v"}, 11, texts::vSwitchInvalid.ja},
+             Case{{"-t3"}, 11, texts::tSwitchInvalid.ja},
              Case{{"-1"}, 7, "Error: 1: it's a invalid switch.\n"},
              Case{{"-u!"}, 7, "Error: !: it's a invalid switch.\n"},
-             Case{{"a", "b"}, 8, texts::tooManySources},
-             Case{{"a", "-"}, 8, texts::tooManySources},
-             Case{{"/", "a"}, 8, texts::tooManySources},
-             Case{{"-o"}, 7, texts::oNoZmdFile},
-             Case{{"-o", "", "a"}, 7, texts::oEmptyName},
-             Case{{"a", "-o"}, 7, texts::oNoZmdFile},
-             Case{{"a", "-ue"}, 7, texts::eNoOutputFile},
+             Case{{"a", "b"}, 8, texts::tooManySources.ja},
+             Case{{"a", "-"}, 8, texts::tooManySources.ja},
+             Case{{"/", "a"}, 8, texts::tooManySources.ja},
+             Case{{"-o"}, 7, texts::oNoZmdFile.ja},
+             Case{{"-o", "", "a"}, 7, texts::oEmptyName.ja},
+             Case{{"a", "-o"}, 7, texts::oNoZmdFile.ja},
+             Case{{"a", "-ue"}, 7, texts::eNoOutputFile.ja},
          }) {
         resetSwitches();
         Outcome o = run(c.args);
@@ -212,7 +214,7 @@ TEST_F(Switches, SwitchNumbersBeyondThirtyOneBitsAreRefusedNotWrapped) {
         Outcome o = run({tooLarge});
         EXPECT_TRUE(o.ended);
         EXPECT_EQ(o.status, 1);
-        EXPECT_EQ(o.err, texts::invalidNumber);
+        EXPECT_EQ(o.err, texts::invalidNumber.ja);
         EXPECT_EQ(o.out, helpText(HelpText::usage));
         EXPECT_EQ(switchValue('l'), 2);  // the refused number is not stored
     }
@@ -229,7 +231,7 @@ TEST_F(Switches, SourceNames) {
     std::string longName(70, 'n');
     Outcome o = run({longName});
     EXPECT_FALSE(o.ended);
-    EXPECT_EQ(o.err, texts::tooLongSwitches);  // a warning only
+    EXPECT_EQ(o.err, texts::tooLongSwitches.ja);  // a warning only
     EXPECT_EQ(switchState().sourceName, longName);
 }
 
@@ -273,7 +275,7 @@ TEST_F(Switches, ErrorStreamRedirection) {
     o = run({"-e", (dir / "missing" / "err.log").string(), "a"});
     EXPECT_TRUE(o.ended);
     EXPECT_EQ(o.status, 7);
-    EXPECT_EQ(o.message, texts::eFailedToRedirect);
+    EXPECT_EQ(o.message, texts::eFailedToRedirect.ja);
 }
 
 TEST_F(Switches, ChannelLists) {
@@ -330,7 +332,7 @@ TEST_F(Switches, RefusedChannelLists) {
         Outcome o = run({arg}, false);
         EXPECT_TRUE(o.ended) << arg;
         EXPECT_EQ(o.status, -1) << arg;
-        EXPECT_EQ(o.message, texts::badChannelList) << arg;
+        EXPECT_EQ(o.message, texts::badChannelList.ja) << arg;
     }
 }
 

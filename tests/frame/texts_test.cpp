@@ -1,6 +1,8 @@
 // Every console text is stored as cp932 bytes; this decodes each one and
 // compares it with its readable form, so that a mistyped escape shows up as a
 // wrong character rather than as garbage on a user's console.
+#include "base/texts.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -9,8 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
-
-#include "base/texts.h"
+#include <vector>
 
 namespace {
 
@@ -34,85 +35,197 @@ std::string decodeCp932(const std::string& bytes) {
 
 struct TextCase {
     const char* name;
-    const char* bytes;
-    const char* readable;  // UTF-8
+    const char* bytes;     // the historic form
+    const char* english;   // the English form
+    const char* readable;  // UTF-8, of the historic form
 };
 
 const TextCase kTexts[] = {
-    {"mallocFailedIn", texts::mallocFailedIn, "malloc failed in \"%s\".\n"},
-    {"mallocFailed", texts::mallocFailed, "malloc failed.\n"},
-    {"reallocFailedIn", texts::reallocFailedIn, "realloc failed in \"%s\".\n"},
-    {"reallocFailed", texts::reallocFailed, "realloc failed.\n"},
-    {"memoryLeakFound", texts::memoryLeakFound, "MEMORY LEAK FOUND: malloced table search failed.\n(%p [%c]%s)\n"},
-    {"blocksStillAllocated", texts::blocksStillAllocated, "%d memory blocks are still allocated.\n"},
-    {"brokenZmd", texts::brokenZmd, "Error: broken ZMD file: position %lld lies outside the loaded image.\n"},
-    {"code3Error", texts::code3Error, "err in Code3(p2=%d)\n"},
-    {"remarksLeftOut", texts::remarksLeftOut, "\n(further remarks are left out)\n"},
-    {"dataByteFault", texts::dataByteFault, "Error: a channel message would carry the data byte %.2X; conversion stopped.\n"},
-    {"bendRangeNotSet", texts::bendRangeNotSet, "\nピッチベンドはベンドレンジ12を前提にしていますが、SMFにその設定がありません。GM音源で正しく鳴らすには -i0 を用いて下さい.\n"},
-    {"deltaTooLarge", texts::deltaTooLarge, "Error: delta time %d does not fit a variable-length number (the song is too long for an SMF).\n"},
-    {"chunkIncomplete", texts::chunkIncomplete, "Error: track buffer %d holds no complete MTrk chunk.\n"},
-    {"writeBeforeBuffer", texts::writeBeforeBuffer, "Error: write before the start of a track buffer.\n"},
-    {"bufferBeyond2GiB", texts::bufferBeyond2GiB, "Error: the converted song grows beyond 2 GiB.\n"},
-    {"destinationCantOpen", texts::destinationCantOpen, "%s\tError: destination file can't open."},
-    {"writeFailed", texts::writeFailed, "\nファイルの書き込みに失敗しました。\n"},
-    {"flushFailed", texts::flushFailed, "\nファイルのフラッシュに失敗しました。\n"},
-    {"destNotSpecified", texts::destNotSpecified, "Error: destination file is not specified.\n"},
-    {"fileNotFound", texts::fileNotFound, "%s\tError: file not found.\n"},
-    {"readError", texts::readError, "%s\tError: read error.\n"},
-    {"sourceUnreadable", texts::sourceUnreadable, "%s\tError: can't read the source: %s.\n"},
-    {"sourceTooLarge", texts::sourceTooLarge, "%s\tError: the source is larger than %d MiB; no ZMD file is that large.\n"},
-    {"zmdHeaderTooShort", texts::zmdHeaderTooShort, "Error: broken ZMD file: the 80-byte header is cut short (%lld bytes).\n"},
-    {"zmdNegativeTrackCount", texts::zmdNegativeTrackCount, "Error: broken ZMD file: the track table gives a negative track count (%d).\n"},
-    {"banner", texts::banner, "tovo v1.01 (Ovil v3β), by Q.Ximt.\n"},
-    {"sourceNotSpecified", texts::sourceNotSpecified, "Error: source file is not specified.\n"},
-    {"notZmdFile", texts::notZmdFile, "%s: ZMDファイルではありません。\n"},
-    {"olderVersionData", texts::olderVersionData, "%s: Z-MUSIC V%dのデータです。\n"},
-    {"probablyNotV3", texts::probablyNotV3, "%s: 多分Z-MUSIC V3のデータではありません。\n"},
-    {"tooLongSwitches", texts::tooLongSwitches, "Warning: too long switches.\n"},
-    {"tooManySources", texts::tooManySources, "Error: too many sources are specified.\n"},
-    {"invalidSwitch", texts::invalidSwitch, "Error: %c: it's a invalid switch.\n"},
-    {"eNoOutputFile", texts::eNoOutputFile, "Error: -e: no output file specified.\n"},
-    {"eFailedToRedirect", texts::eFailedToRedirect, "Error: -e: failed to redirect.\n"},
-    {"oNoZmdFile", texts::oNoZmdFile, "Error: -o: no ZMD file specidied.\n"},
-    {"oEmptyName", texts::oEmptyName, "Error: -o: the file name is empty.\n"},
-    {"badChannelList", texts::badChannelList, "スイッチ指定が異常です。\n"},
-    {"invalidNumber", texts::invalidNumber, "invalid number.\n"},
-    {"vSwitchInvalid", texts::vSwitchInvalid, "-Vスイッチの指定がおかしいです。\n"},
-    {"tSwitchInvalid", texts::tSwitchInvalid, "-Tスイッチの指定がおかしいです。\n"},
-    {"xSwitchNeedsDelta", texts::xSwitchNeedsDelta, "-Xスイッチにはデルタタイムの引数が必要です。\n"},
-    {"v2Mode", texts::v2Mode, "V2互換で変換します。\n"},
-    {"timerBMode", texts::timerBMode, "FM TIMER-Bモードで変換します。\n"},
-    {"timerAMode", texts::timerAMode, "FM TIMER-Aモードで変換します。\n"},
-    {"allocationEntry", texts::allocationEntry, "%p %d %s\n"},
-    {"cantKeyOn", texts::cantKeyOn, "ch%d:can't keyon.\n"},
-    {"tempoRange", texts::tempoRange, "Warning: tempo value(%d) must be in between 30 to 300.\n"},
-    {"unknownTrackCommand", texts::unknownTrackCommand, "(err trk%d [%.2X])"},
-    {"pcmMode", texts::pcmMode, "[%d PCM_MODE]"},
-    {"slotSeparation", texts::slotSeparation, "[%d SLOT_SEPARATION]"},
-    {"fmFeedback", texts::fmFeedback, "[%d @F]"},
-    {"opmRegister", texts::opmRegister, "[%d OPM]"},
-    {"gateRatio", texts::gateRatio, "[Q/@Q %d]"},
-    {"songDoesNotEnd", texts::songDoesNotEnd, "Error: the song does not end within %d ticks; conversion stopped.\n"},
-    {"trackRunsEndlessly", texts::trackRunsEndlessly, "Error: track %d runs its commands endlessly without time passing; conversion stopped.\n"},
-    {"loopWithoutDo", texts::loopWithoutDo, "\nTrk:%d [do]がないのに[loop]があります。\n"},
-    {"returnWithoutCall", texts::returnWithoutCall, "\nTrk:%d [return] without a call before it: the track ends here.\n"},
-    {"makeCommonUnknown", texts::makeCommonUnknown, "makeCommon:%.2x?\n"},
-    {"ppcError", texts::ppcError, "PPC ERROR\n"},
-    {"titleLine", texts::titleLine, "%s%s"},
-    {"titleLabel", texts::titleLabel, "TITLE:"},
-    {"composerLabel", texts::composerLabel, "作曲者:"},
-    {"waveNotRegistered", texts::waveNotRegistered, "未登録の波形no.%dを使おうとしました。\n"},
-    {"debugUnknown", texts::debugUnknown, "[seq%d]"},
-    {"commonExclusiveLength", texts::commonExclusiveLength, "Error: broken ZMD file: the exclusive message at position %lld gives the length %u.\n"},
-    {"commonItemsTooDeep", texts::commonItemsTooDeep, "Error: broken ZMD file: item blocks nested deeper than %d at position %lld.\n"},
-    {"commonWaitBackwards", texts::commonWaitBackwards, "Error: broken ZMD file: the wait at position %lld goes back in time.\n"},
-    {"commonTooLong", texts::commonTooLong, "Error: the common section lasts more than %d ticks; conversion stopped.\n"},
-    {"unpairedCutMark", texts::unpairedCutMark, "[@]が1個足りないか多すぎます。\n"},
-    {"cutSystemStatus", texts::cutSystemStatus, "F?(%.2x): error!\n"},
-    {"cutNoStatusBeforeStart", texts::cutNoStatusBeforeStart, "[@%.2X]err\n"},
-    {"cutNoStatusInPassage", texts::cutNoStatusInPassage, "err_[%.2X]\n"},
-    {"cutChunkUnreadable", texts::cutChunkUnreadable, "Warning: a track chunk does not end with its end-of-track event; no passage is cut.\n"},
+    {"mallocFailedIn", texts::mallocFailedIn.ja, texts::mallocFailedIn.en,
+     "malloc failed in \"%s\".\n"},
+    {"mallocFailed", texts::mallocFailed.ja, texts::mallocFailed.en, "malloc failed.\n"},
+    {"reallocFailedIn", texts::reallocFailedIn.ja, texts::reallocFailedIn.en,
+     "realloc failed in \"%s\".\n"},
+    {"reallocFailed", texts::reallocFailed.ja, texts::reallocFailed.en, "realloc failed.\n"},
+    {"memoryLeakFound", texts::memoryLeakFound.ja, texts::memoryLeakFound.en,
+     "MEMORY LEAK FOUND: malloced table search failed.\n(%p [%c]%s)\n"},
+    {"blocksStillAllocated", texts::blocksStillAllocated.ja, texts::blocksStillAllocated.en,
+     "%d memory blocks are still allocated.\n"},
+    {"brokenZmd", texts::brokenZmd.ja, texts::brokenZmd.en,
+     "Error: broken ZMD file: position %lld lies outside the loaded image.\n"},
+    {"code3Error", texts::code3Error.ja, texts::code3Error.en, "err in Code3(p2=%d)\n"},
+    {"remarksLeftOut", texts::remarksLeftOut.ja, texts::remarksLeftOut.en,
+     "\n(further remarks are left out)\n"},
+    {"dataByteFault", texts::dataByteFault.ja, texts::dataByteFault.en,
+     "Error: a channel message would carry the data byte %.2X; conversion stopped.\n"},
+    {"bendRangeNotSet", texts::bendRangeNotSet.ja, texts::bendRangeNotSet.en,
+     "\nピッチベンドはベンドレンジ12を前提にしていますが、SMFにその設定がありません。GM音源で正しく"
+     "鳴らすには -i0 を用いて下さい.\n"},
+    {"deltaTooLarge", texts::deltaTooLarge.ja, texts::deltaTooLarge.en,
+     "Error: delta time %d does not fit a variable-length number (the song is too long for an "
+     "SMF).\n"},
+    {"chunkIncomplete", texts::chunkIncomplete.ja, texts::chunkIncomplete.en,
+     "Error: track buffer %d holds no complete MTrk chunk.\n"},
+    {"writeBeforeBuffer", texts::writeBeforeBuffer.ja, texts::writeBeforeBuffer.en,
+     "Error: write before the start of a track buffer.\n"},
+    {"bufferBeyond2GiB", texts::bufferBeyond2GiB.ja, texts::bufferBeyond2GiB.en,
+     "Error: the converted song grows beyond 2 GiB.\n"},
+    {"destinationCantOpen", texts::destinationCantOpen.ja, texts::destinationCantOpen.en,
+     "%s\tError: destination file can't open."},
+    {"writeFailed", texts::writeFailed.ja, texts::writeFailed.en,
+     "\nファイルの書き込みに失敗しました。\n"},
+    {"flushFailed", texts::flushFailed.ja, texts::flushFailed.en,
+     "\nファイルのフラッシュに失敗しました。\n"},
+    {"destNotSpecified", texts::destNotSpecified.ja, texts::destNotSpecified.en,
+     "Error: destination file is not specified.\n"},
+    {"fileNotFound", texts::fileNotFound.ja, texts::fileNotFound.en,
+     "%s\tError: file not found.\n"},
+    {"readError", texts::readError.ja, texts::readError.en, "%s\tError: read error.\n"},
+    {"sourceUnreadable", texts::sourceUnreadable.ja, texts::sourceUnreadable.en,
+     "%s\tError: can't read the source: %s.\n"},
+    {"sourceTooLarge", texts::sourceTooLarge.ja, texts::sourceTooLarge.en,
+     "%s\tError: the source is larger than %d MiB; no ZMD file is that large.\n"},
+    {"zmdHeaderTooShort", texts::zmdHeaderTooShort.ja, texts::zmdHeaderTooShort.en,
+     "Error: broken ZMD file: the 80-byte header is cut short (%lld bytes).\n"},
+    {"zmdNegativeTrackCount", texts::zmdNegativeTrackCount.ja, texts::zmdNegativeTrackCount.en,
+     "Error: broken ZMD file: the track table gives a negative track count (%d).\n"},
+    {"banner", texts::banner.ja, texts::banner.en, "tovo v1.01 (Ovil v3β), by Q.Ximt.\n"},
+    {"sourceNotSpecified", texts::sourceNotSpecified.ja, texts::sourceNotSpecified.en,
+     "Error: source file is not specified.\n"},
+    {"notZmdFile", texts::notZmdFile.ja, texts::notZmdFile.en, "%s: ZMDファイルではありません。\n"},
+    {"olderVersionData", texts::olderVersionData.ja, texts::olderVersionData.en,
+     "%s: Z-MUSIC V%dのデータです。\n"},
+    {"probablyNotV3", texts::probablyNotV3.ja, texts::probablyNotV3.en,
+     "%s: 多分Z-MUSIC V3のデータではありません。\n"},
+    {"tooLongSwitches", texts::tooLongSwitches.ja, texts::tooLongSwitches.en,
+     "Warning: too long switches.\n"},
+    {"tooManySources", texts::tooManySources.ja, texts::tooManySources.en,
+     "Error: too many sources are specified.\n"},
+    {"invalidSwitch", texts::invalidSwitch.ja, texts::invalidSwitch.en,
+     "Error: %c: it's a invalid switch.\n"},
+    {"eNoOutputFile", texts::eNoOutputFile.ja, texts::eNoOutputFile.en,
+     "Error: -e: no output file specified.\n"},
+    {"eFailedToRedirect", texts::eFailedToRedirect.ja, texts::eFailedToRedirect.en,
+     "Error: -e: failed to redirect.\n"},
+    {"oNoZmdFile", texts::oNoZmdFile.ja, texts::oNoZmdFile.en,
+     "Error: -o: no ZMD file specidied.\n"},
+    {"oEmptyName", texts::oEmptyName.ja, texts::oEmptyName.en,
+     "Error: -o: the file name is empty.\n"},
+    {"badChannelList", texts::badChannelList.ja, texts::badChannelList.en,
+     "スイッチ指定が異常です。\n"},
+    {"invalidNumber", texts::invalidNumber.ja, texts::invalidNumber.en, "invalid number.\n"},
+    {"vSwitchInvalid", texts::vSwitchInvalid.ja, texts::vSwitchInvalid.en,
+     "-Vスイッチの指定がおかしいです。\n"},
+    {"tSwitchInvalid", texts::tSwitchInvalid.ja, texts::tSwitchInvalid.en,
+     "-Tスイッチの指定がおかしいです。\n"},
+    {"xSwitchNeedsDelta", texts::xSwitchNeedsDelta.ja, texts::xSwitchNeedsDelta.en,
+     "-Xスイッチにはデルタタイムの引数が必要です。\n"},
+    {"v2Mode", texts::v2Mode.ja, texts::v2Mode.en, "V2互換で変換します。\n"},
+    {"timerBMode", texts::timerBMode.ja, texts::timerBMode.en, "FM TIMER-Bモードで変換します。\n"},
+    {"timerAMode", texts::timerAMode.ja, texts::timerAMode.en, "FM TIMER-Aモードで変換します。\n"},
+    {"allocationEntry", texts::allocationEntry.ja, texts::allocationEntry.en, "%p %d %s\n"},
+    {"cantKeyOn", texts::cantKeyOn.ja, texts::cantKeyOn.en, "ch%d:can't keyon.\n"},
+    {"tempoRange", texts::tempoRange.ja, texts::tempoRange.en,
+     "Warning: tempo value(%d) must be in between 30 to 300.\n"},
+    {"unknownTrackCommand", texts::unknownTrackCommand.ja, texts::unknownTrackCommand.en,
+     "(err trk%d [%.2X])"},
+    {"pcmMode", texts::pcmMode.ja, texts::pcmMode.en, "[%d PCM_MODE]"},
+    {"slotSeparation", texts::slotSeparation.ja, texts::slotSeparation.en, "[%d SLOT_SEPARATION]"},
+    {"fmFeedback", texts::fmFeedback.ja, texts::fmFeedback.en, "[%d @F]"},
+    {"opmRegister", texts::opmRegister.ja, texts::opmRegister.en, "[%d OPM]"},
+    {"gateRatio", texts::gateRatio.ja, texts::gateRatio.en, "[Q/@Q %d]"},
+    {"songDoesNotEnd", texts::songDoesNotEnd.ja, texts::songDoesNotEnd.en,
+     "Error: the song does not end within %d ticks; conversion stopped.\n"},
+    {"trackRunsEndlessly", texts::trackRunsEndlessly.ja, texts::trackRunsEndlessly.en,
+     "Error: track %d runs its commands endlessly without time passing; conversion stopped.\n"},
+    {"loopWithoutDo", texts::loopWithoutDo.ja, texts::loopWithoutDo.en,
+     "\nTrk:%d [do]がないのに[loop]があります。\n"},
+    {"returnWithoutCall", texts::returnWithoutCall.ja, texts::returnWithoutCall.en,
+     "\nTrk:%d [return] without a call before it: the track ends here.\n"},
+    {"makeCommonUnknown", texts::makeCommonUnknown.ja, texts::makeCommonUnknown.en,
+     "makeCommon:%.2x?\n"},
+    {"ppcError", texts::ppcError.ja, texts::ppcError.en, "PPC ERROR\n"},
+    {"titleLine", texts::titleLine.ja, texts::titleLine.en, "%s%s"},
+    {"titleLabel", texts::titleLabel, texts::titleLabel, "TITLE:"},
+    {"composerLabel", texts::composerLabel, texts::composerLabel, "作曲者:"},
+    {"waveNotRegistered", texts::waveNotRegistered.ja, texts::waveNotRegistered.en,
+     "未登録の波形no.%dを使おうとしました。\n"},
+    {"debugUnknown", texts::debugUnknown.ja, texts::debugUnknown.en, "[seq%d]"},
+    {"commonExclusiveLength", texts::commonExclusiveLength.ja, texts::commonExclusiveLength.en,
+     "Error: broken ZMD file: the exclusive message at position %lld gives the length %u.\n"},
+    {"commonItemsTooDeep", texts::commonItemsTooDeep.ja, texts::commonItemsTooDeep.en,
+     "Error: broken ZMD file: item blocks nested deeper than %d at position %lld.\n"},
+    {"commonWaitBackwards", texts::commonWaitBackwards.ja, texts::commonWaitBackwards.en,
+     "Error: broken ZMD file: the wait at position %lld goes back in time.\n"},
+    {"commonTooLong", texts::commonTooLong.ja, texts::commonTooLong.en,
+     "Error: the common section lasts more than %d ticks; conversion stopped.\n"},
+    {"unpairedCutMark", texts::unpairedCutMark.ja, texts::unpairedCutMark.en,
+     "[@]が1個足りないか多すぎます。\n"},
+    {"cutSystemStatus", texts::cutSystemStatus.ja, texts::cutSystemStatus.en, "F?(%.2x): error!\n"},
+    {"cutNoStatusBeforeStart", texts::cutNoStatusBeforeStart.ja, texts::cutNoStatusBeforeStart.en,
+     "[@%.2X]err\n"},
+    {"cutNoStatusInPassage", texts::cutNoStatusInPassage.ja, texts::cutNoStatusInPassage.en,
+     "err_[%.2X]\n"},
+    {"cutChunkUnreadable", texts::cutChunkUnreadable.ja, texts::cutChunkUnreadable.en,
+     "Warning: a track chunk does not end with its end-of-track event; no passage is cut.\n"},
+    {"longHelp", texts::longHelp.ja, texts::longHelp.en, R"(使用法：tovo [スイッチ] SONG[.ZMD]
+        tovo [スイッチ] --out-dir=DIR SONG...
+        tovo -c [スイッチ] SONG[.ZMD] > out.mid
+ZMDファイル(X68000のZ-MUSIC V3の曲データ)をスタンダードMIDIファイルに変換します.
+
+スイッチ(- か / の後に1文字.大文字小文字は問わず,1つの引数にまとめて書けます):
+  -lN      [do]～[loop] 展開回数(def=2); -l0 展開しない,
+           -l256 ループマーカーの間に1回だけ書く
+  -fN      展開終了時のF.O.スピード(def=20); -f0 F.O.しない
+  -xN      共通コマンド部のエクスクルーシブ送信ウエイト(def=0)
+  -tN      テンポ値のTIMER: 0 MIDI(def), 1 FM-TIMER B(-v2時のdef),
+           2 FM-TIMER A
+  -vN      曲が想定しているZ-MUSICのバージョン: 3(def) か 2
+  -u       テンポ値の計算に四捨五入を用いる(def=切り捨て)
+  -r       @Rに応じてキーオフ処理を省略する(def=off)
+  -i, -iN  ドライバが送る初期化命令もNティック間隔で埋め込む(def=off);
+           -i0 ベンドレンジの設定のみ
+  -s       すべてのメッセージにステータスを書く(def=ランニングステータス)
+  -pLIST   指定したチャンネルのみ変換する(def=全チャンネル)
+  -mLIST   指定したチャンネルをミュートする(def=なし)
+  -o NAME  MIDIファイルの名前
+  -c       MIDIファイルを標準出力に書く
+  -e NAME  エラー出力をファイルNAMEに書く
+  -h1      tipsを出力                 -?  短い使用法を出力
+  --out-dir=DIR, --out-dir DIR  各SONGをDIRに変換し,1曲1行で報告する
+  --help   このヘルプを出力           --version  バージョンを出力
+
+チャンネルリスト: チャンネルと範囲をコンマで区切る. チャンネルはポート文字
+a～d(省略時はポートA)と番号1～16:
+  -p1,3-5   -pa1-a4   -p5- (5～16)   -p-3 (1～3)   -pb1-b16 (ポートB全部)
+
+ファイル名: SONGはそのまま,なければ.ZMDを付けて読む. - は標準入力(-c か -o
+と共に). -oなしのMIDIファイルはSONGの拡張子を.MIDにした名前でカレント
+ディレクトリに(--out-dir時はDIRに)書く. -o NAMEは.mid(大文字小文字問わず)で
+終わる名前をそのまま使い,ほかの名前は拡張子を.MIDにする.
+
+メッセージはja*とC/POSIXロケールで日本語,ほかで英語(LANGUAGE, LC_ALL,
+LC_MESSAGES, LANGの順),ロケールの文字コードで出力します.
+
+例:
+  tovo song.zmd                    song.MIDを書く
+  tovo -l3 -i0 -o out.mid song     songかsong.ZMDを読み,out.midを書く
+  tovo --out-dir=midi *.zmd        曲ごとにmidi/NAME.MIDを書く
+)"},
+    {"versionText", texts::versionText.ja, texts::versionText.en,
+     "tovo 1.01 (Ovil v3β), by Q.Ximt.\nX68000のZ-MUSIC "
+     "V3の曲データ(ZMD)を,ドライバの演奏のモデルで再生して\nスタンダードMIDIファイルに変換します."
+     "\n"},
+    {"unknownLongOption", texts::unknownLongOption.ja, texts::unknownLongOption.en,
+     "Error: %s: そのようなオプションはありません(tovo --help を参照).\n"},
+    {"outDirNoName", texts::outDirNoName.ja, texts::outDirNoName.en,
+     "Error: --out-dir: 出力先のディレクトリが指定されていません.\n"},
+    {"outDirConflict", texts::outDirConflict.ja, texts::outDirConflict.en,
+     "Error: --out-dir は -o や -c と共には使えません.\n"},
+    {"fileWritten", texts::fileWritten.ja, texts::fileWritten.en, "%s を書き出しました.\n"},
+    {"songWritten", texts::songWritten.ja, texts::songWritten.en, "%s: %s を書き出しました.\n"},
+    {"songFailed", texts::songFailed.ja, texts::songFailed.en,
+     "%s: 変換できませんでした(終了コード %d).\n"},
 };
 
 // The usage text, an end mark, the tips text, an end mark.
@@ -157,16 +270,76 @@ TEST(Texts, EveryTextDecodesToItsReadableForm) {
     }
 }
 
+// The printf conversions of a text, in order: both forms of a text are
+// formatted with the same arguments.
+std::vector<std::string> conversionsOf(const std::string& format) {
+    static const std::regex conversion(R"(%[-+ #0]*[0-9]*(?:\.[0-9]+)?(?:ll|l|h|hh|z)?[a-zA-Z%])");
+    std::vector<std::string> found;
+    for (std::sregex_iterator it(format.begin(), format.end(), conversion), end; it != end; ++it)
+        found.push_back(it->str());
+    return found;
+}
+
+// Kana, kanji and full-width forms: what an English text must not hold.
+bool holdsJapanese(const std::string& utf8) {
+    std::u32string wide;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + static_cast<size_t>(k) < utf8.size(); ++k)
+            point = (point << 6) |
+                    (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
+        if ((point >= 0x3000 && point <= 0x9FFF) || (point >= 0xFF00 && point <= 0xFFEF))
+            return true;
+        i += static_cast<size_t>(length);
+    }
+    return false;
+}
+
+TEST(Texts, EveryEnglishFormIsEnglishAndTakesTheSameArguments) {
+    int translated = 0;
+    for (const TextCase& text : kTexts) {
+        SCOPED_TRACE(text.name);
+        // The label a song's own title may start with; it is matched in the
+        // song, not printed in a language.
+        if (std::string(text.name) == "composerLabel") continue;
+        ASSERT_NE(text.english, nullptr);
+        std::string english = decodeCp932(text.english);
+        EXPECT_FALSE(holdsJapanese(english)) << english;
+        EXPECT_EQ(conversionsOf(text.english), conversionsOf(text.bytes));
+        if (std::string(text.english) != text.bytes) ++translated;
+    }
+    // Every text the tool printed in Japanese has a form of its own.
+    for (const TextCase& text : kTexts) {
+        if (holdsJapanese(text.readable) && std::string(text.name) != "composerLabel") {
+            EXPECT_STRNE(text.english, text.bytes) << text.name;
+        }
+    }
+    EXPECT_GT(translated, 0);
+}
+
+TEST(Texts, EveryHelpLineHasAnEnglishLineAndTheEndMarksStand) {
+    for (const texts::Text& line : texts::helpLines) {
+        if (line.ja == nullptr) {
+            EXPECT_EQ(line.en, nullptr);
+            continue;
+        }
+        ASSERT_NE(line.en, nullptr) << line.ja;
+        EXPECT_FALSE(holdsJapanese(decodeCp932(line.en))) << line.en;
+    }
+}
+
 TEST(Texts, HelpLinesDecodeToTheUsageAndTipsTexts) {
     constexpr size_t expectedCount = sizeof(kHelpLines) / sizeof(kHelpLines[0]);
     ASSERT_EQ(sizeof(texts::helpLines) / sizeof(texts::helpLines[0]), expectedCount);
     for (size_t i = 0; i < expectedCount; ++i) {
         if (kHelpLines[i] == nullptr) {
-            EXPECT_EQ(texts::helpLines[i], nullptr) << "line " << i;
+            EXPECT_EQ(texts::helpLines[i].ja, nullptr) << "line " << i;
             continue;
         }
-        ASSERT_NE(texts::helpLines[i], nullptr) << "line " << i;
-        EXPECT_EQ(decodeCp932(texts::helpLines[i]), kHelpLines[i]) << "line " << i;
+        ASSERT_NE(texts::helpLines[i].ja, nullptr) << "line " << i;
+        EXPECT_EQ(decodeCp932(texts::helpLines[i].ja), kHelpLines[i]) << "line " << i;
     }
 }
 
@@ -179,7 +352,7 @@ TEST(Texts, EveryDeclaredTextHasARow) {
     std::string source = content.str();
     std::set<std::string> listed;
     for (const TextCase& text : kTexts) listed.insert(text.name);
-    const std::regex declaration(R"(inline constexpr const char\* (\w+) =)");
+    const std::regex declaration(R"(inline constexpr (?:Text|const char\* ) ?(\w+)(?: =|\{))");
     int declared = 0;
     for (std::sregex_iterator it(source.begin(), source.end(), declaration), end; it != end;
          ++it) {

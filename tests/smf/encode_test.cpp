@@ -87,7 +87,7 @@ TEST_F(SmfEncode, VarLenBeyondFourGroupsEndsTheConversion) {
         FAIL() << "no failure";
     } catch (const FatalError& failure) {
         EXPECT_EQ(failure.status, 14);
-        EXPECT_EQ(failure.message, formatText(texts::deltaTooLarge, 0x10000000));
+        EXPECT_EQ(failure.message, formatText(texts::deltaTooLarge.ja, 0x10000000));
     }
 }
 

@@ -141,7 +141,7 @@ TEST_F(SmfWriter, AssemblyRefusesAChunkThatWasNeverClosed) {
     std::vector<TrackedBlock> chunks{open};
     FatalError failure = failureOf([&] { assembleSmf(mthd, chunks, {}); });
     EXPECT_EQ(failure.status, 14);
-    EXPECT_EQ(failure.message, formatText(texts::chunkIncomplete, 0));
+    EXPECT_EQ(failure.message, formatText(texts::chunkIncomplete.ja, 0));
 }
 
 TEST_F(SmfWriter, WritesTheDestinationAndLeavesNothingElse) {
@@ -182,7 +182,7 @@ int writeUnderSizeLimit(const std::vector<uint8_t>& smf, const std::string& dest
     try {
         writeSmfToFile(smf, dest);
     } catch (const FatalError& failure) {
-        return failure.message == texts::writeFailed ? failure.status : 100;
+        return failure.message == texts::writeFailed.ja ? failure.status : 100;
     }
     return 0;
 }
@@ -204,7 +204,7 @@ TEST_F(SmfWriter, FullDeviceAsDestinationIsAShortWrite) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     FatalError failure = failureOf([&] { writeSmfToFile(sampleSmf(), "/dev/full"); });
     EXPECT_EQ(failure.status, 5);
-    EXPECT_EQ(failure.message, texts::writeFailed);
+    EXPECT_EQ(failure.message, texts::writeFailed.ja);
 }
 
 // Both ways of making the file give the same result: the link kept and its
@@ -352,7 +352,8 @@ TEST_F(SmfWriter, FailuresOnTheStandardOutputAreReported) {
     };
     // A small file waits in the stream's buffer and fails at the flush; a
     // large one fails while it is written.
-    for (const Case& c : {Case{1, 6, texts::flushFailed}, Case{40000, 5, texts::writeFailed}}) {
+    for (const Case& c :
+         {Case{1, 6, texts::flushFailed.ja}, Case{40000, 5, texts::writeFailed.ja}}) {
         SCOPED_TRACE(c.notes);
         std::vector<uint8_t> smf = sampleSmf(c.notes);
         FatalError failure{};
