@@ -61,7 +61,11 @@ export class PianoRoll {
     this.clamp();
   }
 
-  maxStart() { return Math.max(0, this.span - this.width() * this.ticksPerPixel); }
+  // Rounding of span / width * width must not leave a sliver to scroll.
+  maxStart() {
+    const rest = this.span - this.width() * this.ticksPerPixel;
+    return rest > this.span * 1e-9 ? rest : 0;
+  }
 
   scrollFraction() { const m = this.maxStart(); return m === 0 ? 0 : this.start / m; }
 

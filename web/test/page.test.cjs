@@ -25,6 +25,8 @@ const realSong = sharedZmd && path.join(sharedZmd, 'OLDPIC.ZMD');
 const japaneseTitleSong = sharedZmd && path.join(sharedZmd, 'OPN.ZMD');
 const haveRealSongs = !!realSong && fs.existsSync(realSong) && fs.existsSync(japaneseTitleSong);
 const noRealSongs = haveRealSongs ? false : `no real songs at ${sharedZmd} (the shared song folder is absent)`;
+// Playback and the keyboard are tried on a real song where there is one.
+const shown = haveRealSongs ? 'OLDPIC.MID' : 'hello.MID';
 
 let browser;
 let page;
@@ -220,40 +222,40 @@ test('a malformed channel list is marked and leaves every channel in', async () 
   await page.fill('#leave-out', '');
 });
 
-test('playing moves the position line, stopping removes it', { skip: noRealSongs }, async () => {
-  const article = songArticle('OLDPIC.MID');
-  assert.deepEqual(await positionLine('OLDPIC.MID'), [], 'no position line before playing');
+test('playing moves the position line, stopping removes it', async () => {
+  const article = songArticle(shown);
+  assert.deepEqual(await positionLine(shown), [], 'no position line before playing');
   await article.locator('button.play').click();
   assert.equal(await article.locator('button.play').textContent(), 'Stop');
   await page.waitForTimeout(700);
-  const first = await positionLine('OLDPIC.MID');
+  const first = await positionLine(shown);
   await page.waitForTimeout(2000);
-  const second = await positionLine('OLDPIC.MID');
+  const second = await positionLine(shown);
   assert.ok(first.length > 0 && second.length > 0, `a position line is drawn (${first} then ${second})`);
   assert.ok(second[0] > first[0], `the position line moves right (${first[0]} then ${second[0]})`);
   await page.screenshot({ path: path.join(outDir, 'page.png') });
   await article.locator('button.play').click();
   assert.equal(await article.locator('button.play').textContent(), 'Play');
-  assert.deepEqual(await positionLine('OLDPIC.MID'), []);
+  assert.deepEqual(await positionLine(shown), []);
 });
 
-test('the piano roll and the player answer the keyboard', { skip: noRealSongs }, async () => {
-  const article = songArticle('OLDPIC.MID');
+test('the piano roll and the player answer the keyboard', async () => {
+  const article = songArticle(shown);
   const canvas = article.locator('canvas');
   const scroll = article.locator('.roll-tools input[type=range]');
   await canvas.focus();
   await page.keyboard.press('End');
   assert.equal(await scroll.inputValue(), '0', 'the whole song is in view: nothing to scroll');
-  const whole = await notePixels('OLDPIC.MID');
+  const whole = await notePixels(shown);
   await page.keyboard.press('+');
   await page.keyboard.press('+');
   await page.keyboard.press('End');
   assert.equal(await scroll.inputValue(), '1000', 'zoomed in, End scrolls to the song\'s end');
   await page.keyboard.press('Home');
   assert.equal(await scroll.inputValue(), '0');
-  assert.notEqual(await notePixels('OLDPIC.MID'), whole, 'the zoomed view draws other pixels');
+  assert.notEqual(await notePixels(shown), whole, 'the zoomed view draws other pixels');
   await page.keyboard.press('0');
-  assert.equal(await notePixels('OLDPIC.MID'), whole, '0 shows the whole song again');
+  assert.equal(await notePixels(shown), whole, '0 shows the whole song again');
   const play = article.locator('button.play');
   await play.focus();
   await page.keyboard.press('Enter');
