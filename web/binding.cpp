@@ -28,20 +28,6 @@ int32_t intField(const val& options, const char* name, int32_t fallback) {
     return field.isNumber() ? field.as<int32_t>() : fallback;
 }
 
-// The library prints its texts in English too once Options::language exists;
-// until then they are the Japanese ones whatever the page asks for. Written
-// against both so that the page follows the library without a change here.
-template <typename O>
-constexpr bool hasLanguage = requires(O& o) { o.language; };
-
-template <typename O>
-void chooseLanguage(O& o, bool english) {
-    if constexpr (hasLanguage<O>) {
-        using Language = decltype(o.language);
-        o.language = english ? Language::english : Language::japanese;
-    }
-}
-
 bool boolField(const val& options, const char* name) {
     val field = options[name];
     return !field.isUndefined() && field.as<bool>();
@@ -66,7 +52,7 @@ val convert(const val& zmd, const val& options, const std::string& name) {
         for (int channel = 0; channel < 64; ++channel)
             o.channelMask[channel] = mask[channel].as<int>() != 0 ? 1 : 0;
     }
-    chooseLanguage(o, boolField(options, "english"));
+    o.language = boolField(options, "english") ? tovo::Language::english : tovo::Language::japanese;
     tovo::Result r = tovo::convert(bytes, o, name);
     val result = val::object();
     result.set("status", r.status);
@@ -76,11 +62,6 @@ val convert(const val& zmd, const val& options, const std::string& name) {
     return result;
 }
 
-bool textsInEnglish() { return hasLanguage<tovo::Options>; }
-
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(tovo) {
-    emscripten::function("convert", &convert);
-    emscripten::function("textsInEnglish", &textsInEnglish);
-}
+EMSCRIPTEN_BINDINGS(tovo) { emscripten::function("convert", &convert); }

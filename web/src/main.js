@@ -24,8 +24,8 @@ let views = [];           // what is on the page for each source
 let playing = null;       // {view, player}
 let synth = null;         // opened at the first Play, as browsers want a click first
 let downloadAllUrl = null;
-// The converter's texts follow the browser's language where the library
-// offers them in English; Japanese is the tool's own wording.
+// The converter's texts follow the browser's language: Japanese, the tool's
+// own wording, for a Japanese browser, English for any other.
 const wantsEnglish = !(navigator.languages?.[0] ?? navigator.language ?? '').toLowerCase().startsWith('ja');
 
 // The form as the library's options, and as the command's switches.
@@ -119,8 +119,7 @@ function showSong(source, index, options) {
   const facts = element('p', { class: 'facts' });
   article.append(facts);
   const consoleText = (outText + errText).replace(/\r\n/g, '\n').trimEnd();
-  const english = wantsEnglish && tovo.textsInEnglish();
-  article.append(element('pre', { class: 'console', lang: english ? 'en' : 'ja',
+  article.append(element('pre', { class: 'console', lang: wantsEnglish ? 'en' : 'ja',
                                   'aria-label': 'What the converter said' }, consoleText));
   songsBox.append(article);
   const view = { article, midiName: midiName(source.name), smf: null, roll: null, url: null,
@@ -332,7 +331,6 @@ window.addEventListener('resize', () => {
 
 createTovo().then((module) => {
   tovo = module;
-  $('texts-japanese').hidden = !wantsEnglish || tovo.textsInEnglish();
   convertAll();
 }, (error) => {
   statusLine.textContent = `The converter could not be loaded: ${error}`;

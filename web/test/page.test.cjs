@@ -265,7 +265,9 @@ test('the piano roll and the player answer the keyboard', async () => {
 });
 
 test('on a phone-sized screen nothing is wider than the screen', async () => {
-  const phone = await browser.newContext({ viewport: { width: 360, height: 740 }, deviceScaleFactor: 2, isMobile: true });
+  // A Japanese phone: the converter's texts come in Japanese.
+  const phone = await browser.newContext({ viewport: { width: 360, height: 740 }, deviceScaleFactor: 2,
+                                           isMobile: true, locale: 'ja-JP' });
   const small = await phone.newPage();
   small.on('console', (msg) => { if (msg.type() === 'error') consoleErrors.push(msg.text()); });
   small.on('pageerror', (error) => consoleErrors.push(String(error)));
@@ -288,6 +290,10 @@ test('on a phone-sized screen nothing is wider than the screen', async () => {
   }));
   assert.ok(widths.page <= widths.screen, `page ${widths.page} px within the screen's ${widths.screen}`);
   assert.ok(widths.canvas <= widths.screen, `piano roll ends at ${widths.canvas} px`);
+  const junk = { name: 'junk.zmd', mimeType: 'application/octet-stream', buffer: Buffer.from('not a song') };
+  await small.locator('input[type=file]').first().setInputFiles(junk);
+  const said = await small.locator('article.song.failed pre').textContent();
+  assert.match(said, /^junk\.zmd: .*[\u3040-\u30ff\u4e00-\u9fff]/m, said);
   await small.screenshot({ path: path.join(outDir, 'phone.png'), fullPage: true });
   await phone.close();
 });
@@ -320,6 +326,8 @@ test('a file that is not a song says why, readable, and offers nothing', async (
   const said = await article.locator('pre').textContent();
   assert.match(said, /^junk\.zmd: \S/m);
   assert.ok(!said.includes('\ufffd'), said);
+  // This browser speaks English, and so do the texts.
+  assert.match(said, /^[\x20-\x7e\n]+$/, said);
 });
 
 test('the browser console shows no error and nothing was asked of another origin', async () => {
