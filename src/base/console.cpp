@@ -70,6 +70,18 @@ void remarkF(texts::Text format, ...) {
     printOut(text);
 }
 
+void printOutF(texts::Text format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatTextV(inLanguage(format), args);
+    va_end(args);
+    printOut(text);
+}
+
+void endOpenLine() {
+    if (theConsole.outLineOpen) printOut(std::string("\n"));
+}
+
 void printErrF(texts::Text format, ...) {
     va_list args;
     va_start(args, format);

@@ -46,6 +46,11 @@ void printOut(const texts::Text& text);
 // [do], tempo warnings, titles): formatted and printed as printOut prints,
 // up to kRemarkLimit of them in a run.
 void remarkF(texts::Text format, ...);
+// Formatted like remarkF, but not counted among the remarks.
+void printOutF(texts::Text format, ...);
+// Ends a line left open on the standard output (a title is printed without
+// a line end), so that the next text starts a line of its own.
+void endOpenLine();
 // Texts for the error stream (warnings, fatal messages).
 void printErr(const std::string& text);
 void printErr(const texts::Text& text);

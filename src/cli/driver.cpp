@@ -1,10 +1,13 @@
 #include "cli/driver.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/alloc.h"
 #include "base/console.h"
@@ -12,6 +15,7 @@
 #include "base/texts.h"
 #include "cli/load.h"
 #include "cli/switches.h"
+#include "cli/terminal.h"
 #include "convert/convert.h"
 #include "smf/writer.h"
 
@@ -21,6 +25,92 @@ namespace {
 uint32_t secondsSinceStart() {
     double milliseconds = static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
     return static_cast<uint32_t>(milliseconds * 0.001);
+}
+
+// What the long options ask for; every other argument is left, in order, for
+// the switch parser.
+struct LongOptions {
+    std::vector<std::string> rest;  // the command name and the other arguments
+    bool outDirGiven = false;
+    std::string outDir;
+};
+
+// Read before the banner, so that --help and --version print their text
+// alone. An argument that starts with "--" and holds more is a long option;
+// "--" alone stays what it always was, a switch argument that is refused.
+LongOptions takeLongOptions(int argc, char** argv) {
+    LongOptions options;
+    options.rest.push_back(argc > 0 ? argv[0] : "tovo");
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
+            options.rest.push_back(arg);
+        } else if (arg == "--help") {
+            printOut(texts::longHelp);
+            throw FatalError{0, ""};
+        } else if (arg == "--version") {
+            printOut(texts::versionText);
+            throw FatalError{0, ""};
+        } else if (arg == "--out-dir") {
+            if (i + 1 >= argc) fatalExit(7, texts::outDirNoName);
+            options.outDirGiven = true;
+            options.outDir = argv[++i];
+        } else if (arg.compare(0, 10, "--out-dir=") == 0) {
+            options.outDirGiven = true;
+            options.outDir = arg.substr(10);
+        } else {
+            fatalExit(7, texts::unknownLongOption, arg.substr(0, arg.find('=')).c_str());
+        }
+    }
+    if (options.outDirGiven && options.outDir.empty()) fatalExit(7, texts::outDirNoName);
+    return options;
+}
+
+std::string inDirectory(const std::string& directory, const std::string& name) {
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// One song of --out-dir, as a run of its own would convert it: the same
+// options and seed, a fresh allocation account, its own remarks. Its failure
+// is reported for it alone; the caller goes on with the next song.
+int convertInto(const std::string& directory, const std::string& song, const Options& options) {
+    SwitchState& state = switchState();
+    state.sourceName = song;
+    state.destName.clear();
+    try {
+        resetAllocationTable();
+        Zbuf image = resolveAndLoad();
+        image.bytes.resize(static_cast<size_t>(image.fileSize));  // the file without its guard
+        const std::string destination = inDirectory(directory, state.destName);
+        tovo::Result result = tovo::convert(image.bytes, options, state.sourceName);
+        printOut(result.out);
+        printErr(result.err);
+        if (result.status != 0) throw FatalError{result.status, ""};
+        writeSmfToFile(result.smf, destination, TemporaryFile::unnamedWhereSupported);
+        endOpenLine();
+        printOutF(texts::songWritten, song.c_str(), destination.c_str());
+        return 0;
+    } catch (const FatalError& failure) {
+        printErr(failure.message);
+        endOpenLine();
+        printOutF(texts::songFailed, song.c_str(), failure.status & 0xFF);
+        return failure.status;
+    }
+}
+
+// --out-dir: every song into the directory under its default name; the
+// status is that of the first song that failed.
+int convertSeveral(const std::string& directory, const Options& options) {
+    const SwitchState& state = switchState();
+    if (!state.destName.empty() || switchValue('c') != -1) fatalExit(7, texts::outDirConflict);
+    if (state.sources.empty()) fatalExit(1, texts::sourceNotSpecified);
+    const std::vector<std::string> songs = state.sources;
+    int firstFailure = 0;
+    for (const std::string& song : songs) {
+        int status = convertInto(directory, song, options);
+        if (status != 0 && firstFailure == 0) firstFailure = status;
+    }
+    return firstFailure;
 }
 
 }  // namespace
@@ -40,13 +130,23 @@ void writeSmf(const std::vector<uint8_t>& smf) {
 }
 
 int runConversion(int argc, char** argv) {
-    console().smfOnStdout = commandLineGivesSwitch(argc, argv, 'c');
+    LongOptions longOptions = takeLongOptions(argc, argv);
+    std::vector<char*> arguments;
+    for (std::string& arg : longOptions.rest) arguments.push_back(arg.data());
+    arguments.push_back(nullptr);
+    int count = static_cast<int>(longOptions.rest.size());
+    switchState().severalSources = longOptions.outDirGiven;
+
+    console().smfOnStdout = commandLineGivesSwitch(count, arguments.data(), 'c');
     printOut(texts::banner);
+    // Taken once: with --out-dir every song gets the seed it would get alone.
     uint32_t seed = secondsSinceStart();
-    parseArguments(argc, argv);
+    parseArguments(count, arguments.data());
     applySwitchDefaults();
     Options options = conversionOptions();
     options.randomSeed = seed;
+    options.language = console().language;
+    if (longOptions.outDirGiven) return convertSeveral(longOptions.outDir, options);
     if (switchState().sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
 
     Zbuf image = resolveAndLoad();
@@ -56,6 +156,10 @@ int runConversion(int argc, char** argv) {
     printErr(result.err);
     if (result.status != 0) return result.status;
     writeSmf(result.smf);
+    if (switchValue('c') == -1) {
+        endOpenLine();
+        printOutF(texts::fileWritten, switchState().destName.c_str());
+    }
     return 0;
 }
 
@@ -92,10 +196,16 @@ int runMain(int argc, char** argv) {
     // then ends with the write failure and its status.
     std::signal(SIGPIPE, SIG_IGN);
     resetProcessState();
+    setUpTerminal();
+    int status = 0;
     try {
-        return runConversion(argc, argv);
+        status = runConversion(argc, argv);
     } catch (const FatalError& failure) {
         printErr(failure.message);
-        return failure.status;
+        status = failure.status;
     }
+    // A title printed without a line end would leave the shell's prompt
+    // behind it on a terminal.
+    if (console().outLineOpen && isatty(STDOUT_FILENO)) endOpenLine();
+    return status;
 }

@@ -50,6 +50,18 @@ std::string withExtension(const std::string& name, const std::string& extension)
     return result + extension;
 }
 
+// A name that ends in ".mid" in any case is already a MIDI file's name, and
+// "tovo -o x.mid song && player x.mid" must find it on a file system that
+// tells capitals apart.
+bool hasMidiExtension(const std::string& name) {
+    size_t component = lastComponentStart(name);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot <= component || name.size() - dot != 4) return false;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return extension == "mid";
+}
+
 // Moves the loaded bytes into the image and adds the 0xFF guard.
 Zbuf imageOf(TrackedBlock& block, int32_t fileSize) {
     Zbuf image;
@@ -157,7 +169,9 @@ int loadFile(const std::string& name, Zbuf& out) {
 
 std::string destNameFor(const std::string& openedSource, const std::string& givenDest,
                         const std::string& extension) {
-    if (!givenDest.empty()) return withExtension(givenDest, extension);
+    if (!givenDest.empty()) {
+        return hasMidiExtension(givenDest) ? givenDest : withExtension(givenDest, extension);
+    }
     // Without -o the SMF goes into the current directory.
     std::string name = withExtension(openedSource, extension);
     return name.substr(lastComponentStart(name));

@@ -25,6 +25,7 @@ SwitchState initialState() {
     state.table['v' - 'a'] = 3;
     state.channelMask.fill(1);
     state.channelMaskSet = false;
+    state.severalSources = false;
     return state;
 }
 
@@ -176,6 +177,10 @@ size_t readChannelList(ParseContext& context, const std::string& arg, size_t pos
 }
 
 void setSource(ParseContext& context, const std::string& name) {
+    if (context.state.severalSources) {
+        context.state.sources.push_back(name);
+        return;
+    }
     if (!context.state.sourceName.empty()) {
         stopIfDry(context);
         fatalExit(8, texts::tooManySources);
@@ -363,6 +368,7 @@ void printText(int32_t status, HelpText which) {
 
 bool commandLineGivesSwitch(int argc, char** argv, char letter) {
     SwitchState scratch = initialState();
+    scratch.severalSources = theState.severalSources;
     ParseContext context{scratch, true};
     try {
         scanArguments(context, argc, argv);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/options.h"
 
@@ -16,6 +17,10 @@ struct SwitchState {
     bool channelMaskSet;
     std::string sourceName;  // "-" = standard input
     std::string destName;    // empty = none given
+    // --out-dir: every source name is collected into sources instead of the
+    // second one being refused.
+    bool severalSources;
+    std::vector<std::string> sources;
 };
 
 SwitchState& switchState();

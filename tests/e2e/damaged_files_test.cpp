@@ -290,6 +290,10 @@ int statusWithClosedStandardOutput(const std::vector<std::string>& args,
     int ends[2];
     if (pipe(ends) != 0) return -2;
     close(ends[0]);
+    std::vector<std::string> environment = toolEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t child = fork();
     if (child == 0) {
         int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -301,7 +305,7 @@ int statusWithClosedStandardOutput(const std::vector<std::string>& args,
         std::vector<char*> argv{binary.data()};
         for (std::string& word : copies) argv.push_back(word.data());
         argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(ends[1]);

@@ -18,7 +18,7 @@ const std::string kExample = std::string(TOVO_SOURCE_DIR) + "/examples/hello.zmd
 SmfFile convertExample(const TempDir& dir) {
     ToolRun run = runTool({"-o", "hello.mid", kExample}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
-    std::string bytes = readFileBytes(dir.path() + "/hello.MID");
+    std::string bytes = readFileBytes(dir.path() + "/hello.mid");  // a .mid name is kept
     SmfFile file;
     EXPECT_EQ(readSmf(std::vector<uint8_t>(bytes.begin(), bytes.end()), file), "");
     return file;

@@ -270,7 +270,7 @@ TEST(InputOutputBounds, ADestinationNameOf255BytesIsWritten) {
     TempDir dir;
     dir.write("song.zmd", smallSong());
     std::string stem(251, 'n');
-    std::string expected = stem + ".MID";
+    std::string expected = stem + ".mid";  // -o keeps a name that ends in .mid
     ASSERT_EQ(expected.size(), 255u);
     for (const char* what : {"new", "replaced"}) {
         SCOPED_TRACE(what);

@@ -441,4 +441,31 @@ TEST_F(RealSongs, TheCommandWritesTheSameNotes) {
     }
 }
 
+// One process converting every song (twice over, with a switch set that
+// expands loops and writes the set-up) writes each file byte for byte as a
+// process of its own writes it: nothing of one song reaches the next.
+TEST_F(RealSongs, OneRunOfSeveralSongsWritesWhatSeparateRunsWrite) {
+    TempDir alone;
+    TempDir together;
+    const std::vector<std::string> switches{"-l3", "-i"};
+    std::vector<std::string> args = switches;
+    args.push_back("--out-dir=" + together.path());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const fs::path& song : songs_) args.push_back(song.string());
+    }
+    ToolRun several = runTool(args, together.path());
+    ASSERT_EQ(several.status, 0) << several.err;
+    for (const fs::path& song : songs_) {
+        std::string name = song.filename().string();
+        std::vector<std::string> one = switches;
+        one.push_back(song.string());
+        ToolRun run = runTool(one, alone.path());
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        std::string midi = song.stem().string() + ".MID";
+        std::string expected = readFileBytes(alone.path() + "/" + midi);
+        EXPECT_FALSE(expected.empty()) << name;
+        EXPECT_TRUE(readFileBytes(together.path() + "/" + midi) == expected) << name;
+    }
+}
+
 }  // namespace

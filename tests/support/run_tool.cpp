@@ -60,7 +60,27 @@ void endFeeder(pid_t feeder) {
     waitpid(feeder, &ignored, 0);
 }
 
+bool isLocaleVariable(const char* assignment) {
+    const std::string text = assignment;
+    const std::string name = text.substr(0, text.find('='));
+    return name == "LANGUAGE" || name == "LANG" || name.rfind("LC_", 0) == 0;
+}
+
 }  // namespace
+
+// The test process's environment without its locale, and the locale asked for.
+std::vector<std::string> toolEnvironment(const std::vector<std::string>& locale) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!isLocaleVariable(*entry)) result.push_back(*entry);
+    }
+    if (locale.empty()) {
+        result.push_back("LC_ALL=C");
+    } else {
+        result.insert(result.end(), locale.begin(), locale.end());
+    }
+    return result;
+}
 
 std::string readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,6 +108,11 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
     pid_t feeder = -1;
     if (!options.feeder.empty()) feeder = startFeeder(options.feeder, workingDirectory, fedInput);
 
+    std::vector<std::string> environment = toolEnvironment(options.locale);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
@@ -110,7 +135,7 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
         std::vector<std::string> copies = args;
         for (std::string& word : copies) argv.push_back(word.data());
         argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (fedInput >= 0) close(fedInput);

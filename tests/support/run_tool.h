@@ -34,12 +34,20 @@ struct ToolOptions {
     double signalAfterSeconds = 0;
     // The tool is killed (SIGKILL) when it runs longer; the test's own bound.
     double timeoutSeconds = 60;
+    // The locale variables of the tool (LANGUAGE, LC_*, LANG) are cleared and
+    // these set, as "NAME=value"; none given: LC_ALL=C, under which the tool
+    // prints its historic bytes whatever the machine's locale.
+    std::vector<std::string> locale;
 };
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDirectory,
                 const std::string& standardInputFile = "");
 ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDirectory,
                 const ToolOptions& options);
+
+// The environment runTool gives the tool: the test process's own without its
+// locale variables, and the locale given (none: LC_ALL=C), as "NAME=value".
+std::vector<std::string> toolEnvironment(const std::vector<std::string>& locale = {});
 
 std::string readFileBytes(const std::string& path);
 bool fileExists(const std::string& path);

@@ -1,0 +1,147 @@
+#include "cli/terminal.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "base/console.h"
+#include "cli/load.h"
+
+namespace {
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The first of the names that is set, as the C library looks them up.
+std::string firstSet(std::initializer_list<const std::string*> names) {
+    for (const std::string* name : names) {
+        if (!name->empty()) return *name;
+    }
+    return "";
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// "C", "POSIX" and their variants with a codeset or modifier (C.UTF-8).
+bool isCLocale(const std::string& name) {
+    return name.empty() || name == "C" || name == "POSIX" || startsWith(name, "C.") ||
+           startsWith(name, "C@") || startsWith(name, "POSIX.") || startsWith(name, "POSIX@");
+}
+
+// Upper case without "-" and "_": UTF-8, utf8 and UTF_8 are one codeset.
+std::string normalised(const std::string& codeset) {
+    std::string result;
+    for (char c : codeset) {
+        if (c == '-' || c == '_') continue;
+        result += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return result;
+}
+
+// Codesets in which the texts' own bytes are already right: the Shift-JIS
+// family, and the C locale's ASCII, under which the tool has always printed
+// its bytes as they stand.
+bool takesBytesUnchanged(const std::string& codeset) {
+    const std::string name = normalised(codeset);
+    return name.empty() || name == "SJIS" || name == "SHIFTJIS" || name == "CP932" ||
+           name == "WINDOWS31J" || name == "MSKANJI" || name == "ANSIX3.41968" || name == "ASCII" ||
+           name == "USASCII";
+}
+
+// A cp932 character is two bytes when its first byte is a lead byte.
+size_t characterLength(unsigned char first) {
+    return isSjisLeadByte(first) ? 2 : 1;
+}
+
+}  // namespace
+
+LocaleVariables LocaleVariables::ofProcess() {
+    return {variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LC_CTYPE"),
+            variable("LANG")};
+}
+
+tovo::Language messageLanguage(const LocaleVariables& v) {
+    // As GNU gettext does, LANGUAGE counts only when the message locale is
+    // not C/POSIX: LC_ALL=C always gives the historic texts, whatever a
+    // desktop has put into LANGUAGE.
+    const std::string locale = firstSet({&v.lcAll, &v.lcMessages, &v.lang});
+    if (isCLocale(locale)) return tovo::Language::japanese;
+    std::string list = v.language.empty() ? locale : v.language;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string item = list.substr(start, end - start);
+        if (!item.empty()) {
+            return (startsWith(item, "ja") || isCLocale(item)) ? tovo::Language::japanese
+                                                               : tovo::Language::english;
+        }
+        start = end + 1;
+    }
+    return tovo::Language::japanese;
+}
+
+std::string terminalCodeset(const LocaleVariables& v) {
+    const std::string locale = firstSet({&v.lcAll, &v.lcCtype, &v.lang});
+    if (std::setlocale(LC_CTYPE, "") != nullptr) return nl_langinfo(CODESET);
+    // Not installed here: the name says what the terminal expects.
+    size_t dot = locale.find('.');
+    if (dot == std::string::npos) return "";
+    size_t at = locale.find('@', dot);
+    return locale.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
+}
+
+TerminalEncoder::TerminalEncoder(const std::string& codeset) {
+    if (takesBytesUnchanged(codeset)) return;
+    iconv_t converter = iconv_open(codeset.c_str(), "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return;  // unknown codeset: bytes unchanged
+    converter_ = converter;
+}
+
+TerminalEncoder::~TerminalEncoder() {
+    if (converter_) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+std::string TerminalEncoder::encode(const std::string& cp932) const {
+    if (!converter_) return cp932;
+    iconv_t converter = static_cast<iconv_t>(converter_);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    std::string input = cp932;
+    std::string output;
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char buffer[1024];
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
+        output.append(buffer, static_cast<size_t>(out - buffer));
+        if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        // EILSEQ or EINVAL: no cp932 character here, or none the codeset has.
+        size_t skip = std::min(characterLength(static_cast<unsigned char>(*in)), inLeft);
+        in += skip;
+        inLeft -= skip;
+        output += '?';
+    }
+    return output;
+}
+
+tovo::Language setUpTerminal() {
+    LocaleVariables variables = LocaleVariables::ofProcess();
+    Console& c = console();
+    c.language = messageLanguage(variables);
+    auto encoder = std::make_shared<TerminalEncoder>(terminalCodeset(variables));
+    if (encoder->changesBytes()) {
+        c.toTerminal = [encoder](const std::string& text) { return encoder->encode(text); };
+    }
+    return c.language;
+}

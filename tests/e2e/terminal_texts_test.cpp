@@ -1,0 +1,293 @@
+// The command as users on different terminals see it: the texts in the
+// language and encoding of their locale (none of the locales named here needs
+// to be installed), --help and --version, long options that do not exist,
+// several songs in one run, and the name a -o ending in .mid keeps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/texts.h"
+#include "support/run_tool.h"
+#include "support/smf_reader.h"
+#include "support/zmd_builder.h"
+
+namespace {
+
+// A song with a title in Japanese (曲, cp932 8B C8) and a bend, so that the
+// run prints the title and the bend-range remark.
+std::vector<uint8_t> titledSong() {
+    ZmdBuilder b;
+    b.common().bytes({0x40}).text("\x8B\xC8").bytes({0x00}).end();
+    b.track()
+        .bytes({0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64, 0xB9, 0x00, 0x20})
+        .end();  // bends around a note
+    return b.build();
+}
+
+std::vector<uint8_t> soundSong() {
+    ZmdBuilder b;
+    b.track().bytes({0x3C, 48, 40, 100}).end();
+    return b.build();
+}
+
+std::string joinedUsage(bool english) {
+    std::string text;
+    for (const texts::Text& line : texts::helpLines) {
+        if (line.ja == nullptr) break;
+        text += std::string(english ? line.en : line.ja) + "\n";
+    }
+    return text;
+}
+
+ToolRun runIn(const std::vector<std::string>& locale, const std::vector<std::string>& args,
+              const TempDir& dir) {
+    ToolOptions options;
+    options.locale = locale;
+    return runTool(args, dir.path(), options);
+}
+
+struct LocaleCase {
+    const char* what;
+    std::vector<std::string> locale;
+    // The expected texts, as the terminal receives them.
+    std::string usageFirstLine;
+    std::string vSwitchError;
+    std::string title;
+    std::string bendRemarkStart;
+};
+
+// The UTF-8 forms are written out here, not derived from the program's
+// tables, so that a wrong conversion cannot agree with itself.
+const std::vector<LocaleCase>& localeCases() {
+    static const std::vector<LocaleCase> cases = {
+        {"C: the historic cp932 bytes",
+         {"LC_ALL=C"},
+         texts::helpLines[0].ja,
+         texts::vSwitchInvalid.ja,
+         "TITLE:\x8B\xC8",
+         "\n\x83s\x83"
+         "b\x83`"},
+        {"C with LANGUAGE=en: still the historic bytes",
+         {"LC_ALL=C", "LANGUAGE=en"},
+         texts::helpLines[0].ja,
+         texts::vSwitchInvalid.ja,
+         "TITLE:\x8B\xC8",
+         "\n\x83s\x83"
+         "b\x83`"},
+        {"C.UTF-8: Japanese in UTF-8",
+         {"LC_ALL=C.UTF-8"},
+         "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+         "-Vスイッチの指定がおかしいです。\n",
+         "TITLE:曲",
+         "\nピッチベンド"},
+        {"ja_JP.UTF-8: Japanese in UTF-8",
+         {"LANG=ja_JP.UTF-8"},
+         "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+         "-Vスイッチの指定がおかしいです。\n",
+         "TITLE:曲",
+         "\nピッチベンド"},
+        {"ja_JP.SJIS: Japanese in its own bytes",
+         {"LC_ALL=ja_JP.SJIS"},
+         texts::helpLines[0].ja,
+         texts::vSwitchInvalid.ja,
+         "TITLE:\x8B\xC8",
+         "\n\x83s\x83"
+         "b\x83`"},
+        {"en_US.UTF-8: English in UTF-8",
+         {"LC_ALL=en_US.UTF-8"},
+         "Usage: tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+         "The -V switch is invalid (2 or 3).\n",
+         "TITLE:曲",
+         "\nThe pitch bends assume a bend range of 12"},
+        {"LANGUAGE before LANG: English",
+         {"LANG=ja_JP.UTF-8", "LANGUAGE=en_GB:ja"},
+         "Usage: tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+         "The -V switch is invalid (2 or 3).\n",
+         "TITLE:曲",
+         "\nThe pitch bends assume a bend range of 12"},
+        {"LC_MESSAGES English, LC_CTYPE Latin-1: English, the title's kanji unrepresentable",
+         {"LC_MESSAGES=de_DE.ISO-8859-1", "LC_CTYPE=de_DE.ISO-8859-1"},
+         "Usage: tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+         "The -V switch is invalid (2 or 3).\n",
+         "TITLE:?",
+         "\nThe pitch bends assume a bend range of 12"},
+    };
+    return cases;
+}
+
+TEST(TerminalTexts, UsageErrorAndRemarksFollowTheLocale) {
+    TempDir dir;
+    dir.write("song.zmd", titledSong());
+    for (const LocaleCase& c : localeCases()) {
+        SCOPED_TRACE(c.what);
+        ToolRun usage = runIn(c.locale, {}, dir);
+        EXPECT_EQ(usage.status, 0);
+        size_t lineStart = usage.out.find('\n') + 1;  // after the banner
+        EXPECT_EQ(usage.out.substr(lineStart, usage.out.find('\n', lineStart) - lineStart),
+                  c.usageFirstLine);
+
+        ToolRun refused = runIn(c.locale, {"-v4", "song.zmd"}, dir);
+        EXPECT_EQ(refused.status, 11);
+        EXPECT_EQ(refused.err, c.vSwitchError);
+
+        ToolRun converted = runIn(c.locale, {"song.zmd"}, dir);
+        ASSERT_EQ(converted.status, 0) << converted.err;
+        size_t title = converted.out.find("TITLE:");
+        ASSERT_NE(title, std::string::npos) << converted.out;
+        EXPECT_EQ(converted.out.compare(title, c.title.size() + c.bendRemarkStart.size(),
+                                        c.title + c.bendRemarkStart),
+                  0)
+            << converted.out;
+    }
+}
+
+// Under C the whole usage text is the historic bytes; under English the whole
+// translation, with the banner's β in UTF-8.
+TEST(TerminalTexts, TheWholeUsageTextIsTheHistoricOneOrItsTranslation) {
+    TempDir dir;
+    ToolRun historic = runIn({"LC_ALL=C"}, {"-?"}, dir);
+    EXPECT_EQ(historic.status, 0);
+    EXPECT_EQ(historic.out, std::string(texts::banner.ja) + joinedUsage(false));
+    ToolRun english = runIn({"LANG=en_US.UTF-8"}, {}, dir);
+    EXPECT_EQ(english.status, 0);
+    EXPECT_EQ(english.out, "tovo v1.01 (Ovil v3β), by Q.Ximt.\n" + joinedUsage(true));
+}
+
+TEST(TerminalTexts, TheErrorFileFollowsTheConsolesEncoding) {
+    TempDir dir;
+    ToolRun run = runIn({"LC_ALL=C.UTF-8"}, {"-e", "errors.txt", "-t3", "song.zmd"}, dir);
+    EXPECT_EQ(run.status, 11);
+    EXPECT_EQ(readFileBytes(dir.path() + "/errors.txt"), "-Tスイッチの指定がおかしいです。\n");
+}
+
+TEST(TerminalTexts, HelpAndVersionPrintOnTheStandardOutputAndEndWithZero) {
+    TempDir dir;
+    ToolRun help = runIn({"LANG=en_US.UTF-8"}, {"--help"}, dir);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out, texts::longHelp.en);  // ASCII: the same bytes in UTF-8
+    for (const char* item :
+         {"-lN",       "-fN",       "-xN",        "-tN",     "-vN",           "-u ",
+          "-r ",       "-i, -iN",   "-s ",        "-pLIST",  "-mLIST",        "-o NAME",
+          "-c ",       "-e NAME",   "-h1",        "-?",      "--out-dir=DIR", "--help",
+          "--version", "default 2", "default 20", "-pa1-a4", ".MID",          "Examples:"}) {
+        EXPECT_NE(help.out.find(item), std::string::npos) << item;
+    }
+    ToolRun historic = runIn({"LC_ALL=C"}, {"-l3", "--help", "song.zmd"}, dir);
+    EXPECT_EQ(historic.status, 0);
+    EXPECT_EQ(historic.out, texts::longHelp.ja);
+
+    ToolRun version = runIn({"LC_ALL=en_US.UTF-8"}, {"--version"}, dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out.rfind("tovo 1.01 (Ovil v3β), by Q.Ximt.\n", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("Standard MIDI Files"), std::string::npos);
+}
+
+TEST(TerminalTexts, OtherLongOptionsAreRefusedByName) {
+    TempDir dir;
+    dir.write("song.zmd", soundSong());
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--frobnicate", "song.zmd"}, "Error: --frobnicate: no such option (see tovo --help).\n"},
+        {{"song.zmd", "--loops=3"}, "Error: --loops: no such option (see tovo --help).\n"},
+        {{"--out-dir"}, "Error: --out-dir: no directory specified.\n"},
+        {{"--out-dir=", "song.zmd"}, "Error: --out-dir: no directory specified.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ToolRun run = runIn({"LANG=en_US.UTF-8"}, c.args, dir);
+        EXPECT_EQ(run.status, 7);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fileExists(dir.path() + "/song.MID"));
+    }
+}
+
+std::string outputLines(const std::string& out) {
+    std::string lines;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        std::string line = out.substr(start, end - start);
+        if (line.find(": wrote ") != std::string::npos ||
+            line.find(": not converted") != std::string::npos)
+            lines += line + "\n";
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Each song comes out as a run of its own would write it; a failing one is
+// reported for itself and the others go on; the status is the first failure's.
+TEST(TerminalTexts, OutDirConvertsEverySongAsIfAloneAndGoesOnPastAFailure) {
+    TempDir dir;
+    dir.write("a.zmd", titledSong());
+    ZmdBuilder other;
+    other.header.magic = "ZmuSic";
+    dir.write("broken.zmd", other.build());
+    dir.write("c.ZMD", soundSong());  // found as "c", with the extension added
+    ASSERT_EQ(runIn({}, {"-l3", "-i0", "a.zmd"}, dir).status, 0);
+    ASSERT_EQ(runIn({}, {"-l3", "-i0", "c"}, dir).status, 0);
+    TempDir out;
+
+    for (const std::vector<std::string>& form :
+         {std::vector<std::string>{"--out-dir=" + out.path()},
+          std::vector<std::string>{"--out-dir", out.path()}}) {
+        std::vector<std::string> args{"-l3", "-i0"};
+        args.insert(args.end(), form.begin(), form.end());
+        for (const char* song : {"a.zmd", "broken.zmd", "missing", "c"}) args.push_back(song);
+        ToolRun run = runIn({"LANG=en_US.UTF-8"}, args, dir);
+        EXPECT_EQ(run.status, 2);  // broken.zmd's, the first failure
+        EXPECT_EQ(outputLines(run.out), "a.zmd: wrote " + out.path() + "/a.MID.\n" +
+                                            "broken.zmd: not converted (status 2).\n" +
+                                            "missing: not converted (status 1).\n" + "c: wrote " +
+                                            out.path() + "/c.MID.\n");
+        EXPECT_EQ(run.err, "broken.zmd: not a ZMD file.\nmissing\tError: file not found.\n");
+        EXPECT_EQ(readFileBytes(out.path() + "/a.MID"), readFileBytes(dir.path() + "/a.MID"));
+        EXPECT_EQ(readFileBytes(out.path() + "/c.MID"), readFileBytes(dir.path() + "/c.MID"));
+        EXPECT_FALSE(fileExists(out.path() + "/broken.MID"));
+    }
+
+    ToolRun allGood = runIn({}, {"--out-dir", out.path(), "c", "c.ZMD"}, dir);
+    EXPECT_EQ(allGood.status, 0);
+    ToolRun withO = runIn({"LANG=en_US.UTF-8"}, {"--out-dir", out.path(), "-o", "x", "c"}, dir);
+    EXPECT_EQ(withO.status, 7);
+    EXPECT_EQ(withO.err, "Error: --out-dir cannot be used with -o or -c.\n");
+}
+
+TEST(TerminalTexts, AnOutputNameEndingInMidIsKeptAndTheWrittenFileIsNamed) {
+    const struct {
+        std::string given;
+        std::string written;
+    } cases[] = {
+        {"x.mid", "x.mid"}, {"Tune.MiD", "Tune.MiD"}, {"x.smf", "x.MID"},
+        {"x", "x.MID"},     {"x.midi", "x.MID"},      {"mid", "mid.MID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        TempDir dir;
+        dir.write("song.zmd", soundSong());
+        ToolRun run = runIn({"LC_ALL=en_US.UTF-8"}, {"-o", c.given, "song.zmd"}, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        SmfFile file;
+        std::string bytes = readFileBytes(dir.path() + "/" + c.written);
+        EXPECT_EQ(readSmf(std::vector<uint8_t>(bytes.begin(), bytes.end()), file), "");
+        EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1),
+                  "Wrote " + c.written + ".\n");
+    }
+    TempDir dir;
+    dir.write("song.zmd", soundSong());
+    ToolRun piped = runIn({"LC_ALL=en_US.UTF-8"}, {"-c", "song.zmd"}, dir);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err.find("Wrote"), std::string::npos);
+    ToolRun historic = runIn({"LC_ALL=C"}, {"song.zmd"}, dir);
+    EXPECT_EQ(historic.out.substr(historic.out.rfind('\n', historic.out.size() - 2) + 1),
+              "song.MID \x82\xF0\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n");
+}
+
+}  // namespace
