@@ -330,6 +330,19 @@ test('a file that is not a song says why, readable, and offers nothing', async (
   assert.match(said, /^[\x20-\x7e\n]+$/, said);
 });
 
+test('every control has a name a screen reader can say', async () => {
+  const unnamed = await page.evaluate(() => [...document.querySelectorAll('input, button, select, textarea, a[href], canvas')]
+    .filter((el) => {
+      const labelled = el.labels && [...el.labels].some((l) => l.textContent.trim() !== '');
+      const named = (el.getAttribute('aria-label') ?? '').trim() !== '' || el.hasAttribute('aria-labelledby');
+      const text = (el.tagName === 'BUTTON' || el.tagName === 'A') && el.textContent.trim() !== '';
+      return !(labelled || named || text);
+    })
+    .map((el) => el.outerHTML.slice(0, 80)));
+  assert.deepEqual(unnamed, []);
+  assert.ok(await page.locator('canvas').count() > 0 && await page.locator('input').count() > 10);
+});
+
 test('the browser console shows no error and nothing was asked of another origin', async () => {
   if (!fs.existsSync(path.join(outDir, 'page.png'))) await page.screenshot({ path: path.join(outDir, 'page.png') });
   assert.deepEqual(consoleErrors, []);
