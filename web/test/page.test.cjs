@@ -229,12 +229,17 @@ test('playing moves the position line, stopping removes it', async () => {
   assert.deepEqual(await positionLine(shown), [], 'no position line before playing');
   await article.locator('button.play').click();
   assert.equal(await article.locator('button.play').textContent(), 'Stop');
-  await page.waitForTimeout(700);
-  const first = await positionLine(shown);
-  await page.waitForTimeout(2000);
-  const second = await positionLine(shown);
-  assert.ok(first.length > 0 && second.length > 0, `a position line is drawn (${first} then ${second})`);
-  assert.ok(second[0] > first[0], `the position line moves right (${first[0]} then ${second[0]})`);
+  // Polled rather than timed, so that a busy machine only makes it slower.
+  const until = async (found, what) => {
+    for (const start = Date.now(); Date.now() - start < 15000; await page.waitForTimeout(200)) {
+      const columns = await positionLine(shown);
+      if (found(columns)) return columns;
+    }
+    assert.fail(what);
+  };
+  const first = await until((c) => c.length > 0, 'a position line is drawn');
+  const second = await until((c) => c.length > 0 && c[0] > first[0] + 5, `the position line moves right of ${first[0]}`);
+  assert.ok(second[0] > first[0]);
   await page.screenshot({ path: path.join(outDir, 'page.png') });
   await article.locator('button.play').click();
   assert.equal(await article.locator('button.play').textContent(), 'Play');
