@@ -111,9 +111,12 @@ async function markColumns(fileName, [r, g, b]) {
   }, [r, g, b]);
 }
 
-async function setSwitches({ loop = 'passes', passes = 2, init = 'bend', status = false, leaveOut = '' }) {
+async function setSwitches({ loop = 'passes', passes = 2, fade = 20, init = 'bend', v2 = false, status = false,
+                             leaveOut = '' }) {
   await page.check(`#loop-${loop}`);
   if (loop === 'passes') await page.fill('#passes', String(passes));
+  await page.fill('#fade', String(fade));
+  await page.setChecked('#v2', v2);
   await page.check(`#init-${init}`);
   await page.setChecked('#status-every', status);
   await page.fill('#leave-out', leaveOut);
@@ -179,6 +182,8 @@ test('a real song: bytes for several switch sets, its title, tracks and drawn no
     [{}, ['-i0']],
     [{ loop: 'marked', init: 'all' }, ['-l256', '-i']],
     [{ loop: 'passes', passes: 3, status: true, leaveOut: '1-4, b16' }, ['-l3', '-i0', '-s', '-m1-4,b16']],
+    [{ fade: 64 }, ['-f64', '-i0']],
+    [{ v2: true }, ['-i0', '-v2']],
   ];
   const seen = new Set();
   for (const [switches, args] of cases) {
