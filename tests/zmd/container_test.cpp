@@ -12,6 +12,7 @@
 #include "convert/options.h"
 #include "convert/work.h"
 #include "support/convert.h"
+#include "support/real_songs.h"
 #include "support/zmd_builder.h"
 
 namespace {
@@ -279,14 +280,15 @@ TEST_F(ZmdContainer, BrokenTablesAreRefused) {
 }
 
 TEST(ZmdRealSongs, EveryShippedSongLoadsAndWalks) {
+    const std::vector<std::filesystem::path> paths = realSongs(TOVO_SHARED_ZMD_DIR);
+    if (paths.empty()) GTEST_SKIP() << "no real songs in " << TOVO_SHARED_ZMD_DIR;
     resetSwitches();
     int songs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(TOVO_SHARED_ZMD_DIR)) {
-        if (entry.path().extension() != ".ZMD") continue;
+    for (const std::filesystem::path& path : paths) {
         ++songs;
-        const std::string name = entry.path().filename().string();
+        const std::string name = path.filename().string();
         Walked w;
-        ASSERT_EQ(loadFile(entry.path().string(), w.z), 0) << name;
+        ASSERT_EQ(loadFile(path.string(), w.z), 0) << name;
         initSongWork(w.song);
         readZmdHeader(w.z, w.header);
     takeHeaderValues(w.header, w.song);
