@@ -92,6 +92,9 @@ int convertInto(const std::string& directory, const std::string& song, const Opt
         return 0;
     } catch (const FatalError& failure) {
         printErr(failure.message);
+        // The unopenable destination's message has no line end of its own;
+        // the next song's messages start a line of their own.
+        if (!failure.message.empty() && failure.message.back() != '\n') printErr(std::string("\n"));
         endOpenLine();
         printOutF(texts::songFailed, song.c_str(), failure.status & 0xFF);
         return failure.status;

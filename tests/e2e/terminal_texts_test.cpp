@@ -2,7 +2,11 @@
 // language and encoding of their locale (none of the locales named here needs
 // to be installed), --help and --version, long options that do not exist,
 // several songs in one run, and the name a -o ending in .mid keeps.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -255,6 +259,11 @@ TEST(TerminalTexts, OutDirConvertsEverySongAsIfAloneAndGoesOnPastAFailure) {
 
     ToolRun allGood = runIn({}, {"--out-dir", out.path(), "c", "c.ZMD"}, dir);
     EXPECT_EQ(allGood.status, 0);
+    const std::string nowhere = dir.path() + "/nowhere";
+    ToolRun noDirectory = runIn({"LANG=en_US.UTF-8"}, {"--out-dir", nowhere, "c", "a.zmd"}, dir);
+    EXPECT_EQ(noDirectory.status, 1);
+    EXPECT_EQ(noDirectory.err, nowhere + "/c.MID\tError: destination file can't open.\n" + nowhere +
+                                   "/a.MID\tError: destination file can't open.\n");
     ToolRun withO = runIn({"LANG=en_US.UTF-8"}, {"--out-dir", out.path(), "-o", "x", "c"}, dir);
     EXPECT_EQ(withO.status, 7);
     EXPECT_EQ(withO.err, "Error: --out-dir cannot be used with -o or -c.\n");
@@ -288,6 +297,64 @@ TEST(TerminalTexts, AnOutputNameEndingInMidIsKeptAndTheWrittenFileIsNamed) {
     ToolRun historic = runIn({"LC_ALL=C"}, {"song.zmd"}, dir);
     EXPECT_EQ(historic.out.substr(historic.out.rfind('\n', historic.out.size() - 2) + 1),
               "song.MID \x82\xF0\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n");
+}
+
+// Runs the command with its standard output on a terminal (a pseudo-terminal)
+// and returns what the terminal received; the error stream goes nowhere.
+std::string terminalOutput(const std::vector<std::string>& args, const std::string& directory) {
+    std::vector<std::string> environment = toolEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string binary = TOVO_BINARY;
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{binary.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        int none = open("/dev/null", O_WRONLY);
+        if (chdir(directory.c_str()) != 0 || none < 0) _exit(126);
+        dup2(none, 2);
+        execve(binary.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (child < 0) return "<no pseudo-terminal>";
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) break;  // EIO once the command has ended
+        received.append(buffer, static_cast<size_t>(got));
+    }
+    close(master);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return received;
+}
+
+// A run that fails after the title leaves the title's line open; on a
+// terminal the line is ended before the program exits, elsewhere the bytes
+// stay as they always were.
+TEST(TerminalTexts, ALineLeftOpenIsEndedOnATerminalOnly) {
+    ZmdBuilder b;
+    b.common().bytes({0x40}).text("Open").bytes({0x00}).end();
+    b.track().bytes({0x3C, 48, 40, 100, 0x3C, 48, 40, 100}).end();
+    std::vector<uint8_t> image = b.build();
+    image.resize(image.size() - 4);  // the track's last bytes lie beyond the end
+    TempDir dir;
+    dir.write("song.zmd", image);
+
+    ToolRun piped = runTool({"song.zmd"}, dir.path());
+    EXPECT_EQ(piped.status, 13) << piped.err;
+    ASSERT_GE(piped.out.size(), 10u);
+    EXPECT_EQ(piped.out.substr(piped.out.size() - 10), "TITLE:Open");
+
+    std::string onTerminal = terminalOutput({"song.zmd"}, dir.path());
+    // The terminal turns each line end into CR LF.
+    ASSERT_GE(onTerminal.size(), 12u) << onTerminal;
+    EXPECT_EQ(onTerminal.substr(onTerminal.size() - 12), "TITLE:Open\r\n");
 }
 
 }  // namespace
