@@ -247,8 +247,10 @@ function tracksTable(song) {
   for (const track of song.tracks) {
     const row = element('tr');
     const channels = [...track.channels].sort((a, b) => a - b).map((c) => c + 1).join(', ');
-    const first = track.notes.length ? Math.min(...track.notes.map((n) => n.start)) : '';
-    const last = track.notes.length ? Math.max(...track.notes.map((n) => n.end)) : '';
+    // The notes are in order of their start; a loop, not a spread, finds the
+    // last end, as a track can hold more notes than a call takes arguments.
+    const first = track.notes.length ? track.notes[0].start : '';
+    const last = track.notes.reduce((end, n) => Math.max(end, n.end), track.notes.length ? 0 : '');
     const name = track.nameBytes ? cp932.decode(track.nameBytes) : (track.index === 1 ? '(conductor)' : '');
     for (const cell of [track.index, name, 'ABCD'[track.port], channels, track.notes.length, first, last])
       row.append(element('td', { text: String(cell) }));

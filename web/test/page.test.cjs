@@ -200,8 +200,24 @@ test('a real song: bytes for several switch sets, its title, tracks and drawn no
   await setSwitches({});
   await page.waitForSelector('a[download="OPN.MID"]');
   assert.equal(await songArticle('OPN.MID').locator('h2').textContent(), commandTitle(japaneseTitleSong));
-  const rows = await songArticle('OLDPIC.MID').locator('tbody tr').count();
-  assert.ok(rows >= 2, 'a conductor track and at least one more');
+  // The tracks table against mido, a reader of its own: per track the notes,
+  // the tick of the first note-on and of the last note-off.
+  // Debian's python3, which has Debian's mido; another python3 may come first.
+  const midoTracks = JSON.parse(execFileSync('/usr/bin/python3', ['-c', `
+import io, json, sys, mido
+rows = []
+for track in mido.MidiFile(file=io.BytesIO(sys.stdin.buffer.read())).tracks:
+    tick, ons, offs = 0, [], []
+    for m in track:
+        tick += m.time
+        if m.type == 'note_on' and m.velocity > 0: ons.append(tick)
+        elif m.type in ('note_on', 'note_off'): offs.append(tick)
+    rows.append([str(len(ons)), str(min(ons)) if ons else '', str(max(offs)) if offs else ''])
+print(json.dumps(rows))`], { input: commandBytes(['-i0'], realSong) }).toString());
+  const tableRows = await songArticle('OLDPIC.MID').locator('tbody tr').evaluateAll((trs) =>
+    trs.map((tr) => [...tr.querySelectorAll('td')].slice(4, 7).map((td) => td.textContent)));
+  assert.ok(midoTracks.length >= 2, 'a conductor track and at least one more');
+  assert.deepEqual(tableRows, midoTracks);
   assert.ok(await notePixels('OLDPIC.MID') > 1000, 'the piano roll of the real song has notes drawn');
   assert.equal(await page.locator('#all-songs').isVisible(), true, 'one download of all songs');
   const [archive] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
