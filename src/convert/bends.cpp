@@ -13,8 +13,7 @@ void setBendBase(Conversion& c, int32_t i, int16_t base) {
     track.bendBase = base;
     track.pitchLfoOffset = 0;
     track.slideOffset = 0;
-    putPitchBend(c.encoder, c.bendCache, c.MTrk[index], c.writePos[index], c.currentTick, track,
-                 track.bendBase);
+    putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
     track.autoBendFlags = 0;
 }
 

@@ -73,10 +73,8 @@ int64_t speedOf(const TrackWork& track, size_t b) {
 }
 
 void sendBlockController(Conversion& c, int32_t i, size_t b, int64_t value) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    putControl(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track,
-               track.ctrlLfoController[b], clampDataByte(value));
+    TrackWork& track = workOf(c, i);
+    putControl(eventsOf(c, i), c.currentTick, track.ctrlLfoController[b], clampDataByte(value));
 }
 
 // The shape's samples lie in [ctrlLfoWaveStart, ctrlLfoWaveEnd).
@@ -277,12 +275,11 @@ void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value) 
 }
 
 void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums) {
-    size_t index = static_cast<size_t>(track);
+    TrackEvents out = eventsOf(c, track);
     for (const ControllerSums::Entry& entry : sums.entry) {
         if (entry.controller == -1) continue;
         uint8_t value = static_cast<uint8_t>(std::clamp<int32_t>(entry.total, 0, 127));
-        putControl(c.encoder, c.MTrk[index], c.writePos[index], c.currentTick, c.tracks[index],
-                   static_cast<uint8_t>(entry.controller), value);
+        putControl(out, c.currentTick, static_cast<uint8_t>(entry.controller), value);
     }
 }
 

@@ -18,11 +18,7 @@ constexpr int32_t kConductorGrowth = 8192;
 
 // The meta event's opening bytes in the commanding track, at the current tick.
 void openTrackMeta(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    c.writePos[k] += CodeStatus(c.MTrk[k], c.writePos[k], c.currentTick - track.lastEventTick,
-                                track.runningStatus, channelByte(track), 0xFF);
-    track.lastEventTick = c.currentTick;
+    openEvent(eventsOf(c, i), c.currentTick, 0xFF);
 }
 
 void putTrackBytes(Conversion& c, int32_t i, std::initializer_list<uint8_t> bytes) {
@@ -45,7 +41,7 @@ void loopStartMark(Conversion& c, int32_t i, uint8_t length) {
     track.loopCmdPtr = track.cmdPtr;
     if (passes == 0) {
         track.loopOutPtr = c.writePos[static_cast<size_t>(i)];
-        track.loopDelta = c.currentTick - track.lastEventTick;
+        track.loopDelta = c.currentTick - track.out.lastEventTick;
     }
 }
 
@@ -67,13 +63,13 @@ void cueMark(Conversion& c, int32_t i, uint8_t kind) {
 // Key and time signatures stand in the conductor, whichever track gives them.
 void writeToConductor(Conversion& c, int32_t written) {
     c.writePos[0] += written;
-    c.tracks[0].lastEventTick = c.currentTick;
+    c.tracks[0].out.lastEventTick = c.currentTick;
     growIfBeyondReserve(c.MTrk[0], c.writePos[0], kConductorReserve, kConductorGrowth,
                         "MTrkStart0 debugcmd");
 }
 
 int32_t conductorDelta(const Conversion& c) {
-    return c.currentTick - c.tracks[0].lastEventTick;
+    return c.currentTick - c.tracks[0].out.lastEventTick;
 }
 
 }  // namespace

@@ -63,20 +63,16 @@ void dropLoopSection(Conversion& c, int32_t i) {
     size_t k = static_cast<size_t>(i);
     TrackWork& track = c.tracks[k];
     if (track.loopOutPtr >= 0 && track.loopOutPtr <= c.writePos[k]) c.writePos[k] = track.loopOutPtr;
-    track.lastEventTick = c.currentTick - track.loopDelta;
-    track.runningStatus = 0;
+    track.out.lastEventTick = c.currentTick - track.loopDelta;
+    track.out.runningStatus = 0;
 }
 
 // -l256: the [loop] end marker, the counterpart of the [do] mark's.
 void writeLoopEndMarker(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    int32_t& position = c.writePos[k];
-    position += CodeStatus(c.MTrk[k], position, c.currentTick - track.lastEventTick,
-                           track.runningStatus, 0, 0xFF);
+    TrackEvents out = eventsOf(c, i);
+    openEvent(out, c.currentTick, 0xFF);
     for (uint8_t byte : {uint8_t{0x7F}, uint8_t{0x02}, uint8_t{0x58}, uint8_t{0x01}})
-        putByte(c.MTrk[k], position++, byte);
-    track.lastEventTick = c.currentTick;
+        putByte(out.chunk, out.position++, byte);
 }
 
 void startSongFadeOut(SongWork& song, int32_t speed) {

@@ -44,8 +44,7 @@ uint8_t addClamped8(uint8_t value, int8_t delta) {
 }
 
 void control(Conversion& c, int32_t i, uint8_t controller, uint8_t value) {
-    size_t k = static_cast<size_t>(i);
-    putControl(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, c.tracks[k], controller, value);
+    putControl(eventsOf(c, i), c.currentTick, controller, value);
 }
 
 TrackWork& trackOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }

@@ -195,7 +195,7 @@ void commonText(CommonWriter& w, ZPos& p, uint8_t type) {
     if (type == 3) printTitle(text);
     std::string_view body = text;
     if (startsWith(body, 0, "\r\n")) body.remove_prefix(2);
-    w.position += putText(conductor(w), w.position, takeDelta(w, 0), 0, type,
+    w.position += putText(conductor(w), w.position, takeDelta(w, 0), type,
                           withoutTrailingLineEnds(body));
 }
 

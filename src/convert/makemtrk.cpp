@@ -66,7 +66,7 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
         }
         std::string name = trackName(c.zbuf, c.ti[index - 1], c.tx[index - 1]);
         std::string_view shown = withoutTrailingLineEnds(name);
-        if (!shown.empty()) position += putText(buffer, position, 0, 0, 3, shown);
+        if (!shown.empty()) position += putText(buffer, position, 0, 3, shown);
     }
 
     // A disabled track takes its channel's init codes too, into a chunk that is
@@ -79,9 +79,9 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
         position += writeInitCodes(c.encoder, buffer, position, c.options.initCodesFull(),
                                    c.initSpacing, delay, channelByte(track));
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
-        track.lastEventTick = T - clockLead(c);
+        track.out.lastEventTick = T - clockLead(c);
     } else {
-        track.lastEventTick = -clockLead(c);
+        track.out.lastEventTick = -clockLead(c);
     }
 }
 
@@ -127,7 +127,7 @@ void closeChunks(Conversion& c) {
     c.writePos[0] = closeChunk(c.MTrk[0], c.writePos[0], 0);
     for (int32_t i = 1; i <= c.trackCount; ++i) {
         size_t index = static_cast<size_t>(i);
-        int32_t delta = c.currentTick - c.tracks[index].lastEventTick - 1;
+        int32_t delta = c.currentTick - c.tracks[index].out.lastEventTick - 1;
         c.writePos[index] = closeChunk(c.MTrk[index], c.writePos[index], delta);
     }
 }
@@ -196,7 +196,7 @@ void makeMTrk(Conversion& c) {
     c.currentTick = c.startTick;
     // Tempo events of the tracks count their delta from the conductor's last
     // event on the tracks' clock, so that they stand at the tick of the command.
-    c.tracks[0].lastEventTick = c.conductorLastTick - clockLead(c);
+    c.tracks[0].out.lastEventTick = c.conductorLastTick - clockLead(c);
 
     computeTimerValue(c.song, c.options.roundTempo);
     c.zmsVersion = c.options.zmsVersion;

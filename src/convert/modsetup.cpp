@@ -34,15 +34,14 @@ void cmdPitchLfoMode(Conversion& c, int32_t i) {
     uint8_t mode = nextByte(c, track);
     if (track.pitchLfoTarget >= 0) {
         track.pitchLfoOffset = 0;
-        putPitchBend(c.encoder, c.bendCache, c.MTrk[k], c.writePos[k], c.currentTick, track,
-                     track.bendBase);
+        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
     }
     if (mode == 2) {
         track.pitchLfoMode = static_cast<int8_t>(track.pitchLfoSavedMode);
     } else {
         track.pitchLfoMode = static_cast<int8_t>(mode);
         track.pitchLfoSavedMode = mode;
-        if (mode == 0) putControl(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track, 1, 0);
+        if (mode == 0) putControl(eventsOf(c, i), c.currentTick, 1, 0);
     }
     track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
     if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x80);

@@ -17,20 +17,8 @@ constexpr int16_t kChordMemberGate = -2;
 
 bool isFree(const TrackWork& track, int slot) { return (track.slotKey[static_cast<size_t>(slot)] & 0x80) != 0; }
 
-struct TrackRef {
-    TrackedBlock& buffer;
-    int32_t& position;
-    TrackWork& track;
-};
-
-TrackRef refOf(Conversion& c, int32_t i) {
-    size_t index = static_cast<size_t>(i);
-    return TrackRef{c.MTrk[index], c.writePos[index], c.tracks[index]};
-}
-
 void noteEvent(Conversion& c, int32_t i, uint8_t status, uint8_t key, uint8_t velocity) {
-    TrackRef t = refOf(c, i);
-    putChannelMessage(c.encoder, t.buffer, t.position, c.currentTick, t.track, status, key,
+    writeChannelMessage(eventsOf(c, i), c.currentTick, status, key,
                       velocity);
 }
 
@@ -144,9 +132,7 @@ void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) 
             track.slideOffset = 0;
             track.legatoBend = 0;
         }
-        TrackRef t = refOf(c, i);
-        putPitchBend(c.encoder, c.bendCache, t.buffer, t.position, c.currentTick, track,
-                     track.bendBase);
+        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
     }
 }
 
@@ -185,9 +171,8 @@ void sendKeySplitProgram(Conversion& c, int32_t i, TrackWork& track, uint8_t key
             uint8_t lsb = static_cast<uint8_t>(bank & 0x7F);
             int16_t program = static_cast<int16_t>(entry.program & 0x7F);
             if (msb != track.lastBankMsb || lsb != track.lastBankLsb || program != track.lastProgram) {
-                TrackRef t = refOf(c, i);
-                putBank(c.encoder, t.buffer, t.position, track, c.currentTick, msb, lsb, false);
-                putProgram(c.encoder, t.buffer, t.position, track, c.currentTick,
+                putBank(eventsOf(c, i), track, c.currentTick, msb, lsb, false);
+                putProgram(eventsOf(c, i), track, c.currentTick,
                            static_cast<uint16_t>(program));
             }
             return;
@@ -309,9 +294,7 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
         if (isNote && bendInTie) {
             track.legatoBend = bendTable(shifted - track.slotKey[s] + 12);
             track.slideOffset = 0;
-            TrackRef t = refOf(c, i);
-            putPitchBend(c.encoder, c.bendCache, t.buffer, t.position, c.currentTick, track,
-                         track.bendBase);
+            putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
         }
         if (isNote && velocity != (track.slotVelocity[s] & 0x7F)) {
             track.slotVelocity[s] = velocity;
@@ -367,9 +350,7 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
         playNote(c, i, static_cast<uint8_t>(from), step, gate, velocityByte);
     } else {
         track.slideOffset = -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
-        TrackRef t = refOf(c, i);
-        putPitchBend(c.encoder, c.bendCache, t.buffer, t.position, c.currentTick, track,
-                     track.bendBase);
+        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
         playNote(c, i, toKey, step, gate, velocityByte);
     }
 }

@@ -38,15 +38,12 @@ uint8_t controllerValue(int16_t depth) {
 }
 
 void sendModulationWheel(Conversion& c, int32_t i, uint8_t value) {
-    size_t k = static_cast<size_t>(i);
-    putControl(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, c.tracks[k], kModulationWheel,
-               value);
+    putControl(eventsOf(c, i), c.currentTick, kModulationWheel, value);
 }
 
 void sendBend(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    putPitchBend(c.encoder, c.bendCache, c.MTrk[k], c.writePos[k], c.currentTick, c.tracks[k],
-                 c.tracks[k].bendBase);
+    TrackWork& track = workOf(c, i);
+    putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
 }
 
 // The shape's samples lie in [pitchLfoWaveStart, pitchLfoWaveEnd); a shape

@@ -42,16 +42,11 @@ bool resendProgram(Conversion& c, const TrackWork& track) {
 
 // FF 21 01 pp: the port the following channel messages of the track go to.
 void writePortMeta(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    TrackedBlock& buffer = c.MTrk[k];
-    int32_t& position = c.writePos[k];
-    int32_t written = CodeStatus(buffer, position, c.currentTick - track.lastEventTick,
-                                 track.runningStatus, channelByte(track), 0xFF);
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackEvents out = eventsOf(c, i);
+    openEvent(out, c.currentTick, 0xFF);
     const uint8_t rest[] = {0x21, 0x01, static_cast<uint8_t>(track.portSetting - kMidiPortA)};
-    for (uint8_t byte : rest) putByte(buffer, position + written++, byte);
-    position += written;
-    track.lastEventTick = c.currentTick;
+    for (uint8_t byte : rest) putByte(out.chunk, out.position++, byte);
     c.song.portMetaUsed = 1;
 }
 
@@ -70,30 +65,26 @@ void cmdTranspose(Conversion& c, int32_t i) {
 // A note-on as it stands: no transpose, no slot, no gate, never a note-off.
 // The modulations start as after any note-on.
 void cmdDirectNoteOn(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
+    TrackWork& track = trackOf(c, i);
     uint8_t key = nextByte(c, track);
     uint8_t velocity = nextByte(c, track);
     if (velocity != 0x80) track.velocity = std::min(velocity, kMaxDataByte);
-    putChannelMessage(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track, 0x90, key,
-                      track.velocity);
+    writeChannelMessage(eventsOf(c, i), c.currentTick, 0x90, key, track.velocity);
     track.effectFlags = static_cast<uint8_t>(track.effectFlags | 0xA0);
 }
 
 void cmdBankSelect(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
+    TrackWork& track = trackOf(c, i);
     uint8_t msb = std::min(nextByte(c, track), kMaxDataByte);
     uint8_t lsb = std::min(nextByte(c, track), kMaxDataByte);
     bool withProgram = resendProgram(c, track);
-    putBank(c.encoder, c.MTrk[k], c.writePos[k], track, c.currentTick, msb, lsb, withProgram);
+    putBank(eventsOf(c, i), track, c.currentTick, msb, lsb, withProgram);
 }
 
 void cmdProgram(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
+    TrackWork& track = trackOf(c, i);
     uint16_t word = nextWord(c, track);
-    putProgram(c.encoder, c.MTrk[k], c.writePos[k], track, c.currentTick, word);
+    putProgram(eventsOf(c, i), track, c.currentTick, word);
 }
 
 // Port A is announced only once another port has been: a song that uses port
@@ -106,7 +97,7 @@ void cmdPortChannel(Conversion& c, int32_t i) {
     track.portSetting = port;
     uint32_t portBase = static_cast<uint32_t>(port - kMidiPortA) * 16u;
     int16_t channelId = static_cast<int16_t>(static_cast<uint16_t>(channel + portBase));
-    if (channelId != track.channelId) track.runningStatus = 0;
+    if (channelId != track.channelId) track.out.runningStatus = 0;
     track.channelId = channelId;
     if (track.portSetting > kMidiPortA || c.song.portMetaUsed != 0) writePortMeta(c, i);
 }

@@ -43,7 +43,7 @@ void cmdEffectDepths(Conversion& c, int32_t i) {
         if (skip) continue;
         track.effectDepth[d] = value;
         if (value < 0x80)
-            putControl(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track, kControllers[d],
+            putControl(eventsOf(c, i), c.currentTick, kControllers[d],
                        value);
     }
 }

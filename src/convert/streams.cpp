@@ -39,15 +39,6 @@ std::string readZeroEnded(Conversion& c, TrackWork& track) {
     return bytes;
 }
 
-void writeTextEvent(Conversion& c, int32_t i, uint8_t type, std::string_view text) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    c.writePos[k] += putText(c.MTrk[k], c.writePos[k], c.currentTick - track.lastEventTick,
-                             channelByte(track), type, text);
-    track.lastEventTick = c.currentTick;
-    track.runningStatus = 0;
-}
-
 // A length byte and that many bytes; when the length is not 0 they become a
 // text event, cut at their first 0 byte.
 void readLabel(Conversion& c, int32_t i) {
@@ -55,33 +46,18 @@ void readLabel(Conversion& c, int32_t i) {
     uint8_t length = nextByte(c, track);
     if (length == 0) return;
     std::string label = readBytes(c, track, length);
-    writeTextEvent(c, i, 1, label);
+    writeTextEvent(eventsOf(c, i), c.currentTick, 1, label);
 }
 
 // The exclusive collected from a stream: 0xF0, its length, the bytes, 0xF7.
 void writeStreamExclusive(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    TrackedBlock& buffer = c.MTrk[k];
-    int32_t& position = c.writePos[k];
-    position += CodeStatus(buffer, position, c.currentTick - track.lastEventTick, track.runningStatus,
-                           channelByte(track), 0xF0);
-    position += putVarLen(buffer, position, track.streamLength + 1);
-    for (size_t b = 0; b < track.streamLength; ++b) putByte(buffer, position++, track.streamBuffer[b]);
-    putByte(buffer, position++, 0xF7);
-    track.lastEventTick = c.currentTick;
-}
-
-void writeStreamProgram(Conversion& c, int32_t i, uint8_t kind, uint8_t data) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    int32_t written =
-        Code2(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick - track.lastEventTick,
-              track.runningStatus, channelByte(track), kind, data);
-    if (written != 0) {
-        c.writePos[k] += written;
-        track.lastEventTick = c.currentTick;
-    }
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackEvents out = eventsOf(c, i);
+    openEvent(out, c.currentTick, 0xF0);
+    out.position += putVarLen(out.chunk, out.position, track.streamLength + 1);
+    for (size_t b = 0; b < track.streamLength; ++b)
+        putByte(out.chunk, out.position++, track.streamBuffer[b]);
+    putByte(out.chunk, out.position++, 0xF7);
 }
 
 // One byte of a stream. Status bytes start a message, data bytes continue
@@ -117,15 +93,14 @@ void streamByte(Conversion& c, int32_t i, uint8_t byte) {
     if (track.streamStatus == 0) return;
     uint8_t kind = static_cast<uint8_t>(track.streamStatus & 0xF0);
     if (kind == 0xC0 || kind == 0xD0) {
-        writeStreamProgram(c, i, kind, byte);
+        writeShortMessage(eventsOf(c, i), c.currentTick, kind, byte);
         track.streamLength = 0;
         return;
     }
     track.streamBuffer[track.streamLength++] = byte;
     if (track.streamLength < 2) return;
-    size_t k = static_cast<size_t>(i);
-    putChannelMessage(c.encoder, c.MTrk[k], c.writePos[k], c.currentTick, track, kind,
-                      track.streamBuffer[0], track.streamBuffer[1]);
+    writeChannelMessage(eventsOf(c, i), c.currentTick, kind, track.streamBuffer[0],
+                        track.streamBuffer[1]);
     track.streamLength = 0;
 }
 
@@ -173,17 +148,16 @@ void sendChecksumExclusive(Conversion& c, int32_t i) {
     }
     if ((highBits & 0x80) != 0) return;
 
-    TrackedBlock& buffer = c.MTrk[k];
-    int32_t& position = c.writePos[k];
-    position += CodeStatus(buffer, position, c.currentTick - track.lastEventTick, track.runningStatus,
-                           channelByte(track), 0xF0);
+    TrackEvents out = eventsOf(c, i);
+    TrackedBlock& buffer = out.chunk;
+    int32_t& position = out.position;
+    openEvent(out, c.currentTick, 0xF0);
     position += putVarLen(buffer, position, static_cast<int32_t>(count + 6));
     for (uint8_t byte : {track.exclMaker, track.exclDevice, track.exclModel, uint8_t{0x12}})
         putByte(buffer, position++, byte);
     for (uint32_t b = 0; b < count; ++b) putByte(buffer, position++, readU8(c.zbuf, data + b));
     putByte(buffer, position++, static_cast<uint8_t>((0u - sum) & 0x7F));
     putByte(buffer, position++, 0xF7);
-    track.lastEventTick = c.currentTick;
 }
 
 // Mode 0: the negated length and the text, written unless it starts with a
@@ -206,7 +180,7 @@ void cmdText(Conversion& c, int32_t i) {
     TrackedBlock copy = trackedAlloc(static_cast<int32_t>(length + 1), "stdbuf sglMTrk2");
     for (uint32_t b = 0; b < length; ++b) copy.bytes[b] = readU8(c.zbuf, text + b);
     copy.bytes[length] = 0;
-    writeTextEvent(c, i, 1,
+    writeTextEvent(eventsOf(c, i), c.currentTick, 1,
                    std::string_view(reinterpret_cast<const char*>(copy.bytes.data()), length));
     releaseBlock(copy);
 }
@@ -222,7 +196,7 @@ void cmdLyric(Conversion& c, int32_t i) {
     uint8_t subKind = nextByte(c, track);
     passBytes(c, track, 2);
     if (kind == 0 && subKind == 0) {
-        writeTextEvent(c, i, 5, readZeroEnded(c, track));
+        writeTextEvent(eventsOf(c, i), c.currentTick, 5, readZeroEnded(c, track));
     } else if (size == 0) {
         readZeroEnded(c, track);
     } else {

@@ -15,10 +15,10 @@ constexpr int32_t kConductorGrowth = 8192;
 void writeToConductor(Conversion& c, int32_t opcodeIndex, bool timer, int32_t bpm) {
     TrackedBlock& conductor = c.MTrk[0];
     int32_t& position = c.writePos[0];
-    int32_t delta = c.currentTick - c.tracks[0].lastEventTick;
+    int32_t delta = c.currentTick - c.tracks[0].out.lastEventTick;
     position += timer ? writeTimerTempo(conductor, position, delta, c.song)
                       : writeTempo(conductor, position, delta, bpm, c.song);
-    c.tracks[0].lastEventTick = c.currentTick;
+    c.tracks[0].out.lastEventTick = c.currentTick;
     growIfBeyondReserve(conductor, position, kConductorReserve, kConductorGrowth,
                         formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
 }

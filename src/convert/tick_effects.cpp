@@ -16,9 +16,7 @@ bool insideWindow(int16_t clock, int16_t start, int16_t length) {
 // A glide adds its step once per serviced tick inside its window.
 void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
     track.slideOffset = wrapAdd32(track.slideOffset, track.slideStep);
-    size_t index = static_cast<size_t>(i);
-    putPitchBend(c.encoder, c.bendCache, c.MTrk[index], c.writePos[index], c.currentTick, track,
-                 track.bendBase);
+    putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
 }
 
 bool anyCtrlLfoOn(const TrackWork& track) {

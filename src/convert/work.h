@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "convert/event_writer.h"
 #include "zmd/zbuf.h"
 
 struct TrackInfo;
@@ -145,7 +146,6 @@ struct TrackWork {
     ZPos loopCmdPtr = kNoPosition;
     int32_t loopOutPtr = -1;  // output position in the track buffer; -1 = none
     int32_t loopDelta = 0;
-    int32_t lastEventTick = 0;
     std::array<KeySplitEntry, 8> keySplit{};
     int16_t fadeSpeed = 0;
     uint16_t fadeLevel = 0x8000;
@@ -155,7 +155,7 @@ struct TrackWork {
     uint8_t streamStatus = 0;
     uint8_t streamLength = 0;
     std::array<uint8_t, 512> streamBuffer{};
-    uint8_t runningStatus = 0;
+    EventWriter out;  // delta times and running status of the track's chunk
 };
 
 struct SongWork {

@@ -68,13 +68,13 @@ struct DebugRun {
 
 TEST(DebugCommand, CueMarksGoIntoTheTrackAndTheTable) {
     DebugRun run({0x03, 0x00, 0x02, 0x07}, 2);
-    run.c.tracks[2].runningStatus = 0x90;
+    run.c.tracks[2].out.runningStatus = 0x90;
     run.run(480);
     run.run(500);
     EXPECT_EQ(run.events(2),
               (std::vector<std::string>{"480: FF 07 03 5B 40 5D", "500: FF 07 03 5B 21 5D"}));
-    EXPECT_EQ(run.c.tracks[2].runningStatus, 0);
-    EXPECT_EQ(run.c.tracks[2].lastEventTick, 500);
+    EXPECT_EQ(run.c.tracks[2].out.runningStatus, 0);
+    EXPECT_EQ(run.c.tracks[2].out.lastEventTick, 500);
     ASSERT_EQ(run.c.debug.size(), 2u);
     EXPECT_EQ(run.c.debug[0].tick, 480);
     EXPECT_EQ(run.c.debug[0].track, 2);
@@ -117,7 +117,7 @@ TEST(DebugCommand, LoopStartMarkFollowsSwitchL) {
     };
     for (const Case& k : cases) {
         DebugRun run({0x01, 0x02, 0xAA, 0xBB}, 1, k.l);
-        run.c.tracks[1].lastEventTick = 100;
+        run.c.tracks[1].out.lastEventTick = 100;
         run.run(130);
         const TrackWork& track = run.c.tracks[1];
         EXPECT_EQ(run.events(1, 100), k.events) << "-l" << k.l;
@@ -132,16 +132,16 @@ TEST(DebugCommand, LoopStartMarkFollowsSwitchL) {
 TEST(DebugCommand, SignaturesGoIntoTheConductorAtItsOwnDelta) {
     // Time 4/4 (the current one: nothing), time 3/8, key 2 sharps minor.
     DebugRun run({0x05, 0x00, 0x04, 0x04, 0x05, 0x09, 0x03, 0x08, 0x04, 0x00, 0x02, 0x01}, 2);
-    run.c.tracks[0].lastEventTick = 192;
+    run.c.tracks[0].out.lastEventTick = 192;
     run.run(240);
     run.run(300);
     run.run(360);
     EXPECT_EQ(run.events(0, 192),
               (std::vector<std::string>{"300: FF 58 04 03 03 18 08", "360: FF 59 02 02 01"}));
     EXPECT_EQ(run.c.song.timeSignature, 0x0308);
-    EXPECT_EQ(run.c.tracks[0].lastEventTick, 360);
+    EXPECT_EQ(run.c.tracks[0].out.lastEventTick, 360);
     EXPECT_TRUE(run.events(2).empty());
-    EXPECT_EQ(run.c.tracks[2].lastEventTick, 0);
+    EXPECT_EQ(run.c.tracks[2].out.lastEventTick, 0);
     EXPECT_EQ(run.c.tracks[2].cmdPtr, run.start + 12);
 }
 

@@ -16,6 +16,10 @@ protected:
         buffer = trackedAlloc(256, "test emitters");
     }
 
+    TrackEvents events(TrackedBlock& chunk, int32_t& at, TrackWork& work) {
+        return TrackEvents{encoder, chunk, at, work.out, channelByte(work)};
+    }
+
     std::vector<std::string> written() const { return formatEvents(parseEvents(buffer, 0, position).events); }
 
     TrackedBlock buffer;
@@ -26,9 +30,9 @@ protected:
 };
 
 TEST_F(Emitters, ZeroBendWritesNothingAtFirst) {
-    putPitchBend(encoder, bends, buffer, position, 5, track, 0);
+    putPitchBend(events(buffer, position, track), bends, track, 5, 0);
     EXPECT_EQ(position, 0);
-    EXPECT_EQ(track.lastEventTick, 0);
+    EXPECT_EQ(track.out.lastEventTick, 0);
     EXPECT_EQ(track.lastBend, 0);
 }
 
@@ -54,17 +58,17 @@ TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
     for (const Row& row : rows) {
         bends = BendCache{};
         position = 0;
-        track.lastEventTick = 0;
-        track.runningStatus = 0;
+        track.out.lastEventTick = 0;
+        track.out.runningStatus = 0;
         track.slideOffset = row.slideOffset;
         track.legatoBend = row.legatoBend;
         track.pitchLfoOffset = row.lfoOffset;
         track.pitchLfoTarget = row.lfoTarget;
-        putPitchBend(encoder, bends, buffer, position, 7, track, row.base);
+        putPitchBend(events(buffer, position, track), bends, track, 7, row.base);
         EXPECT_EQ(track.bendBase, row.base);
         EXPECT_EQ(track.lastBend, row.lastBend) << "row " << index;
         EXPECT_EQ(written(), std::vector<std::string>{bendLine(7, row.sent)}) << "row " << index;
-        EXPECT_EQ(track.lastEventTick, 7);
+        EXPECT_EQ(track.out.lastEventTick, 7);
         ++index;
     }
 }
@@ -73,45 +77,45 @@ TEST_F(Emitters, TracksOnOneChannelShareTheBendCache) {
     TrackWork other;
     TrackedBlock otherBuffer = trackedAlloc(64, "test emitters");
     int32_t otherPosition = 0;
-    putPitchBend(encoder, bends, buffer, position, 3, track, 500);
-    putPitchBend(encoder, bends, otherBuffer, otherPosition, 3, other, 500);
+    putPitchBend(events(buffer, position, track), bends, track, 3, 500);
+    putPitchBend(events(otherBuffer, otherPosition, other), bends, other, 3, 500);
     EXPECT_EQ(otherPosition, 0);
     other.channelId = 1;  // another channel has its own entry
-    putPitchBend(encoder, bends, otherBuffer, otherPosition, 4, other, 500);
+    putPitchBend(events(otherBuffer, otherPosition, other), bends, other, 4, 500);
     EXPECT_EQ(formatEvents(parseEvents(otherBuffer, 0, otherPosition).events),
               std::vector<std::string>{bendLine(4, 500, 1)});
 }
 
 TEST_F(Emitters, ProgramWithBankBitsSendsTheBankFirst) {
-    putProgram(encoder, buffer, position, track, 2, 0x4005);
-    putProgram(encoder, buffer, position, track, 4, 5);
+    putProgram(events(buffer, position, track), track, 2, 0x4005);
+    putProgram(events(buffer, position, track), track, 4, 5);
     EXPECT_EQ(written(),
               (std::vector<std::string>{"2: B0 00 01", "2: B0 20 00", "2: C0 05", "4: C0 05"}));
     EXPECT_EQ(track.lastProgram, 5);
 }
 
 TEST_F(Emitters, BankAlreadySetWritesNothingNotEvenTheProgram) {
-    putBank(encoder, buffer, position, track, 0, 1, 0, false);
-    putProgram(encoder, buffer, position, track, 0, 5);
+    putBank(events(buffer, position, track), track, 0, 1, 0, false);
+    putProgram(events(buffer, position, track), track, 0, 5);
     int32_t before = position;
-    putBank(encoder, buffer, position, track, 9, 1, 0, true);
+    putBank(events(buffer, position, track), track, 9, 1, 0, true);
     EXPECT_EQ(position, before);
-    putBank(encoder, buffer, position, track, 9, 2, 0, true);  // a new bank re-sends the program
+    putBank(events(buffer, position, track), track, 9, 2, 0, true);  // a new bank re-sends the program
     EXPECT_EQ(formatEvents(parseEvents(buffer, before, position).events),
               (std::vector<std::string>{"9: B0 00 02", "9: B0 20 00", "9: C0 05"}));
 }
 
 TEST_F(Emitters, RepeatedControllerValueIsDroppedWithItsDelta) {
-    putControl(encoder, buffer, position, 1, track, 7, 100);
-    putControl(encoder, buffer, position, 2, track, 7, 100);
-    EXPECT_EQ(track.lastEventTick, 1);
-    putControl(encoder, buffer, position, 3, track, 7, 90);
+    putControl(events(buffer, position, track), 1, 7, 100);
+    putControl(events(buffer, position, track), 2, 7, 100);
+    EXPECT_EQ(track.out.lastEventTick, 1);
+    putControl(events(buffer, position, track), 3, 7, 90);
     EXPECT_EQ(written(), (std::vector<std::string>{"1: B0 07 64", "3: B0 07 5A"}));
 }
 
 TEST_F(Emitters, TextEndsAtItsFirstZeroAndMayBeEmpty) {
-    EXPECT_EQ(putText(buffer, 0, 0, 0, 1, ""), 4);
-    EXPECT_EQ(putText(buffer, 4, 3, 0, 5, std::string("la\0ter", 6)), 6);
+    EXPECT_EQ(putText(buffer, 0, 0, 1, ""), 4);
+    EXPECT_EQ(putText(buffer, 4, 3, 5, std::string("la\0ter", 6)), 6);
     EXPECT_EQ(formatEvents(parseEvents(buffer, 0, 10).events),
               (std::vector<std::string>{"0: FF 01 00", "3: FF 05 02 6C 61"}));
 }

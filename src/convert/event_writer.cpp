@@ -1,0 +1,45 @@
+#include "convert/event_writer.h"
+
+#include "smf/outbuf.h"
+
+void writeChannelMessage(const TrackEvents& out, int32_t tick, uint8_t status, uint8_t data1,
+                         uint8_t data2) {
+    int32_t written = Code3(out.encoder, out.chunk, out.position, tick - out.writer.lastEventTick,
+                            out.writer.runningStatus, out.channelId, status, data1, data2);
+    if (written == 0) return;
+    out.position += written;
+    out.writer.lastEventTick = tick;
+}
+
+void writeShortMessage(const TrackEvents& out, int32_t tick, uint8_t status, uint8_t data) {
+    out.position += Code2(out.encoder, out.chunk, out.position, tick - out.writer.lastEventTick,
+                          out.writer.runningStatus, out.channelId, status, data);
+    out.writer.lastEventTick = tick;
+}
+
+void openEvent(const TrackEvents& out, int32_t tick, uint8_t byte) {
+    out.position += CodeStatus(out.chunk, out.position, tick - out.writer.lastEventTick,
+                               out.writer.runningStatus, out.channelId, byte);
+    out.writer.lastEventTick = tick;
+}
+
+void writeTextEvent(const TrackEvents& out, int32_t tick, uint8_t type, std::string_view text) {
+    out.position += putText(out.chunk, out.position, tick - out.writer.lastEventTick, type, text);
+    out.writer.lastEventTick = tick;
+    out.writer.runningStatus = 0;
+}
+
+int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t type,
+                std::string_view text) {
+    text = text.substr(0, text.find('\0'));  // the text ends at its first zero byte
+    uint8_t ownStatus = 0;
+    int32_t written = CodeStatus(buffer, position, delta, ownStatus, 0, 0xFF);
+    putByte(buffer, position + written, type);
+    ++written;
+    written += putVarLen(buffer, position + written, static_cast<int32_t>(text.size()));
+    for (char ch : text) {
+        putByte(buffer, position + written, static_cast<uint8_t>(ch));
+        ++written;
+    }
+    return written;
+}

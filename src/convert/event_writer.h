@@ -1,0 +1,47 @@
+// The track's event writer: the one place where a track's "this message at
+// this tick" becomes bytes in its chunk, with the delta time from the track's
+// last event, the status byte or running status, and the new lastEventTick.
+// Commands say what to send; how it is encoded is decided here and in the
+// encoders below it.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "base/alloc.h"
+#include "smf/encode.h"
+
+// What the writer keeps of its track between two events.
+struct EventWriter {
+    int32_t lastEventTick = 0;  // absolute tick of the track's last written event
+    uint8_t runningStatus = 0;  // status + ChannelId of the last channel message; 0: none
+};
+
+// Where one track's events go while one command runs: the song's encoder
+// state (running-status mode, controller cache), the track's chunk with its
+// write position, its writer and its channel.
+struct TrackEvents {
+    EncoderState& encoder;
+    TrackedBlock& chunk;
+    int32_t& position;
+    EventWriter& writer;
+    uint8_t channelId;
+};
+
+// Note on and off, polyphonic pressure, control change, pitch bend. A control
+// change that the controller cache shows in force writes nothing and leaves
+// lastEventTick where it was.
+void writeChannelMessage(const TrackEvents& out, int32_t tick, uint8_t status, uint8_t data1,
+                         uint8_t data2);
+// Program change, channel pressure.
+void writeShortMessage(const TrackEvents& out, int32_t tick, uint8_t status, uint8_t data);
+// The delta time and the opening byte of a meta (0xFF) or exclusive (0xF0,
+// 0xF7) event; the caller writes the rest at out.position. Ends running status.
+void openEvent(const TrackEvents& out, int32_t tick, uint8_t byte);
+// A meta event of the type carrying the text up to its first zero byte.
+void writeTextEvent(const TrackEvents& out, int32_t tick, uint8_t type, std::string_view text);
+
+// The text event's bytes at a position, with the delta given: for chunks
+// that are written before any track runs (track names, the conductor).
+// Returns the bytes written.
+int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t type,
+                std::string_view text);
