@@ -11,7 +11,7 @@ void setBendBase(Conversion& c, int32_t i, int16_t base) {
     size_t index = static_cast<size_t>(i);
     TrackWork& track = c.tracks[index];
     track.bendBase = base;
-    track.pitchLfoOffset = 0;
+    track.pitchLfo.value = 0;
     track.slideOffset = 0;
     putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
     track.autoBendFlags = 0;

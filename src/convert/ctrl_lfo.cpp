@@ -59,34 +59,34 @@ bool versionThreeScaling(const Conversion& c) {
 }
 
 bool steppedStyle(const TrackWork& track, size_t b) {
-    return track.ctrlLfoTarget[b] < 0;
+    return track.ctrlLfo[b].target < 0;
 }
 
 int8_t depthZero(const TrackWork& track, size_t b) {
-    return track.ctrlLfoDepth[b][0];
+    return track.ctrlLfo[b].depth[0];
 }
 
 // The speed divides the increments; 0xE6 never leaves it at 0.
 int64_t speedOf(const TrackWork& track, size_t b) {
-    int16_t speed = track.ctrlLfoSpeedNow[b];
+    int16_t speed = track.ctrlLfo[b].speedNow;
     return speed != 0 ? speed : 1;
 }
 
 void sendBlockController(Conversion& c, int32_t i, size_t b, int64_t value) {
     TrackWork& track = workOf(c, i);
-    putControl(eventsOf(c, i), c.currentTick, track.ctrlLfoController[b], clampDataByte(value));
+    putControl(eventsOf(c, i), c.currentTick, track.ctrlLfo[b].controller, clampDataByte(value));
 }
 
 // The shape's samples lie in [ctrlLfoWaveStart, ctrlLfoWaveEnd).
 bool waveHasSamples(const TrackWork& track, size_t b) {
-    return track.ctrlLfoWaveStart[b] != kNoPosition &&
-           track.ctrlLfoWaveEnd[b] > track.ctrlLfoWaveStart[b];
+    return track.ctrlLfo[b].shape.start != kNoPosition &&
+           track.ctrlLfo[b].shape.end > track.ctrlLfo[b].shape.start;
 }
 
 // A sample of the shape; a position outside its data gives 0.
 int16_t waveSample(const Conversion& c, const TrackWork& track, size_t b, WavePtr position) {
-    if (!waveHasSamples(track, b) || position < track.ctrlLfoWaveStart[b] ||
-        position + kSampleBytes > track.ctrlLfoWaveEnd[b])
+    if (!waveHasSamples(track, b) || position < track.ctrlLfo[b].shape.start ||
+        position + kSampleBytes > track.ctrlLfo[b].shape.end)
         return 0;
     return static_cast<int16_t>(readU16(c.zbuf, position));
 }
@@ -96,12 +96,12 @@ int16_t waveSample(const Conversion& c, const TrackWork& track, size_t b, WavePt
 // loop type).
 bool moveWavePosition(TrackWork& track, size_t b) {
     if (!waveHasSamples(track, b)) return false;
-    WavePtr& p = track.ctrlLfoWavePos[b];
-    WavePtr start = track.ctrlLfoWaveStart[b];
-    WavePtr end = track.ctrlLfoWaveEnd[b];
+    WavePtr& p = track.ctrlLfo[b].shape.pos;
+    WavePtr start = track.ctrlLfo[b].shape.start;
+    WavePtr end = track.ctrlLfo[b].shape.end;
     WavePtr last = end - kSampleBytes;
-    int8_t& direction = track.ctrlLfoWaveDir[b];
-    switch (track.ctrlLfoWaveLoop[b]) {
+    int8_t& direction = track.ctrlLfo[b].shape.dir;
+    switch (track.ctrlLfo[b].shape.loop) {
         case 0:
             p += kSampleBytes;
             if (p >= end) {
@@ -142,11 +142,11 @@ int32_t shapeStartValue(int8_t depth) {
 // The first increment of a shape at its start, 16.16.
 int64_t startIncrement(const Conversion& c, const TrackWork& track, size_t b) {
     int8_t depth = depthZero(track, b);
-    int16_t wave = track.ctrlLfoWave[b];
+    int16_t wave = track.ctrlLfo[b].wave;
     if (wave > kRandom && wave < kFirstWaveMemory) return 0;
     int64_t x = depth;
     if (wave >= kFirstWaveMemory) {
-        x = waveSample(c, track, b, track.ctrlLfoWaveStart[b]);
+        x = waveSample(c, track, b, track.ctrlLfo[b].shape.start);
         if (versionThreeScaling(c)) x *= depth;
     }
     if (wave == kRandom) x *= drawRandom(c.random) % 128;
@@ -162,14 +162,14 @@ int64_t startIncrement(const Conversion& c, const TrackWork& track, size_t b) {
 // Once per step while the depth change is on, at most ctrlLfoDepthDeltaCount
 // times (0: without limit).
 void changeDepth(TrackWork& track, size_t b) {
-    if ((track.ctrlLfoFlags[b] & kDepthChange) == 0) return;
-    uint16_t count = static_cast<uint16_t>(track.ctrlLfoDepthDeltaCount[b]);
-    if (count != 0 && static_cast<uint16_t>(track.ctrlLfoDepthDeltaDone[b]) >= count) return;
-    int64_t period = track.ctrlLfoDepthPeriod[b] != 0 ? track.ctrlLfoDepthPeriod[b] : 1;
-    int64_t change = int64_t{track.ctrlLfoDepthDelta[b]} * kOneUnit / period;
-    track.ctrlLfoDepthAccum[b] = static_cast<int32_t>(
-        std::clamp(track.ctrlLfoDepthAccum[b] + change, kAccumLow, kAccumHigh));
-    track.ctrlLfoDepthDeltaDone[b] = wrapAdd16(track.ctrlLfoDepthDeltaDone[b], 1);
+    if ((track.ctrlLfo[b].flags & kDepthChange) == 0) return;
+    uint16_t count = static_cast<uint16_t>(track.ctrlLfo[b].depthDeltaCount);
+    if (count != 0 && static_cast<uint16_t>(track.ctrlLfo[b].depthDeltaDone) >= count) return;
+    int64_t period = track.ctrlLfo[b].depthPeriod != 0 ? track.ctrlLfo[b].depthPeriod : 1;
+    int64_t change = int64_t{track.ctrlLfo[b].depthDelta} * kOneUnit / period;
+    track.ctrlLfo[b].depthAccum = static_cast<int32_t>(
+        std::clamp(track.ctrlLfo[b].depthAccum + change, kAccumLow, kAccumHigh));
+    track.ctrlLfo[b].depthDeltaDone = wrapAdd16(track.ctrlLfo[b].depthDeltaDone, 1);
 }
 
 // A sample newly reached while walking the shape: reduced by 32 and
@@ -180,28 +180,28 @@ int64_t walkedSampleIncrement(const Conversion& c, const TrackWork& track, size_
     int64_t increment = int64_t{sample} * kOneUnit;
     int8_t depth = depthZero(track, b);
     if (versionThreeScaling(c))
-        return increment / 32 * (depth + track.ctrlLfoDepthAccum[b] / kOneUnit);
+        return increment / 32 * (depth + track.ctrlLfo[b].depthAccum / kOneUnit);
     return depth < 0 ? -increment : increment;
 }
 
 // The end of a phase: what each shape does once it has counted its steps.
 // depth is the effective depth, 16.16.
 void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
-    int32_t n = track.ctrlLfoStepCount[b];
+    int32_t n = track.ctrlLfo[b].stepCount;
     int64_t speed = speedOf(track, b);
-    int32_t& increment = track.ctrlLfoIncrement[b];
-    int8_t& direction = track.ctrlLfoWaveDir[b];
-    int16_t wave = track.ctrlLfoWave[b];
+    int32_t& increment = track.ctrlLfo[b].increment;
+    int8_t& direction = track.ctrlLfo[b].shape.dir;
+    int16_t wave = track.ctrlLfo[b].wave;
     switch (wave) {
         case kSawtooth:
             if (n >= 4 * speed) {
-                track.ctrlLfoStepCount[b] = 0;
-                track.ctrlLfoValue[b] = shapeStartValue(depthZero(track, b));
+                track.ctrlLfo[b].stepCount = 0;
+                track.ctrlLfo[b].value = shapeStartValue(depthZero(track, b));
             }
             return;
         case kSquare:
             if (n >= 2 * speed) {
-                track.ctrlLfoStepCount[b] = 0;
+                track.ctrlLfo[b].stepCount = 0;
                 increment = clampToInt32(direction > 0 ? int64_t{increment} - depth
                                                        : int64_t{increment} + depth);
                 direction = static_cast<int8_t>(-direction);
@@ -209,7 +209,7 @@ void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
             return;
         case kTriangle:
             if (n >= 2 * speed) {
-                track.ctrlLfoStepCount[b] = 0;
+                track.ctrlLfo[b].stepCount = 0;
                 increment =
                     direction >= 0 ? wrapNegate32(increment) : clampToInt32(depth / (2 * speed));
                 direction = static_cast<int8_t>(-direction);
@@ -229,9 +229,9 @@ void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
             break;
     }
     if (wave < kFirstWaveMemory || n < speed) return;
-    track.ctrlLfoStepCount[b] = 0;
+    track.ctrlLfo[b].stepCount = 0;
     if (moveWavePosition(track, b)) {
-        int16_t sample = waveSample(c, track, b, track.ctrlLfoWavePos[b]);
+        int16_t sample = waveSample(c, track, b, track.ctrlLfo[b].shape.pos);
         increment = clampToInt32(walkedSampleIncrement(c, track, b, sample));
     }
 }
@@ -241,21 +241,21 @@ void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
 // what other blocks give the controller; the sum is held at 0..127 when it
 // is sent); with mode 1 the stages pass silently.
 void stepStages(TrackWork& track, size_t b, ControllerSums& sums) {
-    int8_t k = track.ctrlLfoDepthIndex[b];
-    const std::array<int16_t, 9>& delays = track.ctrlLfoDelay[b];
+    int8_t k = track.ctrlLfo[b].depthIndex;
+    const std::array<int16_t, 9>& delays = track.ctrlLfo[b].delay;
     if (k < 0 || k >= static_cast<int8_t>(delays.size())) return;
     size_t stage = static_cast<size_t>(k);
     if (static_cast<uint16_t>(track.ticksSinceNoteOn) != static_cast<uint16_t>(delays[stage]))
         return;
     int8_t value = depthZero(track, b);
-    if (track.ctrlLfoDepthMode[b] != 1) {
-        value = track.ctrlLfoDepth[b][std::min<size_t>(stage, 7)];
-        track.ctrlLfoDepthIndex[b] = static_cast<int8_t>(k + 1);
+    if (track.ctrlLfo[b].depthMode != 1) {
+        value = track.ctrlLfo[b].depth[std::min<size_t>(stage, 7)];
+        track.ctrlLfo[b].depthIndex = static_cast<int8_t>(k + 1);
     }
-    if (track.ctrlLfoMode[b] == 1) return;
-    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfoController[b]), value);
-    track.ctrlLfoFlags[b] =
-        static_cast<uint8_t>((track.ctrlLfoFlags[b] | kProduced) & ~kRestartPending);
+    if (track.ctrlLfo[b].mode == 1) return;
+    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfo[b].controller), value);
+    track.ctrlLfo[b].flags =
+        static_cast<uint8_t>((track.ctrlLfo[b].flags | kProduced) & ~kRestartPending);
 }
 
 }  // namespace
@@ -287,16 +287,16 @@ void restartCtrlLfo(Conversion& c, int32_t i, int block) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
-    if (depthZero(track, b) == kNoDepth || track.ctrlLfoMode[b] == 0) return;
+    if (depthZero(track, b) == kNoDepth || track.ctrlLfo[b].mode == 0) return;
     if (steppedStyle(track, b)) {
         sendBlockController(c, i, b, depthZero(track, b));
-        track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~(kProduced | kRestartPending));
+        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~(kProduced | kRestartPending));
     } else {
         startCtrlLfoWave(c, i, block);
-        track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~kProduced);
+        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kProduced);
     }
-    track.ctrlLfoDepthIndex[b] =
-        track.ctrlLfoMode[b] == 1 && track.ctrlLfoDepthMode[b] == 1 ? 1 : 0;
+    track.ctrlLfo[b].depthIndex =
+        track.ctrlLfo[b].mode == 1 && track.ctrlLfo[b].depthMode == 1 ? 1 : 0;
 }
 
 void startCtrlLfoWave(Conversion& c, int32_t i, int block) {
@@ -304,22 +304,22 @@ void startCtrlLfoWave(Conversion& c, int32_t i, int block) {
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
     int8_t depth = depthZero(track, b);
-    track.ctrlLfoIncrement[b] = clampToInt32(startIncrement(c, track, b));
+    track.ctrlLfo[b].increment = clampToInt32(startIncrement(c, track, b));
     // The origin counts as signed here as in every step.
-    int32_t start = static_cast<int8_t>(track.ctrlLfoOrigin[b]) + (depth < 0 ? depth : 0);
+    int32_t start = static_cast<int8_t>(track.ctrlLfo[b].origin) + (depth < 0 ? depth : 0);
     sendBlockController(c, i, b, start);
     // The first step comes delay ticks after the note-on, which may lie
     // before this tick when the restart happens inside a sounding note.
-    int64_t first = int64_t{c.currentTick} + static_cast<uint16_t>(track.ctrlLfoDelay[b][0]) -
+    int64_t first = int64_t{c.currentTick} + static_cast<uint16_t>(track.ctrlLfo[b].delay[0]) -
                     track.ticksSinceNoteOn;
-    track.ctrlLfoNextTick[b] = clampToInt32(first);
-    track.ctrlLfoStepCount[b] = 0;
-    track.ctrlLfoValue[b] = track.ctrlLfoResetValue[b] * kOneUnit;
-    track.ctrlLfoWavePos[b] = track.ctrlLfoWaveStart[b];
-    track.ctrlLfoWaveDir[b] = 1;
-    track.ctrlLfoDepthDeltaDone[b] = 0;
-    track.ctrlLfoNoteCount[b] = 0;
-    track.ctrlLfoDepthAccum[b] = 0;
+    track.ctrlLfo[b].nextTick = clampToInt32(first);
+    track.ctrlLfo[b].stepCount = 0;
+    track.ctrlLfo[b].value = track.ctrlLfo[b].resetValue * kOneUnit;
+    track.ctrlLfo[b].shape.pos = track.ctrlLfo[b].shape.start;
+    track.ctrlLfo[b].shape.dir = 1;
+    track.ctrlLfo[b].depthDeltaDone = 0;
+    track.ctrlLfo[b].noteCount = 0;
+    track.ctrlLfo[b].depthAccum = 0;
 }
 
 // A block without a depth never acts, also when the note engine steps
@@ -329,34 +329,34 @@ void ctrlLfoOutput(Conversion& c, int32_t i, int block, ControllerSums& sums) {
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
     if (depthZero(track, b) == kNoDepth) return;
-    int16_t wave = track.ctrlLfoWave[b];
-    int32_t& value = track.ctrlLfoValue[b];
+    int16_t wave = track.ctrlLfo[b].wave;
+    int32_t& value = track.ctrlLfo[b].value;
     // The first step after a start begins the shape afresh: at every note,
     // at a pending restart, or once the counted notes reach the period.
-    if (track.ctrlLfoNextTick[b] == c.currentTick &&
-        ((track.ctrlLfoFlags[b] & (kRestartAtEveryNote | kRestartPending)) != 0 ||
-         track.ctrlLfoNoteCount[b] == track.ctrlLfoNotePeriod[b])) {
-        track.ctrlLfoNoteCount[b] = wrapAdd16(track.ctrlLfoNoteCount[b], 1);
+    if (track.ctrlLfo[b].nextTick == c.currentTick &&
+        ((track.ctrlLfo[b].flags & (kRestartAtEveryNote | kRestartPending)) != 0 ||
+         track.ctrlLfo[b].noteCount == track.ctrlLfo[b].notePeriod)) {
+        track.ctrlLfo[b].noteCount = wrapAdd16(track.ctrlLfo[b].noteCount, 1);
         if (wave < kRandom) value = shapeStartValue(depthZero(track, b));
     }
     switch (wave) {
         case kSawtooth:
         case kTriangle:
         case kOneShot:
-            value = wrapAdd32(value, track.ctrlLfoIncrement[b]);
+            value = wrapAdd32(value, track.ctrlLfo[b].increment);
             break;
         case kSquare:
         case kRandom:
-            value = track.ctrlLfoIncrement[b];
+            value = track.ctrlLfo[b].increment;
             break;
         default:
-            value = clampToInt32(-int64_t{track.ctrlLfoIncrement[b]});
+            value = clampToInt32(-int64_t{track.ctrlLfo[b].increment});
             break;
     }
     int64_t v = value;
-    if ((track.ctrlLfoOptions[b] & 0x01) != 0) v = -v;
-    int64_t x = static_cast<int8_t>(track.ctrlLfoOrigin[b]) - v / kOneUnit;
-    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfoController[b]), clampDataByte(x));
+    if ((track.ctrlLfo[b].options & 0x01) != 0) v = -v;
+    int64_t x = static_cast<int8_t>(track.ctrlLfo[b].origin) - v / kOneUnit;
+    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfo[b].controller), clampDataByte(x));
 }
 
 void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
@@ -364,11 +364,11 @@ void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
     if (depthZero(track, b) == kNoDepth) return;
-    track.ctrlLfoStepCount[b] = wrapAdd16(track.ctrlLfoStepCount[b], 1);
-    track.ctrlLfoFlags[b] =
-        static_cast<uint8_t>((track.ctrlLfoFlags[b] | kProduced) & ~kRestartPending);
+    track.ctrlLfo[b].stepCount = wrapAdd16(track.ctrlLfo[b].stepCount, 1);
+    track.ctrlLfo[b].flags =
+        static_cast<uint8_t>((track.ctrlLfo[b].flags | kProduced) & ~kRestartPending);
     changeDepth(track, b);
-    int64_t depth = int64_t{depthZero(track, b)} * kOneUnit + track.ctrlLfoDepthAccum[b];
+    int64_t depth = int64_t{depthZero(track, b)} * kOneUnit + track.ctrlLfo[b].depthAccum;
     endOfPhase(c, track, b, depth);
 }
 
@@ -376,12 +376,12 @@ void stepCtrlLfo(Conversion& c, int32_t i, int block, ControllerSums& sums) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
-    if (track.ctrlLfoMode[b] == 0 || (track.effectFlags & kCtrlLfosRun) == 0 ||
-        depthZero(track, b) == kNoDepth || (track.ctrlLfoFlags[b] & kOnlyAtNotes) != 0)
+    if (track.ctrlLfo[b].mode == 0 || (track.effectFlags & kCtrlLfosRun) == 0 ||
+        depthZero(track, b) == kNoDepth || (track.ctrlLfo[b].flags & kOnlyAtNotes) != 0)
         return;
     if (steppedStyle(track, b)) {
         stepStages(track, b, sums);
-    } else if (c.currentTick >= track.ctrlLfoNextTick[b]) {
+    } else if (c.currentTick >= track.ctrlLfo[b].nextTick) {
         ctrlLfoOutput(c, i, block, sums);
         advanceCtrlLfoWave(c, i, block);
     }
@@ -390,7 +390,7 @@ void stepCtrlLfo(Conversion& c, int32_t i, int block, ControllerSums& sums) {
 void sendCtrlLfoResetValue(Conversion& c, int32_t i, int block) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
-    sendBlockController(c, i, b, workOf(c, i).ctrlLfoResetValue[b]);
+    sendBlockController(c, i, b, workOf(c, i).ctrlLfo[b].resetValue);
 }
 
 void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
@@ -402,16 +402,16 @@ void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
-    track.ctrlLfoWave[b] = static_cast<int16_t>(number);
-    track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~kProduced);
+    track.ctrlLfo[b].wave = static_cast<int16_t>(number);
+    track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kProduced);
     // A waveform makes a stepped block run its waveform.
-    if (steppedStyle(track, b)) track.ctrlLfoTarget[b] = 0;
-    track.ctrlLfoStepCount[b] = 0;
+    if (steppedStyle(track, b)) track.ctrlLfo[b].target = 0;
+    track.ctrlLfo[b].stepCount = 0;
     WavePtr start = waveData(c.waves, number);
-    track.ctrlLfoWaveStart[b] = start;
-    track.ctrlLfoWavePos[b] = start;
-    track.ctrlLfoWaveEnd[b] =
+    track.ctrlLfo[b].shape.start = start;
+    track.ctrlLfo[b].shape.pos = start;
+    track.ctrlLfo[b].shape.end =
         start == kNoPosition ? kNoPosition : start + 2 * int64_t{waveSampleCount(c.waves, number)};
-    track.ctrlLfoWaveLoop[b] = waveLoopType(c.waves, number);
-    track.ctrlLfoDepthDeltaCount[b] = 0;
+    track.ctrlLfo[b].shape.loop = waveLoopType(c.waves, number);
+    track.ctrlLfo[b].depthDeltaCount = 0;
 }

@@ -9,8 +9,8 @@ void putControl(const TrackEvents& out, int32_t tick, uint8_t controller, uint8_
 void putPitchBend(const TrackEvents& out, BendCache& cache, TrackWork& track, int32_t tick,
                   int16_t base) {
     track.bendBase = base;
-    int32_t lfoPart = track.pitchLfoOffset >> 16;
-    if (track.pitchLfoTarget == 0) lfoPart = lfoPart * 683 / 64;
+    int32_t lfoPart = track.pitchLfo.value >> 16;
+    if (track.pitchLfo.target == 0) lfoPart = lfoPart * 683 / 64;
     int32_t sum = base + (track.slideOffset >> 16) + track.legatoBend + lfoPart;
     track.lastBend = static_cast<int16_t>(sum);
     sum = std::clamp(sum, -8192, 8191);

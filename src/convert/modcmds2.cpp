@@ -110,13 +110,13 @@ void cmdCtrlLfoDepthChange(Conversion& c, int32_t i) {
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
     if ((flags & 0x80) != 0) {
-        track.ctrlLfoFlags[b] |= 0x02;
+        track.ctrlLfo[b].flags |= 0x02;
     } else {
-        track.ctrlLfoFlags[b] &= static_cast<uint8_t>(~0x02);
+        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~0x02);
     }
-    if ((flags & 0x40) != 0) track.ctrlLfoDepthPeriod[b] = static_cast<int16_t>(period);
-    if ((flags & 0x20) != 0) track.ctrlLfoDepthDelta[b] = static_cast<int8_t>(delta);
-    if ((flags & 0x10) != 0) track.ctrlLfoDepthDeltaCount[b] = static_cast<int16_t>(count);
+    if ((flags & 0x40) != 0) track.ctrlLfo[b].depthPeriod = static_cast<int16_t>(period);
+    if ((flags & 0x20) != 0) track.ctrlLfo[b].depthDelta = static_cast<int8_t>(delta);
+    if ((flags & 0x10) != 0) track.ctrlLfo[b].depthDeltaCount = static_cast<int16_t>(count);
 }
 
 void cmdAutoBend(Conversion& c, int32_t i) { readAutoBend(c, i, asBendUnits); }
@@ -130,25 +130,25 @@ void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
     uint8_t mode = nextByte(c, track);
     uint8_t mask = nextByte(c, track);
     if (mode == 2) {
-        track.pitchLfoMode = static_cast<int8_t>(track.pitchLfoSavedMode);
+        track.pitchLfo.mode = static_cast<int8_t>(track.pitchLfo.savedMode);
     } else {
-        track.pitchLfoMode = static_cast<int8_t>(mode);
-        track.pitchLfoSavedMode = mode;
+        track.pitchLfo.mode = static_cast<int8_t>(mode);
+        track.pitchLfo.savedMode = mode;
     }
     track.trackFlags |= 0x02;
-    track.pitchLfoDepthMode = mask;
+    track.pitchLfo.depthMode = mask;
     if (mask == 0) {
-        if (track.pitchLfoMode == 0) switchOffPitchLfo(c, i);
+        if (track.pitchLfo.mode == 0) switchOffPitchLfo(c, i);
     } else if (mask == 1) {
-        track.pitchLfoDepth[0] = static_cast<int16_t>(nextWord(c, track));
-        if (track.pitchLfoDepth[0] == 0) {
-            track.pitchLfoMode = 0;
+        track.pitchLfo.depth[0] = static_cast<int16_t>(nextWord(c, track));
+        if (track.pitchLfo.depth[0] == 0) {
+            track.pitchLfo.mode = 0;
             switchOffPitchLfo(c, i);
         }
-        track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
+        track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
     } else {
-        readMaskedWords(c, track, mask, track.pitchLfoDepth);
-        track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
+        readMaskedWords(c, track, mask, track.pitchLfo.depth);
+        track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
     }
     if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x80);
 }
@@ -159,8 +159,8 @@ void cmdPitchLfoSpeed(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     uint8_t mask = nextByte(c, track);
     if (mask == 1) {
-        track.pitchLfoSpeedNow = speedOfWord(nextWord(c, track));
-        track.pitchLfoStepCount = 0;
+        track.pitchLfo.speedNow = speedOfWord(nextWord(c, track));
+        track.pitchLfo.stepCount = 0;
     } else if (mask != 0) {
         std::array<int16_t, 8> values{};
         readMaskedWords(c, track, mask, values);
@@ -174,10 +174,10 @@ void cmdPitchLfoDelays(Conversion& c, int32_t i) {
     uint16_t mask = nextWord(c, track);
     if (mask == 1) {
         int16_t delay = static_cast<int16_t>(nextWord(c, track));
-        track.pitchLfoKeyDelay = delay;
-        track.pitchLfoDelay[0] = delay;
+        track.pitchLfo.keyDelay = delay;
+        track.pitchLfo.delay[0] = delay;
     } else {
-        readMaskedWords(c, track, mask, track.pitchLfoDelay);
+        readMaskedWords(c, track, mask, track.pitchLfo.delay);
     }
 }
 
@@ -189,7 +189,7 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
     uint8_t mask = nextByte(c, track);
     std::array<int8_t, 8> unused{};
     std::array<int8_t, 8>& depths =
-        block < 0 ? unused : track.ctrlLfoDepth[static_cast<size_t>(block)];
+        block < 0 ? unused : track.ctrlLfo[static_cast<size_t>(block)].depth;
     if (mask == 1) {
         depths[0] = static_cast<int8_t>(nextByte(c, track));
     } else if (mask != 0) {
@@ -197,12 +197,12 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
     }
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
-    uint8_t savedMode = track.ctrlLfoSavedMode[b];
-    track.ctrlLfoMode[b] = mode;
-    track.ctrlLfoDepthMode[b] = mask;
+    uint8_t savedMode = track.ctrlLfo[b].savedMode;
+    track.ctrlLfo[b].mode = mode;
+    track.ctrlLfo[b].depthMode = mask;
     if (mask != 0) {
         // New depths: the block restarts at the next note.
-        track.ctrlLfoFlags[b] = static_cast<uint8_t>((track.ctrlLfoFlags[b] & ~0x01) | 0x04);
+        track.ctrlLfo[b].flags = static_cast<uint8_t>((track.ctrlLfo[b].flags & ~0x01) | 0x04);
         track.effectFlags &= static_cast<uint8_t>(~0x30);
     } else if (savedMode != 0) {
         // Switching off sends the reset value once, if values may have been sent.
@@ -210,12 +210,12 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
             sendCtrlLfoResetValue(c, i, block);
             track.effectFlags &= static_cast<uint8_t>(~0x30);
         }
-        track.ctrlLfoNoteCount[b] = 0;
+        track.ctrlLfo[b].noteCount = 0;
     }
     if (mode == 2) {
-        track.ctrlLfoMode[b] = track.ctrlLfoSavedMode[b];
+        track.ctrlLfo[b].mode = track.ctrlLfo[b].savedMode;
     } else {
-        track.ctrlLfoSavedMode[b] = mode;
+        track.ctrlLfo[b].savedMode = mode;
     }
     if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x20);
 }
@@ -229,8 +229,8 @@ void cmdCtrlLfoSpeed(Conversion& c, int32_t i) {
         int16_t speed = speedOfWord(nextWord(c, track));
         if (block < 0) return;
         size_t b = static_cast<size_t>(block);
-        track.ctrlLfoSpeedNow[b] = speed;
-        track.ctrlLfoStepCount[b] = 0;
+        track.ctrlLfo[b].speedNow = speed;
+        track.ctrlLfo[b].stepCount = 0;
     } else if (mask != 0) {
         std::array<int16_t, 8> values{};
         readMaskedWords(c, track, mask, values);
@@ -244,13 +244,13 @@ void cmdCtrlLfoDelays(Conversion& c, int32_t i) {
     uint16_t mask = nextWord(c, track);
     std::array<int16_t, 9> unused{};
     std::array<int16_t, 9>& delays =
-        block < 0 ? unused : track.ctrlLfoDelay[static_cast<size_t>(block)];
+        block < 0 ? unused : track.ctrlLfo[static_cast<size_t>(block)].delay;
     readMaskedWords(c, track, mask, delays);
     if (block < 0) return;
     // Every word read also becomes the key delay, so the last one stays there.
     for (size_t e = delays.size(); e-- > 0;) {
         if ((mask >> e & 1u) != 0) {
-            track.ctrlLfoKeyDelay[static_cast<size_t>(block)] = delays[e];
+            track.ctrlLfo[static_cast<size_t>(block)].keyDelay = delays[e];
             break;
         }
     }
@@ -267,16 +267,16 @@ void cmdCtrlLfoTarget(Conversion& c, int32_t i) {
     uint8_t invert = (flags & 0x10) != 0 ? nextByte(c, track) : 0;
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
-    if ((flags & 0x80) != 0) track.ctrlLfoController[b] = controller;
-    if ((flags & 0x40) != 0) track.ctrlLfoResetValue[b] = resetValue;
-    if ((flags & 0x20) != 0) track.ctrlLfoOrigin[b] = origin;
+    if ((flags & 0x80) != 0) track.ctrlLfo[b].controller = controller;
+    if ((flags & 0x40) != 0) track.ctrlLfo[b].resetValue = resetValue;
+    if ((flags & 0x20) != 0) track.ctrlLfo[b].origin = origin;
     if ((flags & 0x10) != 0) {
         if (invert != 0) {
-            track.ctrlLfoOptions[b] |= 0x01;
+            track.ctrlLfo[b].options |= 0x01;
         } else {
-            track.ctrlLfoOptions[b] &= static_cast<uint8_t>(~0x01);
+            track.ctrlLfo[b].options &= static_cast<uint8_t>(~0x01);
         }
     }
     // Setting a target switches the block on; the saved mode stays.
-    track.ctrlLfoMode[b] = 1;
+    track.ctrlLfo[b].mode = 1;
 }

@@ -24,7 +24,7 @@ int16_t pitchLfoWaveNumber(const Conversion& c, uint16_t word) {
 // positive: in bend units.
 void cmdPitchLfoTarget(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    track.pitchLfoTarget = static_cast<int8_t>(nextByte(c, track));
+    track.pitchLfo.target = static_cast<int8_t>(nextByte(c, track));
 }
 
 // The mode of the pitch LFO; 2 returns to the last mode given otherwise.
@@ -32,25 +32,25 @@ void cmdPitchLfoMode(Conversion& c, int32_t i) {
     size_t k = static_cast<size_t>(i);
     TrackWork& track = c.tracks[k];
     uint8_t mode = nextByte(c, track);
-    if (track.pitchLfoTarget >= 0) {
-        track.pitchLfoOffset = 0;
+    if (track.pitchLfo.target >= 0) {
+        track.pitchLfo.value = 0;
         putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
     }
     if (mode == 2) {
-        track.pitchLfoMode = static_cast<int8_t>(track.pitchLfoSavedMode);
+        track.pitchLfo.mode = static_cast<int8_t>(track.pitchLfo.savedMode);
     } else {
-        track.pitchLfoMode = static_cast<int8_t>(mode);
-        track.pitchLfoSavedMode = mode;
+        track.pitchLfo.mode = static_cast<int8_t>(mode);
+        track.pitchLfo.savedMode = mode;
         if (mode == 0) putControl(eventsOf(c, i), c.currentTick, 1, 0);
     }
-    track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
+    track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
     if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x80);
 }
 
 // The flags byte replaces every flag; the word after it has no effect.
 void cmdPitchLfoFlags(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    track.pitchLfoFlags = nextByte(c, track);
+    track.pitchLfo.flags = nextByte(c, track);
     nextWord(c, track);
 }
 
@@ -59,14 +59,14 @@ void cmdPitchLfoFlags(Conversion& c, int32_t i) {
 void cmdPitchLfoWave(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     int16_t number = pitchLfoWaveNumber(c, nextWord(c, track));
-    track.pitchLfoWave = number;
-    track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
-    if (track.pitchLfoTarget == -1) track.pitchLfoTarget = 1;
-    track.pitchLfoStepCount = 0;
-    track.pitchLfoWaveStart = waveData(c.waves, number);
-    track.pitchLfoWavePos = track.pitchLfoWaveStart;
-    track.pitchLfoWaveEnd = track.pitchLfoWaveStart + 2 * int64_t{waveSampleCount(c.waves, number)};
-    track.pitchLfoWaveLoop = waveLoopType(c.waves, number);
+    track.pitchLfo.wave = number;
+    track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
+    if (track.pitchLfo.target == -1) track.pitchLfo.target = 1;
+    track.pitchLfo.stepCount = 0;
+    track.pitchLfo.shape.start = waveData(c.waves, number);
+    track.pitchLfo.shape.pos = track.pitchLfo.shape.start;
+    track.pitchLfo.shape.end = track.pitchLfo.shape.start + 2 * int64_t{waveSampleCount(c.waves, number)};
+    track.pitchLfo.shape.loop = waveLoopType(c.waves, number);
 }
 
 // The controller LFO commands name their block by its number doubled; a
@@ -82,14 +82,14 @@ void cmdCtrlLfoMode(Conversion& c, int32_t i) {
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
     if (mode == 2) {
-        track.ctrlLfoMode[b] = track.ctrlLfoSavedMode[b];
+        track.ctrlLfo[b].mode = track.ctrlLfo[b].savedMode;
     } else {
-        track.ctrlLfoMode[b] = mode;
-        track.ctrlLfoSavedMode[b] = mode;
+        track.ctrlLfo[b].mode = mode;
+        track.ctrlLfo[b].savedMode = mode;
         if (mode == 0) sendCtrlLfoResetValue(c, i, block);
     }
-    track.ctrlLfoFlags[b] = static_cast<uint8_t>((track.ctrlLfoFlags[b] & ~0x01) | 0x04);
-    track.ctrlLfoNoteCount[b] = 0;
+    track.ctrlLfo[b].flags = static_cast<uint8_t>((track.ctrlLfo[b].flags & ~0x01) | 0x04);
+    track.ctrlLfo[b].noteCount = 0;
     if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x20);
 }
 
@@ -100,7 +100,7 @@ void cmdCtrlLfoStyle(Conversion& c, int32_t i) {
     int32_t block = slotBlock(nextByte(c, track));
     int8_t style = static_cast<int8_t>(nextByte(c, track));
     if (block < 0) return;
-    track.ctrlLfoTarget[static_cast<size_t>(block)] = style > 0 ? int8_t{0} : style;
+    track.ctrlLfo[static_cast<size_t>(block)].target = style > 0 ? int8_t{0} : style;
 }
 
 // The option bits 3..7 come from the flags byte, the state bits 0..2 stay
@@ -113,9 +113,9 @@ void cmdCtrlLfoFlags(Conversion& c, int32_t i) {
     uint16_t period = nextWord(c, track);
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
-    track.ctrlLfoFlags[b] = static_cast<uint8_t>(flags | (track.ctrlLfoFlags[b] & 0x07) | 0x04);
-    if (period != 0) track.ctrlLfoNotePeriod[b] = static_cast<int16_t>(period);
-    track.ctrlLfoNoteCount[b] = 0;
+    track.ctrlLfo[b].flags = static_cast<uint8_t>(flags | (track.ctrlLfo[b].flags & 0x07) | 0x04);
+    if (period != 0) track.ctrlLfo[b].notePeriod = static_cast<int16_t>(period);
+    track.ctrlLfo[b].noteCount = 0;
 }
 
 void cmdCtrlLfoWave(Conversion& c, int32_t i) {

@@ -92,26 +92,26 @@ int32_t slurredStep(Conversion& c, const TrackWork& track, int32_t step) {
 void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step, bool isNote) {
     if ((track.effectFlags & 0xA0) != 0) {
         spreadLfoStages(c, i, static_cast<int16_t>(step), track.ticksSinceNoteOn);
-        if ((track.trackFlags & 0x02) != 0) track.pitchLfoDelay[0] = track.ticksSinceNoteOn;
+        if ((track.trackFlags & 0x02) != 0) track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
         restartPitchLfo(c, i);
-        if ((track.pitchLfoFlags & 0x01) != 0) {
-            track.pitchLfoDelay[0] = track.ticksSinceNoteOn;
-            if (track.pitchLfoMode == -1) track.pitchLfoDelay[1] = 0x7FFF;
+        if ((track.pitchLfo.flags & 0x01) != 0) {
+            track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
+            if (track.pitchLfo.mode == -1) track.pitchLfo.delay[1] = 0x7FFF;
         }
     }
     for (int b = 0; b < 4; ++b) {
         size_t block = static_cast<size_t>(b);
-        uint8_t flags = track.ctrlLfoFlags[block];
+        uint8_t flags = track.ctrlLfo[block].flags;
         bool restartAtTie = (flags & 0x40) != 0 && ((flags & 0x20) != 0 || isNote) &&
                             (track.effectFlags & 0x20) != 0;
         if ((flags & 0x04) != 0 || restartAtTie) {
-            track.ctrlLfoDelay[block][0] = track.ticksSinceNoteOn;
+            track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
             track.effectFlags |= 0x20;
             restartCtrlLfo(c, i, b);
         }
-        if ((track.ctrlLfoFlags[block] & 0x01) != 0) {
-            track.ctrlLfoDelay[block][0] = track.ticksSinceNoteOn;
-            if (track.ctrlLfoMode[block] == 0xFF) track.ctrlLfoDelay[block][1] = 0x7FFF;
+        if ((track.ctrlLfo[block].flags & 0x01) != 0) {
+            track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
+            if (track.ctrlLfo[block].mode == 0xFF) track.ctrlLfo[block].delay[1] = 0x7FFF;
         }
     }
 }
@@ -120,11 +120,11 @@ void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) 
     track.effectFlags |= 0xA0;
     spreadLfoStages(c, i, static_cast<int16_t>(step), 0);
     track.legatoBend = 0;
-    track.pitchLfoDelay[0] = track.pitchLfoKeyDelay;
+    track.pitchLfo.delay[0] = track.pitchLfo.keyDelay;
     track.trackFlags |= 0x02;
     for (size_t b = 0; b < 4; ++b) {
-        track.ctrlLfoDelay[b][0] = track.ctrlLfoKeyDelay[b];
-        if ((track.ctrlLfoFlags[b] & 0x80) != 0) track.ctrlLfoFlags[b] |= 0x04;
+        track.ctrlLfo[b].delay[0] = track.ctrlLfo[b].keyDelay;
+        if ((track.ctrlLfo[b].flags & 0x80) != 0) track.ctrlLfo[b].flags |= 0x04;
     }
     if (track.autoBendFlags != 0) track.autoBendFlags &= 0x7F;
     if (track.bendBase != track.lastBend) {
@@ -141,15 +141,15 @@ void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNo
     bool cleared = false;
     for (int b = 0; b < 4; ++b) {
         size_t block = static_cast<size_t>(b);
-        if (track.ctrlLfoMode[block] == 0) continue;
-        uint8_t flags = track.ctrlLfoFlags[block];
+        if (track.ctrlLfo[block].mode == 0) continue;
+        uint8_t flags = track.ctrlLfo[block].flags;
         if ((flags & 0x04) != 0 && ((flags & 0x20) != 0 || isNote)) {
             if ((track.effectFlags & 0x20) != 0) restartCtrlLfo(c, i, b);
-            track.ctrlLfoNoteCount[block] = static_cast<int16_t>(track.ctrlLfoNoteCount[block] + 1);
+            track.ctrlLfo[block].noteCount = static_cast<int16_t>(track.ctrlLfo[block].noteCount + 1);
         }
         // Every running block takes its step at the event; the values are
         // sent only when a block asks for updates at notes (or at rests).
-        if ((track.ctrlLfoFlags[block] & (isNote ? 0x10 : 0x08)) != 0 && !cleared) {
+        if ((track.ctrlLfo[block].flags & (isNote ? 0x10 : 0x08)) != 0 && !cleared) {
             clearControllerSums(sums);
             cleared = true;
         }

@@ -29,7 +29,7 @@ bool versionThreeScaling(const Conversion& c) {
 
 // Every negative target drives controller 1; 0 and positive drive the bend.
 bool steppedMode(const TrackWork& track) {
-    return track.pitchLfoTarget < 0;
+    return track.pitchLfo.target < 0;
 }
 
 // A depth sent as a controller value must be a data byte.
@@ -49,13 +49,13 @@ void sendBend(Conversion& c, int32_t i) {
 // The shape's samples lie in [pitchLfoWaveStart, pitchLfoWaveEnd); a shape
 // without samples (or a number without an entry) has none to walk.
 bool waveHasSamples(const TrackWork& track) {
-    return track.pitchLfoWaveStart != kNoPosition &&
-           track.pitchLfoWaveEnd > track.pitchLfoWaveStart;
+    return track.pitchLfo.shape.start != kNoPosition &&
+           track.pitchLfo.shape.end > track.pitchLfo.shape.start;
 }
 
 bool insideWave(const TrackWork& track, WavePtr position) {
-    return waveHasSamples(track) && position >= track.pitchLfoWaveStart &&
-           position + kSampleBytes <= track.pitchLfoWaveEnd;
+    return waveHasSamples(track) && position >= track.pitchLfo.shape.start &&
+           position + kSampleBytes <= track.pitchLfo.shape.end;
 }
 
 // A sample of the shape; a position outside its data gives 0.
@@ -91,13 +91,13 @@ int32_t walkedSampleIncrement(const Conversion& c, int16_t sample, int16_t depth
 
 // The first increment of a shape at its start.
 int64_t startIncrement(const Conversion& c, const TrackWork& track) {
-    int16_t depth = track.pitchLfoDepth[0];
-    int16_t speed = track.pitchLfoSpeedNow;
-    int16_t wave = track.pitchLfoWave;
+    int16_t depth = track.pitchLfo.depth[0];
+    int16_t speed = track.pitchLfo.speedNow;
+    int16_t wave = track.pitchLfo.wave;
     if (wave > kRandom && wave < kFirstWaveMemory) return 0;
     int64_t x = depth;
     if (wave >= kFirstWaveMemory) {
-        x = waveSample(c, track, track.pitchLfoWaveStart);
+        x = waveSample(c, track, track.pitchLfo.shape.start);
         if (versionThreeScaling(c)) x *= depth;
     }
     if (wave == kRandom) x *= randomFactor(c);
@@ -115,31 +115,31 @@ int64_t startIncrement(const Conversion& c, const TrackWork& track) {
 // loop type).
 bool moveWavePosition(TrackWork& track) {
     if (!waveHasSamples(track)) return false;
-    WavePtr& p = track.pitchLfoWavePos;
-    WavePtr last = track.pitchLfoWaveEnd - kSampleBytes;
-    switch (track.pitchLfoWaveLoop) {
+    WavePtr& p = track.pitchLfo.shape.pos;
+    WavePtr last = track.pitchLfo.shape.end - kSampleBytes;
+    switch (track.pitchLfo.shape.loop) {
         case 0:
             p += kSampleBytes;
-            if (p >= track.pitchLfoWaveEnd) {
+            if (p >= track.pitchLfo.shape.end) {
                 p = last;
                 return false;
             }
             return true;
         case 1:
             p += kSampleBytes;
-            if (p >= track.pitchLfoWaveEnd) p = track.pitchLfoWaveStart;
+            if (p >= track.pitchLfo.shape.end) p = track.pitchLfo.shape.start;
             return true;
         case 2:
-            if (track.pitchLfoWaveDir >= 0) {
+            if (track.pitchLfo.shape.dir >= 0) {
                 if (p >= last) {
-                    track.pitchLfoWaveDir = -1;
+                    track.pitchLfo.shape.dir = -1;
                     return false;
                 }
                 p += kSampleBytes;
                 return true;
             }
-            if (p <= track.pitchLfoWaveStart) {
-                track.pitchLfoWaveDir = 1;
+            if (p <= track.pitchLfo.shape.start) {
+                track.pitchLfo.shape.dir = 1;
                 return false;
             }
             p -= kSampleBytes;
@@ -151,42 +151,42 @@ bool moveWavePosition(TrackWork& track) {
 
 // The end of a phase: what each shape does once it has counted its steps.
 void endOfPhase(Conversion& c, TrackWork& track) {
-    int32_t n = track.pitchLfoStepCount;
-    int32_t speed = track.pitchLfoSpeedNow;
-    int16_t wave = track.pitchLfoWave;
+    int32_t n = track.pitchLfo.stepCount;
+    int32_t speed = track.pitchLfo.speedNow;
+    int16_t wave = track.pitchLfo.wave;
     switch (wave) {
         case kSawtooth:
             if (n >= speed) {
-                track.pitchLfoStepCount = static_cast<int16_t>(-speed);
-                track.pitchLfoOffset = wrapNegate32(track.pitchLfoOffset);
+                track.pitchLfo.stepCount = static_cast<int16_t>(-speed);
+                track.pitchLfo.value = wrapNegate32(track.pitchLfo.value);
             }
             return;
         case kSquare:
             if (n >= 2 * speed) {
-                track.pitchLfoStepCount = 0;
-                track.pitchLfoIncrement = wrapNegate32(track.pitchLfoIncrement);
+                track.pitchLfo.stepCount = 0;
+                track.pitchLfo.increment = wrapNegate32(track.pitchLfo.increment);
             }
             return;
         case kTriangle:
             if (n >= speed) {
-                track.pitchLfoStepCount = static_cast<int16_t>(-speed);
-                track.pitchLfoIncrement = wrapNegate32(track.pitchLfoIncrement);
+                track.pitchLfo.stepCount = static_cast<int16_t>(-speed);
+                track.pitchLfo.increment = wrapNegate32(track.pitchLfo.increment);
             }
             return;
         case kOneShot:
-            if (n >= speed) track.pitchLfoIncrement = 0;
+            if (n >= speed) track.pitchLfo.increment = 0;
             return;
         case kRandom:
-            if (n >= speed) track.pitchLfoIncrement = randomIncrement(c, track.pitchLfoDepth[0]);
+            if (n >= speed) track.pitchLfo.increment = randomIncrement(c, track.pitchLfo.depth[0]);
             return;
         default:
             break;
     }
     if (wave < kFirstWaveMemory || n < speed) return;
-    track.pitchLfoStepCount = 0;
+    track.pitchLfo.stepCount = 0;
     if (moveWavePosition(track)) {
-        int16_t sample = waveSample(c, track, track.pitchLfoWavePos);
-        track.pitchLfoIncrement = walkedSampleIncrement(c, sample, track.pitchLfoDepth[0]);
+        int16_t sample = waveSample(c, track, track.pitchLfo.shape.pos);
+        track.pitchLfo.increment = walkedSampleIncrement(c, sample, track.pitchLfo.depth[0]);
     }
 }
 
@@ -195,32 +195,32 @@ void endOfPhase(Conversion& c, TrackWork& track) {
 // eight depths: the ninth point repeats the eighth depth, and no stage
 // follows it.
 void stepStages(Conversion& c, int32_t i, TrackWork& track) {
-    int8_t k = track.pitchLfoDepthIndex;
-    if (k < -1 || k >= static_cast<int8_t>(track.pitchLfoDelay.size())) return;
+    int8_t k = track.pitchLfo.depthIndex;
+    if (k < -1 || k >= static_cast<int8_t>(track.pitchLfo.delay.size())) return;
     size_t stage = k == -1 ? 0 : static_cast<size_t>(k);
     if (static_cast<uint16_t>(track.ticksSinceNoteOn) !=
-        static_cast<uint16_t>(track.pitchLfoDelay[stage]))
+        static_cast<uint16_t>(track.pitchLfo.delay[stage]))
         return;
-    int16_t depth = track.pitchLfoDepth[0];
+    int16_t depth = track.pitchLfo.depth[0];
     if (k != -1) {
-        depth = track.pitchLfoDepth[std::min(stage, track.pitchLfoDepth.size() - 1)];
-        track.pitchLfoDepthIndex = static_cast<int8_t>(k + 1);
+        depth = track.pitchLfo.depth[std::min(stage, track.pitchLfo.depth.size() - 1)];
+        track.pitchLfo.depthIndex = static_cast<int8_t>(k + 1);
     }
     sendModulationWheel(c, i, controllerValue(depth));
-    track.pitchLfoFlags |= 0x01;
+    track.pitchLfo.flags |= 0x01;
 }
 
 void stepWave(Conversion& c, int32_t i, TrackWork& track) {
-    if (c.currentTick < track.pitchLfoNextTick) return;
-    int16_t wave = track.pitchLfoWave;
+    if (c.currentTick < track.pitchLfo.nextTick) return;
+    int16_t wave = track.pitchLfo.wave;
     if (wave == kSawtooth || wave == kTriangle || wave == kOneShot) {
-        track.pitchLfoOffset = wrapAdd32(track.pitchLfoOffset, track.pitchLfoIncrement);
+        track.pitchLfo.value = wrapAdd32(track.pitchLfo.value, track.pitchLfo.increment);
     } else {
-        track.pitchLfoOffset = track.pitchLfoIncrement;
+        track.pitchLfo.value = track.pitchLfo.increment;
     }
     sendBend(c, i);
-    track.pitchLfoStepCount = wrapAdd16(track.pitchLfoStepCount, 1);
-    track.pitchLfoFlags |= 0x01;
+    track.pitchLfo.stepCount = wrapAdd16(track.pitchLfo.stepCount, 1);
+    track.pitchLfo.flags |= 0x01;
     endOfPhase(c, track);
 }
 
@@ -244,18 +244,18 @@ void spreadDelays(int16_t total, int16_t start, std::array<int16_t, 9>& list) {
 
 void spreadLfoStages(Conversion& c, int32_t i, int16_t total, int16_t start) {
     TrackWork& track = workOf(c, i);
-    if (track.pitchLfoMode == kSpreadMode) {
-        spreadDelays(total, start, track.pitchLfoDelay);
-        track.pitchLfoDepthIndex = 1;
-    } else if (track.pitchLfoMode == 1) {
-        track.pitchLfoDepthIndex = track.pitchLfoDepthMode == 1 ? -1 : 0;
+    if (track.pitchLfo.mode == kSpreadMode) {
+        spreadDelays(total, start, track.pitchLfo.delay);
+        track.pitchLfo.depthIndex = 1;
+    } else if (track.pitchLfo.mode == 1) {
+        track.pitchLfo.depthIndex = track.pitchLfo.depthMode == 1 ? -1 : 0;
     }
     for (size_t b = 0; b < 4; ++b) {
-        if (track.ctrlLfoMode[b] == 0xFF) {
-            spreadDelays(total, start, track.ctrlLfoDelay[b]);
-            track.ctrlLfoDepthIndex[b] = 1;
-        } else if (track.ctrlLfoMode[b] == 1) {
-            track.ctrlLfoDepthIndex[b] = track.ctrlLfoDepthMode[b] == 1 ? 0 : 1;
+        if (track.ctrlLfo[b].mode == 0xFF) {
+            spreadDelays(total, start, track.ctrlLfo[b].delay);
+            track.ctrlLfo[b].depthIndex = 1;
+        } else if (track.ctrlLfo[b].mode == 1) {
+            track.ctrlLfo[b].depthIndex = track.ctrlLfo[b].depthMode == 1 ? 0 : 1;
         }
     }
 }
@@ -263,47 +263,47 @@ void spreadLfoStages(Conversion& c, int32_t i, int16_t total, int16_t start) {
 void restartPitchLfo(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     if ((track.trackFlags & 0x02) == 0) return;
-    if (track.pitchLfoMode == 0) {
-        track.pitchLfoDepthIndex = -1;
+    if (track.pitchLfo.mode == 0) {
+        track.pitchLfo.depthIndex = -1;
         return;
     }
     if (!steppedMode(track)) {
         startPitchLfoWave(c, i);
-    } else if (track.pitchLfoDelay[0] != 0 || track.pitchLfoMode == kSpreadMode) {
+    } else if (track.pitchLfo.delay[0] != 0 || track.pitchLfo.mode == kSpreadMode) {
         uint8_t value =
-            track.pitchLfoMode == kSpreadMode ? controllerValue(track.pitchLfoDepth[0]) : 0;
+            track.pitchLfo.mode == kSpreadMode ? controllerValue(track.pitchLfo.depth[0]) : 0;
         sendModulationWheel(c, i, value);
     }
-    track.pitchLfoFlags &= static_cast<uint8_t>(~0x01);
+    track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
     track.trackFlags &= static_cast<uint8_t>(~0x02);
-    if (track.pitchLfoDepthMode == 1) {
-        track.pitchLfoDepthIndex = -1;
+    if (track.pitchLfo.depthMode == 1) {
+        track.pitchLfo.depthIndex = -1;
     } else {
-        track.pitchLfoDepthIndex = track.pitchLfoMode == kSpreadMode ? 1 : 0;
+        track.pitchLfo.depthIndex = track.pitchLfo.mode == kSpreadMode ? 1 : 0;
     }
 }
 
 void startPitchLfoWave(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
-    if (track.pitchLfoDelay[0] != 0) {
-        track.pitchLfoOffset = 0;
+    if (track.pitchLfo.delay[0] != 0) {
+        track.pitchLfo.value = 0;
         sendBend(c, i);
     }
-    track.pitchLfoIncrement = clampToInt32(startIncrement(c, track));
+    track.pitchLfo.increment = clampToInt32(startIncrement(c, track));
     // The first step comes delay ticks after the note-on, which may lie
     // before this tick when the restart happens inside a sounding note.
-    int64_t first = int64_t{c.currentTick} + static_cast<uint16_t>(track.pitchLfoDelay[0]) -
+    int64_t first = int64_t{c.currentTick} + static_cast<uint16_t>(track.pitchLfo.delay[0]) -
                     track.ticksSinceNoteOn;
-    track.pitchLfoNextTick = static_cast<int32_t>(first);
-    track.pitchLfoStepCount = 0;
-    track.pitchLfoOffset = 0;
-    track.pitchLfoWavePos = track.pitchLfoWaveStart;
-    track.pitchLfoWaveDir = 1;
+    track.pitchLfo.nextTick = static_cast<int32_t>(first);
+    track.pitchLfo.stepCount = 0;
+    track.pitchLfo.value = 0;
+    track.pitchLfo.shape.pos = track.pitchLfo.shape.start;
+    track.pitchLfo.shape.dir = 1;
 }
 
 void stepPitchLfo(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
-    if (track.pitchLfoMode == 0 || (track.effectFlags & 0x80) == 0) return;
+    if (track.pitchLfo.mode == 0 || (track.effectFlags & 0x80) == 0) return;
     if (steppedMode(track)) {
         stepStages(c, i, track);
     } else {
@@ -317,6 +317,6 @@ void switchOffPitchLfo(Conversion& c, int32_t i) {
         sendModulationWheel(c, i, 0);
         return;
     }
-    track.pitchLfoOffset = 0;
+    track.pitchLfo.value = 0;
     sendBend(c, i);
 }

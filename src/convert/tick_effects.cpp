@@ -20,8 +20,8 @@ void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
 }
 
 bool anyCtrlLfoOn(const TrackWork& track) {
-    const auto& mode = track.ctrlLfoMode;
-    return (mode[0] | mode[1] | mode[2] | mode[3]) != 0;
+    const auto& lfo = track.ctrlLfo;
+    return (lfo[0].mode | lfo[1].mode | lfo[2].mode | lfo[3].mode) != 0;
 }
 
 void countTick(TrackWork& track) {
@@ -40,7 +40,7 @@ void countTick(TrackWork& track) {
 int tickEffects(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     int steps = 0;
-    if (track.pitchLfoMode != 0 && (track.effectFlags & 0x80) != 0) {
+    if (track.pitchLfo.mode != 0 && (track.effectFlags & 0x80) != 0) {
         stepPitchLfo(c, i);
         ++steps;
     }
@@ -61,7 +61,7 @@ int tickEffects(Conversion& c, int32_t i) {
         ControllerSums sums;
         clearControllerSums(sums);
         for (int block = 0; block < 4; ++block) {
-            if (track.ctrlLfoMode[static_cast<size_t>(block)] == 0) continue;
+            if (track.ctrlLfo[static_cast<size_t>(block)].mode == 0) continue;
             stepCtrlLfo(c, i, block, sums);
             ++steps;
         }

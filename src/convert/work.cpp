@@ -4,23 +4,6 @@
 
 void initTrackWork(const TrackInfo& info, const TrackExtra& /*extra*/, TrackWork& work) {
     work = TrackWork{};
-    for (int b = 0; b < 4; ++b) {
-        work.ctrlLfoDepth[b].fill(-128);
-        work.ctrlLfoDepthPeriod[b] = 1;
-        work.ctrlLfoOptions[b] = 0x80;
-        work.ctrlLfoTarget[b] = -1;
-        work.ctrlLfoDepthMode[b] = 1;
-        work.ctrlLfoSpeedNow[b] = 6;
-        work.ctrlLfoFlags[b] = 0x80;
-        work.ctrlLfoResetValue[b] = 0x7F;
-        work.ctrlLfoOrigin[b] = 0x7F;
-        work.ctrlLfoController[b] = 11;
-        work.ctrlLfoWaveStart[b] = kNoPosition;
-        work.ctrlLfoWavePos[b] = kNoPosition;
-        work.ctrlLfoWaveEnd[b] = kNoPosition;
-        work.ctrlLfoDepthIndex[b] = -1;
-        work.ctrlLfoNotePeriod[b] = 1;
-    }
     work.slotKey.fill(0xFF);
     work.slotVelocity.fill(0xFF);
     work.slotGate.fill(-1);

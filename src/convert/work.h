@@ -7,14 +7,12 @@
 #include <cstdint>
 
 #include "convert/event_writer.h"
+#include "convert/modulation.h"
 #include "zmd/zbuf.h"
 
 struct TrackInfo;
 struct ZmdHeader;
 struct TrackExtra;
-
-// Wave pointers point into the loaded image (the samples stay there).
-using WavePtr = ZPos;
 
 struct KeySplitEntry {
     int16_t lowKey = -1;
@@ -34,38 +32,8 @@ inline constexpr int16_t kTrackHaltedMask = 0x0F;
 inline bool isServiced(int16_t playState) { return (playState & kTrackHaltedMask) == 0; }
 
 struct TrackWork {
-    // Controller LFO blocks (four LFOs, each driving one controller).
-    std::array<int16_t, 4> ctrlLfoWave{};
-    std::array<int8_t, 4> ctrlLfoDepthDelta{};
-    std::array<int32_t, 4> ctrlLfoDepthAccum{};
-    std::array<std::array<int8_t, 8>, 4> ctrlLfoDepth{};
-    std::array<int16_t, 4> ctrlLfoDepthPeriod{};
-    std::array<uint8_t, 4> ctrlLfoOptions{};
-    std::array<int8_t, 4> ctrlLfoTarget{};
-    std::array<uint8_t, 4> ctrlLfoDepthMode{};
-    std::array<std::array<int16_t, 9>, 4> ctrlLfoDelay{};
-    std::array<int16_t, 4> ctrlLfoKeyDelay{};
-    std::array<int32_t, 4> ctrlLfoNextTick{};
-    std::array<int16_t, 4> ctrlLfoSpeedNow{};
-    std::array<int16_t, 4> ctrlLfoStepCount{};
-    std::array<int32_t, 4> ctrlLfoValue{};
-    std::array<uint8_t, 4> ctrlLfoMode{};
-    std::array<uint8_t, 4> ctrlLfoSavedMode{};
-    std::array<uint8_t, 4> ctrlLfoFlags{};
-    std::array<uint8_t, 4> ctrlLfoResetValue{};
-    std::array<uint8_t, 4> ctrlLfoOrigin{};
-    std::array<uint8_t, 4> ctrlLfoController{};
-    std::array<int32_t, 4> ctrlLfoIncrement{};
-    std::array<WavePtr, 4> ctrlLfoWaveStart{};
-    std::array<WavePtr, 4> ctrlLfoWavePos{};
-    std::array<WavePtr, 4> ctrlLfoWaveEnd{};
-    std::array<uint8_t, 4> ctrlLfoWaveLoop{};
-    std::array<int8_t, 4> ctrlLfoWaveDir{};
-    std::array<int8_t, 4> ctrlLfoDepthIndex{};
-    std::array<int16_t, 4> ctrlLfoDepthDeltaCount{};
-    std::array<int16_t, 4> ctrlLfoDepthDeltaDone{};
-    std::array<int16_t, 4> ctrlLfoNoteCount{};
-    std::array<int16_t, 4> ctrlLfoNotePeriod{};
+    // The four controller modulations.
+    std::array<ControllerModulation, 4> ctrlLfo{};
 
     // Note slots.
     std::array<uint8_t, 16> slotKey{};
@@ -83,28 +51,9 @@ struct TrackWork {
     ZPos dataStart = kNoPosition;
     ZPos cmdPtr = kNoPosition;
 
-    // Software pitch LFO, pitch bend, portamento and auto-bend.
-    std::array<int16_t, 8> pitchLfoDepth{};
-    int16_t pitchLfoWave = 2;
-    std::array<int16_t, 9> pitchLfoDelay{};
-    int16_t pitchLfoKeyDelay = 0;
-    int8_t pitchLfoMode = 0;
-    uint8_t pitchLfoSavedMode = 0;
-    uint8_t pitchLfoFlags = 0;
-    int8_t pitchLfoTarget = -1;
-    uint8_t pitchLfoDepthMode = 1;
+    // Software pitch modulation, pitch bend, portamento and auto-bend.
+    PitchModulation pitchLfo;
     int16_t lastBend = -1;
-    int32_t pitchLfoNextTick = 0;
-    int16_t pitchLfoSpeedNow = 6;
-    int16_t pitchLfoStepCount = 0;
-    int32_t pitchLfoOffset = 0;
-    int32_t pitchLfoIncrement = 0;
-    WavePtr pitchLfoWaveStart = kNoPosition;
-    WavePtr pitchLfoWavePos = kNoPosition;
-    WavePtr pitchLfoWaveEnd = kNoPosition;
-    uint8_t pitchLfoWaveLoop = 0;
-    int8_t pitchLfoWaveDir = 0;
-    int8_t pitchLfoDepthIndex = -1;
     int16_t bendBase = 0;
     int16_t legatoBend = 0;
     int16_t portaDelay = 0;

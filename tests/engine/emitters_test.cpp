@@ -62,8 +62,8 @@ TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
         track.out.runningStatus = 0;
         track.slideOffset = row.slideOffset;
         track.legatoBend = row.legatoBend;
-        track.pitchLfoOffset = row.lfoOffset;
-        track.pitchLfoTarget = row.lfoTarget;
+        track.pitchLfo.value = row.lfoOffset;
+        track.pitchLfo.target = row.lfoTarget;
         putPitchBend(events(buffer, position, track), bends, track, 7, row.base);
         EXPECT_EQ(track.bendBase, row.base);
         EXPECT_EQ(track.lastBend, row.lastBend) << "row " << index;

@@ -412,21 +412,26 @@ TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
     Conversion c;
     c.tracks.assign(2, TrackWork{});
     TrackWork& track = c.tracks[1];
-    track.pitchLfoMode = 1;
-    track.pitchLfoDepthMode = 3;
-    track.ctrlLfoMode = {0xFF, 1, 1, 0};
-    track.ctrlLfoDepthMode = {1, 1, 3, 3};
-    track.ctrlLfoDepthIndex = {-1, -1, -1, -1};
+    track.pitchLfo.mode = 1;
+    track.pitchLfo.depthMode = 3;
+    const uint8_t modes[4] = {0xFF, 1, 1, 0};
+    const uint8_t depthModes[4] = {1, 1, 3, 3};
+    for (size_t b = 0; b < 4; ++b) {
+        track.ctrlLfo[b].mode = modes[b];
+        track.ctrlLfo[b].depthMode = depthModes[b];
+        track.ctrlLfo[b].depthIndex = -1;
+    }
     spreadLfoStages(c, 1, 100, 4);
-    EXPECT_EQ(track.pitchLfoDepthIndex, 0);
-    EXPECT_EQ(track.ctrlLfoDepthIndex, (std::array<int8_t, 4>{1, 0, 1, -1}));
-    EXPECT_EQ(track.ctrlLfoDelay[0], (std::array<int16_t, 9>{4, 17, 30, 43, 56, 69, 82, 95, 0}));
-    EXPECT_EQ(track.ctrlLfoDelay[1], (std::array<int16_t, 9>{}));
+    EXPECT_EQ(track.pitchLfo.depthIndex, 0);
+    const int8_t stages[4] = {1, 0, 1, -1};
+    for (size_t b = 0; b < 4; ++b) EXPECT_EQ(track.ctrlLfo[b].depthIndex, stages[b]) << "block " << b;
+    EXPECT_EQ(track.ctrlLfo[0].delay, (std::array<int16_t, 9>{4, 17, 30, 43, 56, 69, 82, 95, 0}));
+    EXPECT_EQ(track.ctrlLfo[1].delay, (std::array<int16_t, 9>{}));
 
-    track.pitchLfoMode = -1;
+    track.pitchLfo.mode = -1;
     spreadLfoStages(c, 1, 96, 0);
-    EXPECT_EQ(track.pitchLfoDepthIndex, 1);
-    EXPECT_EQ(track.pitchLfoDelay, (std::array<int16_t, 9>{0, 12, 24, 36, 48, 60, 72, 84, 0}));
+    EXPECT_EQ(track.pitchLfo.depthIndex, 1);
+    EXPECT_EQ(track.pitchLfo.delay, (std::array<int16_t, 9>{0, 12, 24, 36, 48, 60, 72, 84, 0}));
 }
 
 }  // namespace

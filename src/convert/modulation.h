@@ -1,0 +1,88 @@
+// The modulation core that the pitch modulation and the four controller
+// modulations of a track share: the walk along a wave-memory shape, the
+// stage points after the note-on and the stepping state of the waveform.
+// What differs between them (the depths' width, the mode byte, the
+// controller block's depth change and origin) lives in their own records.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "convert/shapes.h"
+#include "zmd/wave.h"
+#include "zmd/zbuf.h"
+
+// Wave pointers point into the loaded image (the samples stay there).
+using WavePtr = ZPos;
+
+// The walk along a wave-memory shape: its samples lie in [start, end).
+struct WaveWalker {
+    WavePtr start = kNoPosition;
+    WavePtr pos = kNoPosition;
+    WavePtr end = kNoPosition;
+    uint8_t loop = 0;  // 0 one-shot, 1 repeat, 2 back and forth
+    int8_t dir = 0;    // direction of the back-and-forth walk
+};
+
+struct ModulationCore {
+    int16_t wave = 0;                  // waveform number (see shapes)
+    std::array<int16_t, 9> delay{};    // stage points: ticks after the note-on
+    int16_t keyDelay = 0;
+    uint8_t savedMode = 0;
+    uint8_t flags = 0;
+    int8_t target = -1;                // negative: the stepped kind
+    uint8_t depthMode = 1;
+    int32_t nextTick = 0;              // tick of the next waveform step
+    int16_t speedNow = 6;
+    int16_t stepCount = 0;
+    int32_t value = 0;                 // the waveform's output, 16.16
+    int32_t increment = 0;             // its change per step, 16.16
+    WaveWalker shape;
+    int8_t depthIndex = -1;            // the next stage
+};
+
+// The software pitch modulation, sent as pitch bends or as stepped
+// modulation-wheel values.
+struct PitchModulation : ModulationCore {
+    PitchModulation() { wave = shapes::kTriangle; }
+    int8_t mode = 0;  // 0 off, 1 on, -1 stages spread over the note
+    std::array<int16_t, 8> depth{};
+};
+
+// One of the four controller modulations: a waveform or stepped values
+// around an origin, driving one controller.
+struct ControllerModulation : ModulationCore {
+    ControllerModulation() {
+        wave = shapes::kSawtooth;
+        flags = 0x80;  // restart at every note
+        depth.fill(-128);  // no depth: the block never acts
+    }
+    uint8_t mode = 0;  // 0 off, 1 on, 0xFF stages spread over the note
+    std::array<int8_t, 8> depth{};
+    int8_t depthDelta = 0;
+    int32_t depthAccum = 0;
+    int16_t depthPeriod = 1;
+    uint8_t options = 0x80;
+    uint8_t resetValue = 0x7F;
+    uint8_t origin = 0x7F;
+    uint8_t controller = 11;  // expression
+    int16_t depthDeltaCount = 0;
+    int16_t depthDeltaDone = 0;
+    int16_t noteCount = 0;
+    int16_t notePeriod = 1;
+};
+
+// True when the shape has samples to walk.
+inline bool hasSamples(const WaveWalker& shape) {
+    return shape.start != kNoPosition && shape.end > shape.start;
+}
+// A sample of the shape; a position outside its data gives 0.
+int16_t shapeSample(const Zbuf& zbuf, const WaveWalker& shape, WavePtr position);
+// Moves the position by the loop type; true when a new sample was reached,
+// false when the position stays (one-shot end, a turn, another loop type).
+bool moveShape(WaveWalker& shape);
+// The entry's sample pointers and loop type, the walk at its start.
+void selectShape(WaveWalker& shape, const WaveMemory& waves, int32_t number);
+// A start of the waveform: the first step comes delay ticks after the
+// note-on, which may lie before this tick when the start happens inside a
+// sounding note; the count and the walk begin again.
+void scheduleFirstStep(ModulationCore& core, int32_t currentTick, int16_t ticksSinceNoteOn);
