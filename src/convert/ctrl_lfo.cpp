@@ -77,62 +77,6 @@ void sendBlockController(Conversion& c, int32_t i, size_t b, int64_t value) {
     putControl(eventsOf(c, i), c.currentTick, track.ctrlLfo[b].controller, clampDataByte(value));
 }
 
-// The shape's samples lie in [ctrlLfoWaveStart, ctrlLfoWaveEnd).
-bool waveHasSamples(const TrackWork& track, size_t b) {
-    return track.ctrlLfo[b].shape.start != kNoPosition &&
-           track.ctrlLfo[b].shape.end > track.ctrlLfo[b].shape.start;
-}
-
-// A sample of the shape; a position outside its data gives 0.
-int16_t waveSample(const Conversion& c, const TrackWork& track, size_t b, WavePtr position) {
-    if (!waveHasSamples(track, b) || position < track.ctrlLfo[b].shape.start ||
-        position + kSampleBytes > track.ctrlLfo[b].shape.end)
-        return 0;
-    return static_cast<int16_t>(readU16(c.zbuf, position));
-}
-
-// Moves the shape's position by its loop type; true when a new sample was
-// reached, false when the position stays (one-shot end, a turn, another
-// loop type).
-bool moveWavePosition(TrackWork& track, size_t b) {
-    if (!waveHasSamples(track, b)) return false;
-    WavePtr& p = track.ctrlLfo[b].shape.pos;
-    WavePtr start = track.ctrlLfo[b].shape.start;
-    WavePtr end = track.ctrlLfo[b].shape.end;
-    WavePtr last = end - kSampleBytes;
-    int8_t& direction = track.ctrlLfo[b].shape.dir;
-    switch (track.ctrlLfo[b].shape.loop) {
-        case 0:
-            p += kSampleBytes;
-            if (p >= end) {
-                p = last;
-                return false;
-            }
-            return true;
-        case 1:
-            p += kSampleBytes;
-            if (p >= end) p = start;
-            return true;
-        case 2:
-            if (direction >= 0) {
-                if (p >= last) {
-                    direction = -1;
-                    return false;
-                }
-                p += kSampleBytes;
-                return true;
-            }
-            if (p <= start) {
-                direction = 1;
-                return false;
-            }
-            p -= kSampleBytes;
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The value the first step of the built-in shapes starts from: 0 for a
 // positive depth, the depth's size for a negative one.
 int32_t shapeStartValue(int8_t depth) {
@@ -146,7 +90,7 @@ int64_t startIncrement(const Conversion& c, const TrackWork& track, size_t b) {
     if (wave > kRandom && wave < kFirstWaveMemory) return 0;
     int64_t x = depth;
     if (wave >= kFirstWaveMemory) {
-        x = waveSample(c, track, b, track.ctrlLfo[b].shape.start);
+        x = shapeSample(c.zbuf, track.ctrlLfo[b].shape, track.ctrlLfo[b].shape.start);
         if (versionThreeScaling(c)) x *= depth;
     }
     if (wave == kRandom) x *= drawRandom(c.random) % 128;
@@ -230,8 +174,8 @@ void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
     }
     if (wave < kFirstWaveMemory || n < speed) return;
     track.ctrlLfo[b].stepCount = 0;
-    if (moveWavePosition(track, b)) {
-        int16_t sample = waveSample(c, track, b, track.ctrlLfo[b].shape.pos);
+    if (moveShape(track.ctrlLfo[b].shape)) {
+        int16_t sample = shapeSample(c.zbuf, track.ctrlLfo[b].shape, track.ctrlLfo[b].shape.pos);
         increment = clampToInt32(walkedSampleIncrement(c, track, b, sample));
     }
 }
@@ -308,15 +252,8 @@ void startCtrlLfoWave(Conversion& c, int32_t i, int block) {
     // The origin counts as signed here as in every step.
     int32_t start = static_cast<int8_t>(track.ctrlLfo[b].origin) + (depth < 0 ? depth : 0);
     sendBlockController(c, i, b, start);
-    // The first step comes delay ticks after the note-on, which may lie
-    // before this tick when the restart happens inside a sounding note.
-    int64_t first = int64_t{c.currentTick} + static_cast<uint16_t>(track.ctrlLfo[b].delay[0]) -
-                    track.ticksSinceNoteOn;
-    track.ctrlLfo[b].nextTick = clampToInt32(first);
-    track.ctrlLfo[b].stepCount = 0;
+    scheduleFirstStep(track.ctrlLfo[b], c.currentTick, track.ticksSinceNoteOn);
     track.ctrlLfo[b].value = track.ctrlLfo[b].resetValue * kOneUnit;
-    track.ctrlLfo[b].shape.pos = track.ctrlLfo[b].shape.start;
-    track.ctrlLfo[b].shape.dir = 1;
     track.ctrlLfo[b].depthDeltaDone = 0;
     track.ctrlLfo[b].noteCount = 0;
     track.ctrlLfo[b].depthAccum = 0;
@@ -407,11 +344,6 @@ void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
     // A waveform makes a stepped block run its waveform.
     if (steppedStyle(track, b)) track.ctrlLfo[b].target = 0;
     track.ctrlLfo[b].stepCount = 0;
-    WavePtr start = waveData(c.waves, number);
-    track.ctrlLfo[b].shape.start = start;
-    track.ctrlLfo[b].shape.pos = start;
-    track.ctrlLfo[b].shape.end =
-        start == kNoPosition ? kNoPosition : start + 2 * int64_t{waveSampleCount(c.waves, number)};
-    track.ctrlLfo[b].shape.loop = waveLoopType(c.waves, number);
+    selectShape(track.ctrlLfo[b].shape, c.waves, number);
     track.ctrlLfo[b].depthDeltaCount = 0;
 }

@@ -63,10 +63,7 @@ void cmdPitchLfoWave(Conversion& c, int32_t i) {
     track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
     if (track.pitchLfo.target == -1) track.pitchLfo.target = 1;
     track.pitchLfo.stepCount = 0;
-    track.pitchLfo.shape.start = waveData(c.waves, number);
-    track.pitchLfo.shape.pos = track.pitchLfo.shape.start;
-    track.pitchLfo.shape.end = track.pitchLfo.shape.start + 2 * int64_t{waveSampleCount(c.waves, number)};
-    track.pitchLfo.shape.loop = waveLoopType(c.waves, number);
+    selectShape(track.pitchLfo.shape, c.waves, number);
 }
 
 // The controller LFO commands name their block by its number doubled; a

@@ -46,24 +46,6 @@ void sendBend(Conversion& c, int32_t i) {
     putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
 }
 
-// The shape's samples lie in [pitchLfoWaveStart, pitchLfoWaveEnd); a shape
-// without samples (or a number without an entry) has none to walk.
-bool waveHasSamples(const TrackWork& track) {
-    return track.pitchLfo.shape.start != kNoPosition &&
-           track.pitchLfo.shape.end > track.pitchLfo.shape.start;
-}
-
-bool insideWave(const TrackWork& track, WavePtr position) {
-    return waveHasSamples(track) && position >= track.pitchLfo.shape.start &&
-           position + kSampleBytes <= track.pitchLfo.shape.end;
-}
-
-// A sample of the shape; a position outside its data gives 0.
-int16_t waveSample(const Conversion& c, const TrackWork& track, WavePtr position) {
-    if (!insideWave(track, position)) return 0;
-    return static_cast<int16_t>(readU16(c.zbuf, position));
-}
-
 // A fresh random factor r - 8192 with r taken modulo 16383.
 int32_t randomFactor(const Conversion& c) {
     return drawRandom(c.random) % 16383 - 8192;
@@ -97,7 +79,7 @@ int64_t startIncrement(const Conversion& c, const TrackWork& track) {
     if (wave > kRandom && wave < kFirstWaveMemory) return 0;
     int64_t x = depth;
     if (wave >= kFirstWaveMemory) {
-        x = waveSample(c, track, track.pitchLfo.shape.start);
+        x = shapeSample(c.zbuf, track.pitchLfo.shape, track.pitchLfo.shape.start);
         if (versionThreeScaling(c)) x *= depth;
     }
     if (wave == kRandom) x *= randomFactor(c);
@@ -108,45 +90,6 @@ int64_t startIncrement(const Conversion& c, const TrackWork& track) {
     if (wave >= kRandom && versionThreeScaling(c)) increment /= 256;
     if (wave == kRandom) return std::clamp(increment, kRandomLow, kRandomHigh);
     return increment;
-}
-
-// Moves the shape's position by its loop type; true when a new sample was
-// reached, false when the position stays (one-shot end, a turn, another
-// loop type).
-bool moveWavePosition(TrackWork& track) {
-    if (!waveHasSamples(track)) return false;
-    WavePtr& p = track.pitchLfo.shape.pos;
-    WavePtr last = track.pitchLfo.shape.end - kSampleBytes;
-    switch (track.pitchLfo.shape.loop) {
-        case 0:
-            p += kSampleBytes;
-            if (p >= track.pitchLfo.shape.end) {
-                p = last;
-                return false;
-            }
-            return true;
-        case 1:
-            p += kSampleBytes;
-            if (p >= track.pitchLfo.shape.end) p = track.pitchLfo.shape.start;
-            return true;
-        case 2:
-            if (track.pitchLfo.shape.dir >= 0) {
-                if (p >= last) {
-                    track.pitchLfo.shape.dir = -1;
-                    return false;
-                }
-                p += kSampleBytes;
-                return true;
-            }
-            if (p <= track.pitchLfo.shape.start) {
-                track.pitchLfo.shape.dir = 1;
-                return false;
-            }
-            p -= kSampleBytes;
-            return true;
-        default:
-            return false;
-    }
 }
 
 // The end of a phase: what each shape does once it has counted its steps.
@@ -184,8 +127,8 @@ void endOfPhase(Conversion& c, TrackWork& track) {
     }
     if (wave < kFirstWaveMemory || n < speed) return;
     track.pitchLfo.stepCount = 0;
-    if (moveWavePosition(track)) {
-        int16_t sample = waveSample(c, track, track.pitchLfo.shape.pos);
+    if (moveShape(track.pitchLfo.shape)) {
+        int16_t sample = shapeSample(c.zbuf, track.pitchLfo.shape, track.pitchLfo.shape.pos);
         track.pitchLfo.increment = walkedSampleIncrement(c, sample, track.pitchLfo.depth[0]);
     }
 }
@@ -290,15 +233,8 @@ void startPitchLfoWave(Conversion& c, int32_t i) {
         sendBend(c, i);
     }
     track.pitchLfo.increment = clampToInt32(startIncrement(c, track));
-    // The first step comes delay ticks after the note-on, which may lie
-    // before this tick when the restart happens inside a sounding note.
-    int64_t first = int64_t{c.currentTick} + static_cast<uint16_t>(track.pitchLfo.delay[0]) -
-                    track.ticksSinceNoteOn;
-    track.pitchLfo.nextTick = static_cast<int32_t>(first);
-    track.pitchLfo.stepCount = 0;
+    scheduleFirstStep(track.pitchLfo, c.currentTick, track.ticksSinceNoteOn);
     track.pitchLfo.value = 0;
-    track.pitchLfo.shape.pos = track.pitchLfo.shape.start;
-    track.pitchLfo.shape.dir = 1;
 }
 
 void stepPitchLfo(Conversion& c, int32_t i) {
