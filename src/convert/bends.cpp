@@ -12,9 +12,9 @@ void setBendBase(Conversion& c, int32_t i, int16_t base) {
     TrackWork& track = c.tracks[index];
     track.bendBase = base;
     track.pitchLfo.value = 0;
-    track.slideOffset = 0;
+    track.glide.slideOffset = 0;
     putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
-    track.autoBendFlags = 0;
+    track.glide.autoBendFlags = 0;
 }
 
 }  // namespace
@@ -23,12 +23,12 @@ void readPortamentoNote(Conversion& c, int32_t i, int32_t mode) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     uint8_t k1 = nextByte(c, track);
     uint8_t k2 = nextByte(c, track);
-    track.portaDelay = (k1 & 0x80) != 0 ? static_cast<int16_t>(nextLength(c, track)) : 0;
+    track.glide.portaDelay = (k1 & 0x80) != 0 ? static_cast<int16_t>(nextLength(c, track)) : 0;
     if ((k2 & 0x80) != 0) {
-        track.portaTicks = static_cast<int16_t>(nextLength(c, track));
-        track.portaTimeMemory = track.portaTicks;
+        track.glide.portaTicks = static_cast<int16_t>(nextLength(c, track));
+        track.glide.portaTimeMemory = track.glide.portaTicks;
     } else {
-        track.portaTicks = track.portaTimeMemory;
+        track.glide.portaTicks = track.glide.portaTimeMemory;
     }
     uint16_t step = nextLength(c, track);
     uint16_t gate = nextLength(c, track);
@@ -40,9 +40,9 @@ void readPortamentoNote(Conversion& c, int32_t i, int32_t mode) {
 void cmdAutoBendSwitch(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     uint8_t on = nextByte(c, track);
-    track.autoBendFlags = on != 0 ? 1 : 0;
+    track.glide.autoBendFlags = on != 0 ? 1 : 0;
     if (on == 0) {
-        track.slideOffset = 0;
+        track.glide.slideOffset = 0;
         track.bendBase = 0;
     }
 }

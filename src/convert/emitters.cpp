@@ -11,7 +11,7 @@ void putPitchBend(const TrackEvents& out, BendCache& cache, TrackWork& track, in
     track.bendBase = base;
     int32_t lfoPart = track.pitchLfo.value >> 16;
     if (track.pitchLfo.target == 0) lfoPart = lfoPart * 683 / 64;
-    int32_t sum = base + (track.slideOffset >> 16) + track.legatoBend + lfoPart;
+    int32_t sum = base + (track.glide.slideOffset >> 16) + track.legatoBend + lfoPart;
     track.lastBend = static_cast<int16_t>(sum);
     sum = std::clamp(sum, -8192, 8191);
     int16_t& cached = cache.value[static_cast<size_t>(channelIndex(track.channelId))];

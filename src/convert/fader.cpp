@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr uint16_t kFullLevel = 0x8000;
 constexpr int16_t kChordMemberGate = -2;
-constexpr int16_t kPlayEnded = 0x81;
 
 // The device words that do not name a device.
 constexpr int16_t kThisOrAllTracks = 0x7FFE;
@@ -33,24 +31,24 @@ int16_t versionSpeed(const Conversion& c, int16_t speed) {
 // notes stay.
 void endTrackAtSilence(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
-    for (size_t slot = 0; slot < track.slotGate.size(); ++slot) {
-        int16_t& gate = track.slotGate[slot];
-        if ((track.slotKey[slot] & 0x80) == 0 && (gate > 0 || gate == kChordMemberGate)) gate = 0;
+    for (size_t slot = 0; slot < track.slots.gate.size(); ++slot) {
+        int16_t& gate = track.slots.gate[slot];
+        if ((track.slots.key[slot] & 0x80) == 0 && (gate > 0 || gate == kChordMemberGate)) gate = 0;
     }
     expireGates(c, i);
-    track.playState = kPlayEnded;
+    track.playState = kTrackEnded;
 }
 
 }  // namespace
 
 void applyFader(Conversion& c, int32_t i, const FaderSettings& settings, uint8_t flags) {
     TrackWork& track = workOf(c, i);
-    if ((flags & 0x01) != 0) track.fadeSpeed = versionSpeed(c, settings.speed);
-    if ((flags & 0x02) != 0) track.fadeLevel = static_cast<uint16_t>(settings.levelByte << 8);
-    if ((flags & 0x04) != 0) track.fadeTarget = settings.target;
+    if ((flags & 0x01) != 0) track.fader.speed = versionSpeed(c, settings.speed);
+    if ((flags & 0x02) != 0) track.fader.level = static_cast<uint16_t>(settings.levelByte << 8);
+    if ((flags & 0x04) != 0) track.fader.target = settings.target;
     // A target above the current level turns the fade into a fade-in.
-    if (track.fadeTarget > (track.fadeLevel >> 8) && track.fadeSpeed > 0)
-        track.fadeSpeed = static_cast<int16_t>(-track.fadeSpeed);
+    if (track.fader.target > (track.fader.level >> 8) && track.fader.speed > 0)
+        track.fader.speed = static_cast<int16_t>(-track.fader.speed);
 }
 
 // The port setting is compared unsigned with the device word taken as
@@ -70,14 +68,6 @@ bool faderAddresses(const Conversion& c, int32_t self, int16_t device, uint16_t 
 // level; the volume is sent again with the new level in every step.
 void faderStep(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
-    track.fadeLevel = static_cast<uint16_t>(track.fadeLevel - track.fadeSpeed / 256);
-    if (track.fadeSpeed > 0 && track.fadeLevel > kFullLevel) {
-        track.fadeLevel = 0;
-        track.fadeSpeed = 0;
-        if (track.fadeTarget == 0) endTrackAtSilence(c, i);
-    } else if (track.fadeSpeed < 0 && track.fadeLevel > kFullLevel) {
-        track.fadeLevel = kFullLevel;
-        track.fadeSpeed = 0;
-    }
+    if (stepFade(track.fader) == FadeStep::silent) endTrackAtSilence(c, i);
     setVolume(c, i, track.volume);
 }

@@ -8,11 +8,11 @@ void endOfData(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     if (track.waitTicks > 0) return;
     for (size_t slot = 0; slot < 16; ++slot) {
-        if ((track.slotKey[slot] & 0x80) != 0) continue;
-        if (track.slotGate[slot] > track.waitTicks) {
-            track.waitTicks = track.slotGate[slot];
-        } else if (track.slotGate[slot] == -2) {
-            track.slotGate[slot] = 1;
+        if ((track.slots.key[slot] & 0x80) != 0) continue;
+        if (track.slots.gate[slot] > track.waitTicks) {
+            track.waitTicks = track.slots.gate[slot];
+        } else if (track.slots.gate[slot] == -2) {
+            track.slots.gate[slot] = 1;
         }
     }
     if (track.waitTicks <= 0) track.playState = kTrackEnded;

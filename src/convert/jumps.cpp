@@ -76,9 +76,9 @@ void writeLoopEndMarker(Conversion& c, int32_t i) {
 }
 
 void startSongFadeOut(SongWork& song, int32_t speed) {
-    song.songFadeSpeed = static_cast<int16_t>(speed * 256);
-    song.songFadeLevel = 0x8000;
-    song.songFadeTarget = 0;
+    song.fade.speed = static_cast<int16_t>(speed * 256);
+    song.fade.level = 0x8000;
+    song.fade.target = 0;
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ void setVolume(Conversion& c, int32_t i, uint8_t value) {
     TrackWork& track = trackOf(c, i);
     uint8_t level = levelOf(value);
     track.volume = level;
-    uint32_t scaled = (static_cast<uint32_t>(level) * track.fadeLevel) >> 15;
-    scaled = (scaled * c.song.songFadeLevel) >> 15;
+    uint32_t scaled = (static_cast<uint32_t>(level) * track.fader.level) >> 15;
+    scaled = (scaled * c.song.fade.level) >> 15;
     control(c, i, 7, static_cast<uint8_t>(scaled & 0x7F));
 }
 

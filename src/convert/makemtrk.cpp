@@ -168,18 +168,9 @@ int32_t writeInitCodes(EncoderState& encoder, TrackedBlock& buffer, int32_t posi
 }
 
 void songFadeTick(Conversion& c) {
-    SongWork& song = c.song;
-    if (song.songFadeSpeed == 0) return;
-    song.songFadeLevel = static_cast<uint16_t>(song.songFadeLevel - song.songFadeSpeed / 256);
-    if (song.songFadeSpeed > 0 && song.songFadeLevel > 0x8000) {
-        song.songFadeLevel = 0;
-        song.songFadeSpeed = 0;
-        if (song.songFadeTarget == 0) {
-            for (int32_t i = 1; i <= c.trackCount; ++i) c.tracks[static_cast<size_t>(i)].playState = kTrackEnded;
-        }
-    } else if (song.songFadeSpeed < 0 && song.songFadeLevel > 0x8000) {
-        song.songFadeLevel = 0x8000;
-        song.songFadeSpeed = 0;
+    if (c.song.fade.speed == 0) return;
+    if (stepFade(c.song.fade) == FadeStep::silent) {
+        for (int32_t i = 1; i <= c.trackCount; ++i) workOf(c, i).playState = kTrackEnded;
     }
 }
 

@@ -25,14 +25,14 @@ void readAutoBend(Conversion& c, int32_t i, Convert convert) {
     TrackWork& track = workOf(c, i);
     uint8_t flags = nextByte(c, track);
     if (flags == 0) {
-        track.autoBendFlags = 0;
+        track.glide.autoBendFlags = 0;
         return;
     }
     if ((flags & 0x80) != 0) track.bendBase = static_cast<int16_t>(convert(nextWord(c, track)));
-    if ((flags & 0x40) != 0) track.autoBendTarget = static_cast<uint16_t>(convert(nextWord(c, track)));
-    if ((flags & 0x20) != 0) track.autoBendDelay = static_cast<int16_t>(nextWord(c, track));
-    if ((flags & 0x10) != 0) track.autoBendTime = static_cast<int16_t>(nextWord(c, track));
-    track.autoBendFlags = 1;
+    if ((flags & 0x40) != 0) track.glide.autoBendTarget = static_cast<uint16_t>(convert(nextWord(c, track)));
+    if ((flags & 0x20) != 0) track.glide.autoBendDelay = static_cast<int16_t>(nextWord(c, track));
+    if ((flags & 0x10) != 0) track.glide.autoBendTime = static_cast<int16_t>(nextWord(c, track));
+    track.glide.autoBendFlags = 1;
 }
 
 // Values in 1/64 semitone become bend units at a range of 12 semitones; only

@@ -15,7 +15,7 @@ constexpr uint16_t kTieGate = 0x8000;
 constexpr uint16_t kHeldGate = 0xFFFF;
 constexpr int16_t kChordMemberGate = -2;
 
-bool isFree(const TrackWork& track, int slot) { return (track.slotKey[static_cast<size_t>(slot)] & 0x80) != 0; }
+bool isFree(const TrackWork& track, int slot) { return (track.slots.key[static_cast<size_t>(slot)] & 0x80) != 0; }
 
 void noteEvent(Conversion& c, int32_t i, uint8_t status, uint8_t key, uint8_t velocity) {
     writeChannelMessage(eventsOf(c, i), c.currentTick, status, key,
@@ -31,7 +31,7 @@ uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
 }
 
 bool keyMatches(const TrackWork& track, int slot, int32_t key) {
-    return static_cast<int8_t>(track.slotKey[static_cast<size_t>(slot)]) == key;
+    return static_cast<int8_t>(track.slots.key[static_cast<size_t>(slot)]) == key;
 }
 
 int firstSlot(auto predicate) {
@@ -45,20 +45,20 @@ int firstSlot(auto predicate) {
 void releaseSlot(Conversion& c, int32_t i, int slot) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     if (!(track.noKeyOff != 0 && c.keyOffSuppress != 0))
-        noteEvent(c, i, 0x90, track.slotKey[static_cast<size_t>(slot)], 0);
-    track.slotVelocity[static_cast<size_t>(slot)] |= 0x80;
+        noteEvent(c, i, 0x90, track.slots.key[static_cast<size_t>(slot)], 0);
+    track.slots.velocity[static_cast<size_t>(slot)] |= 0x80;
     track.soundingCount = static_cast<uint8_t>(track.soundingCount - 1);
 }
 
 // The length of an auto-bend over a note of step s; it is kept as a 16-bit count.
 int16_t autoBendLength(const TrackWork& track, int32_t step) {
-    if (track.autoBendTime > 0) return track.autoBendTime;
-    int64_t length = int64_t{step} - track.autoBendDelay;
-    if (track.autoBendTime == 0) {
+    if (track.glide.autoBendTime > 0) return track.glide.autoBendTime;
+    int64_t length = int64_t{step} - track.glide.autoBendDelay;
+    if (track.glide.autoBendTime == 0) {
         if (length == 0) length = step != 0 ? step : 1;
         return static_cast<int16_t>(length);
     }
-    int64_t shortened = length + track.autoBendTime;
+    int64_t shortened = length + track.glide.autoBendTime;
     return static_cast<int16_t>(shortened > 0 ? shortened : length);
 }
 
@@ -126,10 +126,10 @@ void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) 
         track.ctrlLfo[b].delay[0] = track.ctrlLfo[b].keyDelay;
         if ((track.ctrlLfo[b].flags & 0x80) != 0) track.ctrlLfo[b].flags |= 0x04;
     }
-    if (track.autoBendFlags != 0) track.autoBendFlags &= 0x7F;
+    if (track.glide.autoBendFlags != 0) track.glide.autoBendFlags &= 0x7F;
     if (track.bendBase != track.lastBend) {
-        if (track.portaActive == 0) {
-            track.slideOffset = 0;
+        if (track.glide.portaActive == 0) {
+            track.glide.slideOffset = 0;
             track.legatoBend = 0;
         }
         putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
@@ -182,17 +182,17 @@ void sendKeySplitProgram(Conversion& c, int32_t i, TrackWork& track, uint8_t key
 
 void closeNoteCommand(TrackWork& track, bool isNote, uint8_t key, int32_t step) {
     if (!isNote) {
-        track.autoBendFlags |= 0x80;
+        track.glide.autoBendFlags |= 0x80;
         track.lastKey = 1;
         return;
     }
-    if ((track.autoBendFlags & 0x01) != 0) {
-        track.autoBendTicks = autoBendLength(track, step);
-        track.slideStep = glideStep(track.autoBendTarget - track.bendBase, track.autoBendTicks);
-        track.slideOffset = 0;
+    if ((track.glide.autoBendFlags & 0x01) != 0) {
+        track.glide.autoBendTicks = autoBendLength(track, step);
+        track.glide.slideStep = glideStep(track.glide.autoBendTarget - track.bendBase, track.glide.autoBendTicks);
+        track.glide.slideOffset = 0;
     }
     track.lastKey = static_cast<uint8_t>(key + track.transpose);
-    track.portaMode = static_cast<int8_t>(track.portaMode & 0x7F);
+    track.glide.portaMode = static_cast<int8_t>(track.glide.portaMode & 0x7F);
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ int16_t bendTable(int32_t index) {
 
 int findTiedSlot(const TrackWork& track) {
     for (int slot = 0; slot < 16; ++slot) {
-        if (track.slotGate[static_cast<size_t>(slot)] == -32768) return slot;
+        if (track.slots.gate[static_cast<size_t>(slot)] == -32768) return slot;
     }
     return -1;
 }
@@ -214,22 +214,22 @@ void expireGates(Conversion& c, int32_t i) {
     bool chordReleased = false;
     for (int slot = 0; slot < 16; ++slot) {
         size_t s = static_cast<size_t>(slot);
-        if (track.slotGate[s] != 0 || isFree(track, slot)) continue;
+        if (track.slots.gate[s] != 0 || isFree(track, slot)) continue;
         releaseSlot(c, i, slot);
-        if (track.slotKey[s] == track.lastKey && !chordReleased) {
+        if (track.slots.key[s] == track.lastKey && !chordReleased) {
             for (int member = 0; member < 16; ++member) {
                 size_t m = static_cast<size_t>(member);
-                if (isFree(track, member) || track.slotGate[m] != kChordMemberGate) continue;
+                if (isFree(track, member) || track.slots.gate[m] != kChordMemberGate) continue;
                 releaseSlot(c, i, member);
-                track.slotKey[m] |= 0x80;
+                track.slots.key[m] |= 0x80;
                 chordReleased = true;
             }
         }
-        track.slotKey[s] |= 0x80;
+        track.slots.key[s] |= 0x80;
     }
     if (track.waitTicks == 0 &&
-        std::none_of(track.slotGate.begin(), track.slotGate.end(), [](int16_t g) { return g > 0; }))
-        track.autoBendFlags |= 0x80;
+        std::none_of(track.slots.gate.begin(), track.slots.gate.end(), [](int16_t g) { return g > 0; }))
+        track.glide.autoBendFlags |= 0x80;
 }
 
 void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gate,
@@ -246,19 +246,19 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
     if (isNote) {
         if (bendInTie && gate != kHeldGate) {
             slot = tied >= 0 ? tied : firstSlot([&](int s) {
-                return keyMatches(track, s, shifted) && track.slotGate[static_cast<size_t>(s)] < 0;
+                return keyMatches(track, s, shifted) && track.slots.gate[static_cast<size_t>(s)] < 0;
             });
         } else {
             slot = firstSlot([&](int s) { return keyMatches(track, s, shifted); });
         }
         continued = slot >= 0;
         if (!continued) {
-            if (track.soundingCount == 1 && track.slotGate[0] == -32768 && !bendInTie) {
-                track.slotGate[0] = 0;
+            if (track.soundingCount == 1 && track.slots.gate[0] == -32768 && !bendInTie) {
+                track.slots.gate[0] = 0;
                 expireGates(c, i);
                 slot = 0;
             } else if (bendInTie && gate == kHeldGate && tied >= 0) {
-                track.slotGate[static_cast<size_t>(tied)] = 0;
+                track.slots.gate[static_cast<size_t>(tied)] = 0;
                 expireGates(c, i);
                 slot = tied;
             } else {
@@ -283,8 +283,8 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
     uint8_t velocity = 0;
     if (isNote) {
         if (step == 0 && gate == kTieGate) gate = static_cast<uint16_t>(kChordMemberGate);
-        if (!continued) track.slotKey[s] = static_cast<uint8_t>(shifted);
-        track.slotGate[s] = static_cast<int16_t>(gate);
+        if (!continued) track.slots.key[s] = static_cast<uint8_t>(shifted);
+        track.slots.gate[s] = static_cast<int16_t>(gate);
         velocity = resolveVelocity(track, velocityByte);
     }
 
@@ -292,13 +292,13 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
     if (continued) {
         continueLfosAtTie(c, i, track, step, isNote);
         if (isNote && bendInTie) {
-            track.legatoBend = bendTable(shifted - track.slotKey[s] + 12);
-            track.slideOffset = 0;
+            track.legatoBend = bendTable(shifted - track.slots.key[s] + 12);
+            track.glide.slideOffset = 0;
             putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
         }
-        if (isNote && velocity != (track.slotVelocity[s] & 0x7F)) {
-            track.slotVelocity[s] = velocity;
-            noteEvent(c, i, 0xA0, track.slotKey[s], velocity);
+        if (isNote && velocity != (track.slots.velocity[s] & 0x7F)) {
+            track.slots.velocity[s] = velocity;
+            noteEvent(c, i, 0xA0, track.slots.key[s], velocity);
         }
     } else {
         if (isNote && track.soundingCount == 0) track.ticksSinceNoteOn = 0;
@@ -313,10 +313,10 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
             if ((track.trackFlags & 0x80) != 0) sendKeySplitProgram(c, i, track, key);
             // Only the auto-bend length uses the slurred step; without it the
             // scan ahead (linear in the held notes that follow) is skipped.
-            if (gate == kHeldGate && (track.autoBendFlags & 0x01) != 0)
+            if (gate == kHeldGate && (track.glide.autoBendFlags & 0x01) != 0)
                 effectiveStep = slurredStep(c, track, step);
-            track.slotVelocity[s] = velocity;
-            noteEvent(c, i, 0x90, track.slotKey[s], velocity);
+            track.slots.velocity[s] = velocity;
+            noteEvent(c, i, 0x90, track.slots.key[s], velocity);
             track.soundingCount = static_cast<uint8_t>(track.soundingCount + 1);
             track.ticksSinceNoteOn = 0;
         }
@@ -331,25 +331,25 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
     int tied = findTiedSlot(track);
     int32_t from = fromKey;
     if (mode == 2) {
-        int32_t o = track.slideOffset >> 16;
+        int32_t o = track.glide.slideOffset >> 16;
         o = o > 0 ? o + 1 : o - 1;
         from += o / 683;
     }
-    track.slideOffset = 0;
-    track.autoBendFlags = 0;
-    track.portaActive = track.portaTicks < 0 ? -1 : 1;
-    if (track.portaTicks == 0) track.portaTicks = static_cast<int16_t>(step - track.portaDelay);
+    track.glide.slideOffset = 0;
+    track.glide.autoBendFlags = 0;
+    track.glide.portaActive = track.glide.portaTicks < 0 ? -1 : 1;
+    if (track.glide.portaTicks == 0) track.glide.portaTicks = static_cast<int16_t>(step - track.glide.portaDelay);
     int32_t interval = std::clamp(toKey - (from & 0xFF) + 12, 0, 24);
-    track.slideStep = glideStep(bendTable(interval), track.portaTicks);
+    track.glide.slideStep = glideStep(bendTable(interval), track.glide.portaTicks);
     if (tied < 0) {
-        track.portaTieMode = static_cast<int8_t>(mode);
-    } else if (track.portaTieMode > 0) {
-        mode = track.portaTieMode;
+        track.glide.portaTieMode = static_cast<int8_t>(mode);
+    } else if (track.glide.portaTieMode > 0) {
+        mode = track.glide.portaTieMode;
     }
     if (mode > 0) {
         playNote(c, i, static_cast<uint8_t>(from), step, gate, velocityByte);
     } else {
-        track.slideOffset = -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
+        track.glide.slideOffset = -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
         putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
         playNote(c, i, toKey, step, gate, velocityByte);
     }
@@ -358,17 +358,17 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
 void notePath(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     uint8_t key = readU8(c.zbuf, track.cmdPtr++);
-    if (findTiedSlot(track) >= 0) track.portaTieMode = 0;
+    if (findTiedSlot(track) >= 0) track.glide.portaTieMode = 0;
     uint16_t step = 0;
     uint16_t gate = 0;
     track.cmdPtr += readStepLength(c.zbuf, track.cmdPtr, step);
     track.cmdPtr += readStepLength(c.zbuf, track.cmdPtr, gate);
     uint8_t velocityByte = 0x7F;
     if (key < 0x80) velocityByte = readU8(c.zbuf, track.cmdPtr++);
-    track.portaActive = 0;
-    if (track.portaMode > 0 && key < 0x80) {
-        track.portaDelay = track.portaDelaySetting;
-        track.portaTicks = track.portaTimeSetting;
+    track.glide.portaActive = 0;
+    if (track.glide.portaMode > 0 && key < 0x80) {
+        track.glide.portaDelay = track.glide.portaDelaySetting;
+        track.glide.portaTicks = track.glide.portaTimeSetting;
         portamentoNote(c, i, 2, step, gate, velocityByte, track.lastKey, key);
     } else {
         playNote(c, i, key, step, gate, velocityByte);
@@ -376,7 +376,7 @@ void notePath(Conversion& c, int32_t i) {
     if (key >= 0x80 && gate != kTieGate && gate != kHeldGate) {
         for (int slot = 0; slot < 16; ++slot) {
             size_t s = static_cast<size_t>(slot);
-            if (!isFree(track, slot) && track.slotGate[s] < 0) track.slotGate[s] = static_cast<int16_t>(gate);
+            if (!isFree(track, slot) && track.slots.gate[s] < 0) track.slots.gate[s] = static_cast<int16_t>(gate);
         }
     }
 }

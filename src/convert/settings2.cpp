@@ -54,16 +54,16 @@ void cmdPortamentoSettings(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     uint8_t mode = nextByte(c, track);
     if (mode <= 1) {
-        track.portaMode = static_cast<int8_t>(0x80 + mode);
+        track.glide.portaMode = static_cast<int8_t>(0x80 + mode);
         track.trackFlags = static_cast<uint8_t>(track.trackFlags | 0x10);
     } else if (mode == 2) {
-        track.portaMode = static_cast<int8_t>(track.portaMode | 0x80);
+        track.glide.portaMode = static_cast<int8_t>(track.glide.portaMode | 0x80);
     }
     uint8_t flags = nextByte(c, track);
-    if ((flags & 0x80) != 0) track.portaDelaySetting = static_cast<int16_t>(nextWord(c, track));
+    if ((flags & 0x80) != 0) track.glide.portaDelaySetting = static_cast<int16_t>(nextWord(c, track));
     if ((flags & 0x40) != 0) {
         uint16_t time = nextWord(c, track);
-        if (time != 0) track.portaTimeSetting = static_cast<int16_t>(time);
+        if (time != 0) track.glide.portaTimeSetting = static_cast<int16_t>(time);
     }
 }
 

@@ -54,9 +54,9 @@ void writeStreamExclusive(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     TrackEvents out = eventsOf(c, i);
     openEvent(out, c.currentTick, 0xF0);
-    out.position += putVarLen(out.chunk, out.position, track.streamLength + 1);
-    for (size_t b = 0; b < track.streamLength; ++b)
-        putByte(out.chunk, out.position++, track.streamBuffer[b]);
+    out.position += putVarLen(out.chunk, out.position, track.stream.length + 1);
+    for (size_t b = 0; b < track.stream.length; ++b)
+        putByte(out.chunk, out.position++, track.stream.buffer[b]);
     putByte(out.chunk, out.position++, 0xF7);
 }
 
@@ -72,36 +72,36 @@ void writeStreamExclusive(Conversion& c, int32_t i) {
 // - an exclusive that outgrows the 8-bit counter is dropped whole.
 void streamByte(Conversion& c, int32_t i, uint8_t byte) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    bool endsExclusive = track.streamStatus == 0xF0 && byte == 0xF7;
+    bool endsExclusive = track.stream.status == 0xF0 && byte == 0xF7;
     if ((byte & 0x80) != 0 && !endsExclusive) {
-        track.streamStatus = byte > 0xF0 ? 0 : byte;
-        track.streamLength = 0;
+        track.stream.status = byte > 0xF0 ? 0 : byte;
+        track.stream.length = 0;
         return;
     }
-    if (track.streamStatus == 0xF0) {
+    if (track.stream.status == 0xF0) {
         if (endsExclusive) {
             writeStreamExclusive(c, i);
-            track.streamLength = 0;
-        } else if (track.streamLength == kMaxStreamExclusive) {
-            track.streamStatus = 0;
-            track.streamLength = 0;
+            track.stream.length = 0;
+        } else if (track.stream.length == kMaxStreamExclusive) {
+            track.stream.status = 0;
+            track.stream.length = 0;
         } else {
-            track.streamBuffer[track.streamLength++] = byte;
+            track.stream.buffer[track.stream.length++] = byte;
         }
         return;
     }
-    if (track.streamStatus == 0) return;
-    uint8_t kind = static_cast<uint8_t>(track.streamStatus & 0xF0);
+    if (track.stream.status == 0) return;
+    uint8_t kind = static_cast<uint8_t>(track.stream.status & 0xF0);
     if (kind == 0xC0 || kind == 0xD0) {
         writeShortMessage(eventsOf(c, i), c.currentTick, kind, byte);
-        track.streamLength = 0;
+        track.stream.length = 0;
         return;
     }
-    track.streamBuffer[track.streamLength++] = byte;
-    if (track.streamLength < 2) return;
-    writeChannelMessage(eventsOf(c, i), c.currentTick, kind, track.streamBuffer[0],
-                        track.streamBuffer[1]);
-    track.streamLength = 0;
+    track.stream.buffer[track.stream.length++] = byte;
+    if (track.stream.length < 2) return;
+    writeChannelMessage(eventsOf(c, i), c.currentTick, kind, track.stream.buffer[0],
+                        track.stream.buffer[1]);
+    track.stream.length = 0;
 }
 
 }  // namespace
@@ -118,8 +118,8 @@ void cmdMidiStream(Conversion& c, int32_t i) {
     c.workDone += count;
     for (; count > 0; --count) streamByte(c, i, nextByte(c, track));
     if (readU8(c.zbuf, track.cmdPtr) != 0xF4) {
-        track.streamStatus = 0;
-        track.streamLength = 0;
+        track.stream.status = 0;
+        track.stream.length = 0;
     }
 }
 

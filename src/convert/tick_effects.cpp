@@ -15,7 +15,7 @@ bool insideWindow(int16_t clock, int16_t start, int16_t length) {
 
 // A glide adds its step once per serviced tick inside its window.
 void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
-    track.slideOffset = wrapAdd32(track.slideOffset, track.slideStep);
+    track.glide.slideOffset = wrapAdd32(track.glide.slideOffset, track.glide.slideStep);
     putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
 }
 
@@ -29,7 +29,7 @@ void countTick(TrackWork& track) {
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
     // Without branches, so that the sixteen gates are counted together.
-    for (int16_t& gate : track.slotGate) gate = static_cast<int16_t>(gate - (gate > 0 ? 1 : 0));
+    for (int16_t& gate : track.slots.gate) gate = static_cast<int16_t>(gate - (gate > 0 ? 1 : 0));
 }
 
 }  // namespace
@@ -44,13 +44,13 @@ int tickEffects(Conversion& c, int32_t i) {
         stepPitchLfo(c, i);
         ++steps;
     }
-    if (track.portaActive != 0 &&
-        insideWindow(track.ticksSinceEvent, track.portaDelay, track.portaTicks)) {
+    if (track.glide.portaActive != 0 &&
+        insideWindow(track.ticksSinceEvent, track.glide.portaDelay, track.glide.portaTicks)) {
         slideOneTick(c, i, track);
         ++steps;
     }
-    if ((track.autoBendFlags & 0x01) != 0 && (track.autoBendFlags & 0x80) == 0 &&
-        insideWindow(track.ticksSinceEvent, track.autoBendDelay, track.autoBendTicks)) {
+    if ((track.glide.autoBendFlags & 0x01) != 0 && (track.glide.autoBendFlags & 0x80) == 0 &&
+        insideWindow(track.ticksSinceEvent, track.glide.autoBendDelay, track.glide.autoBendTicks)) {
         slideOneTick(c, i, track);
         ++steps;
     }
@@ -67,11 +67,11 @@ int tickEffects(Conversion& c, int32_t i) {
         }
         sendControllerSums(c, i, sums);
     }
-    if (track.fadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0) {
+    if (track.fader.speed != 0 && static_cast<int8_t>(track.volume) > 0) {
         faderStep(c, i);
         ++steps;
     }
-    if (c.song.songFadeSpeed != 0 && static_cast<int8_t>(track.volume) > 0) {
+    if (c.song.fade.speed != 0 && static_cast<int8_t>(track.volume) > 0) {
         setVolume(c, i, track.volume);
         ++steps;
     }

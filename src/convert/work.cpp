@@ -2,11 +2,24 @@
 
 #include "zmd/container.h"
 
+FadeStep stepFade(Fader& fader) {
+    constexpr uint16_t kFullLevel = 0x8000;
+    fader.level = static_cast<uint16_t>(fader.level - fader.speed / 256);
+    if (fader.speed > 0 && fader.level > kFullLevel) {
+        fader.level = 0;
+        fader.speed = 0;
+        return fader.target == 0 ? FadeStep::silent : FadeStep::done;
+    }
+    if (fader.speed < 0 && fader.level > kFullLevel) {
+        fader.level = kFullLevel;
+        fader.speed = 0;
+        return FadeStep::done;
+    }
+    return FadeStep::going;
+}
+
 void initTrackWork(const TrackInfo& info, const TrackExtra& /*extra*/, TrackWork& work) {
     work = TrackWork{};
-    work.slotKey.fill(0xFF);
-    work.slotVelocity.fill(0xFF);
-    work.slotGate.fill(-1);
     work.effectDepth.fill(0xFF);
     work.playState = static_cast<int16_t>(static_cast<int8_t>(info.playState));
     work.noKeyOff = info.noKeyOff;
@@ -20,9 +33,7 @@ void initTrackWork(const TrackInfo& info, const TrackExtra& /*extra*/, TrackWork
 void initSongWork(SongWork& song) {
     song.tempo = -1;
     song.timerValue = 0;
-    song.songFadeSpeed = 0;
-    song.songFadeLevel = 0x8000;
-    song.songFadeTarget = 0x80;
+    song.fade = Fader{};
     song.loopLeadTrack = 0;
     song.portMetaUsed = 0;
 }

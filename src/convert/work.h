@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "convert/event_writer.h"
+#include "convert/glides.h"
 #include "convert/modulation.h"
+#include "convert/track_parts.h"
 #include "zmd/zbuf.h"
 
 struct TrackInfo;
@@ -35,10 +37,7 @@ struct TrackWork {
     // The four controller modulations.
     std::array<ControllerModulation, 4> ctrlLfo{};
 
-    // Note slots.
-    std::array<uint8_t, 16> slotKey{};
-    std::array<uint8_t, 16> slotVelocity{};
-    std::array<int16_t, 16> slotGate{};
+    NoteSlots slots;
 
     // Scheduling and identity.
     int16_t waitTicks = 0;
@@ -56,21 +55,7 @@ struct TrackWork {
     int16_t lastBend = -1;
     int16_t bendBase = 0;
     int16_t legatoBend = 0;
-    int16_t portaDelay = 0;
-    int16_t portaTicks = 0;
-    int16_t autoBendDelay = 0;
-    int16_t autoBendTicks = 0;
-    int16_t portaDelaySetting = 0;
-    int16_t portaTimeSetting = 0;
-    int16_t portaTimeMemory = 0;
-    int16_t autoBendTime = 0;
-    int32_t slideOffset = 0;
-    int8_t portaActive = 0;
-    int8_t portaMode = 0;
-    uint8_t autoBendFlags = 0;
-    int8_t portaTieMode = 0;
-    uint16_t autoBendTarget = 0;
-    int32_t slideStep = 0;
+    Glides glide;
 
     // Repeat bookkeeping, sound parameters and the rest.
     ZPos returnPtr = kNoPosition;
@@ -96,14 +81,10 @@ struct TrackWork {
     int32_t loopOutPtr = -1;  // output position in the track buffer; -1 = none
     int32_t loopDelta = 0;
     std::array<KeySplitEntry, 8> keySplit{};
-    int16_t fadeSpeed = 0;
-    uint16_t fadeLevel = 0x8000;
-    uint8_t fadeTarget = 0x80;
+    Fader fader;
     int16_t ticksSinceNoteOn = 0;
     int16_t ticksSinceEvent = 0;
-    uint8_t streamStatus = 0;
-    uint8_t streamLength = 0;
-    std::array<uint8_t, 512> streamBuffer{};
+    StreamParser stream;
     EventWriter out;  // delta times and running status of the track's chunk
 };
 
@@ -112,9 +93,7 @@ struct SongWork {
     uint16_t wholeNoteTicks = 0;
     int16_t tempo = -1;
     uint16_t timerValue = 0;
-    int16_t songFadeSpeed = 0;
-    uint16_t songFadeLevel = 0x8000;
-    uint8_t songFadeTarget = 0x80;
+    Fader fade;  // the song's closing fade-out
     int16_t loopLeadTrack = 0;
     uint8_t portMetaUsed = 0;
     int32_t timer = 0;          // the timer tempo values count in (-t)

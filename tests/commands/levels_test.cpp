@@ -128,8 +128,8 @@ TEST(LevelCommands, VolumeScaledByFadeLevels) {
         c.MTrk = {trackedAlloc(64, "test levels"), trackedAlloc(64, "test levels")};
         c.writePos = {0, 0};
         c.tracks.assign(2, TrackWork{});
-        c.tracks[1].fadeLevel = test.trackLevel;
-        c.song.songFadeLevel = test.songLevel;
+        c.tracks[1].fader.level = test.trackLevel;
+        c.song.fade.level = test.songLevel;
         setVolume(c, 1, test.value);
         std::vector<SmfEvent> events = parseEvents(c.MTrk[1], 0, c.writePos[1]).events;
         ASSERT_EQ(events.size(), 1u);

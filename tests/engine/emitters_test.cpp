@@ -60,7 +60,7 @@ TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
         position = 0;
         track.out.lastEventTick = 0;
         track.out.runningStatus = 0;
-        track.slideOffset = row.slideOffset;
+        track.glide.slideOffset = row.slideOffset;
         track.legatoBend = row.legatoBend;
         track.pitchLfo.value = row.lfoOffset;
         track.pitchLfo.target = row.lfoTarget;
