@@ -40,7 +40,7 @@ void readPortamentoNote(Conversion& c, int32_t i, int32_t mode) {
 void cmdAutoBendSwitch(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     uint8_t on = nextByte(c, track);
-    track.glide.autoBendFlags = on != 0 ? 1 : 0;
+    track.glide.autoBendFlags = on != 0 ? kAutoBendOn : 0;
     if (on == 0) {
         track.glide.slideOffset = 0;
         track.bendBase = 0;
@@ -50,9 +50,9 @@ void cmdAutoBendSwitch(Conversion& c, int32_t i) {
 void cmdTieLegato(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     if (nextByte(c, track) != 0) {
-        track.trackFlags |= 0x10;
+        track.trackFlags |= kTieKeyChangeBends;
     } else {
-        track.trackFlags &= static_cast<uint8_t>(~0x10);
+        track.trackFlags &= static_cast<uint8_t>(~kTieKeyChangeBends);
         track.legatoBend = 0;
     }
 }

@@ -31,14 +31,6 @@ using namespace shapes;
 
 constexpr int8_t kNoDepth = -128;
 
-// ctrlLfoFlags bits.
-constexpr uint8_t kProduced = 0x01;
-constexpr uint8_t kDepthChange = 0x02;
-constexpr uint8_t kRestartPending = 0x04;
-constexpr uint8_t kOnlyAtNotes = 0x10;
-constexpr uint8_t kRestartAtEveryNote = 0x80;
-// effectFlags bit: the controller modulations follow the notes.
-constexpr uint8_t kCtrlLfosRun = 0x20;
 
 // The accumulated depth change stays within -128.0 .. 127.0, a random value
 // within 0 .. 127.0.
@@ -106,7 +98,7 @@ int64_t startIncrement(const Conversion& c, const TrackWork& track, size_t b) {
 // Once per step while the depth change is on, at most ctrlLfoDepthDeltaCount
 // times (0: without limit).
 void changeDepth(TrackWork& track, size_t b) {
-    if ((track.ctrlLfo[b].flags & kDepthChange) == 0) return;
+    if ((track.ctrlLfo[b].flags & kLfoDepthChange) == 0) return;
     uint16_t count = static_cast<uint16_t>(track.ctrlLfo[b].depthDeltaCount);
     if (count != 0 && static_cast<uint16_t>(track.ctrlLfo[b].depthDeltaDone) >= count) return;
     int64_t period = track.ctrlLfo[b].depthPeriod != 0 ? track.ctrlLfo[b].depthPeriod : 1;
@@ -199,7 +191,7 @@ void stepStages(TrackWork& track, size_t b, ControllerSums& sums) {
     if (track.ctrlLfo[b].mode == 1) return;
     addControllerValue(sums, static_cast<int8_t>(track.ctrlLfo[b].controller), value);
     track.ctrlLfo[b].flags =
-        static_cast<uint8_t>((track.ctrlLfo[b].flags | kProduced) & ~kRestartPending);
+        static_cast<uint8_t>((track.ctrlLfo[b].flags | kLfoProduced) & ~kLfoRestartPending);
 }
 
 }  // namespace
@@ -234,10 +226,10 @@ void restartCtrlLfo(Conversion& c, int32_t i, int block) {
     if (depthZero(track, b) == kNoDepth || track.ctrlLfo[b].mode == 0) return;
     if (steppedStyle(track, b)) {
         sendBlockController(c, i, b, depthZero(track, b));
-        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~(kProduced | kRestartPending));
+        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~(kLfoProduced | kLfoRestartPending));
     } else {
         startCtrlLfoWave(c, i, block);
-        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kProduced);
+        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kLfoProduced);
     }
     track.ctrlLfo[b].depthIndex =
         track.ctrlLfo[b].mode == 1 && track.ctrlLfo[b].depthMode == 1 ? 1 : 0;
@@ -271,7 +263,7 @@ void ctrlLfoOutput(Conversion& c, int32_t i, int block, ControllerSums& sums) {
     // The first step after a start begins the shape afresh: at every note,
     // at a pending restart, or once the counted notes reach the period.
     if (track.ctrlLfo[b].nextTick == c.currentTick &&
-        ((track.ctrlLfo[b].flags & (kRestartAtEveryNote | kRestartPending)) != 0 ||
+        ((track.ctrlLfo[b].flags & (kLfoRestartAtNotes | kLfoRestartPending)) != 0 ||
          track.ctrlLfo[b].noteCount == track.ctrlLfo[b].notePeriod)) {
         track.ctrlLfo[b].noteCount = wrapAdd16(track.ctrlLfo[b].noteCount, 1);
         if (wave < kRandom) value = shapeStartValue(depthZero(track, b));
@@ -303,7 +295,7 @@ void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
     if (depthZero(track, b) == kNoDepth) return;
     track.ctrlLfo[b].stepCount = wrapAdd16(track.ctrlLfo[b].stepCount, 1);
     track.ctrlLfo[b].flags =
-        static_cast<uint8_t>((track.ctrlLfo[b].flags | kProduced) & ~kRestartPending);
+        static_cast<uint8_t>((track.ctrlLfo[b].flags | kLfoProduced) & ~kLfoRestartPending);
     changeDepth(track, b);
     int64_t depth = int64_t{depthZero(track, b)} * kOneUnit + track.ctrlLfo[b].depthAccum;
     endOfPhase(c, track, b, depth);
@@ -313,8 +305,8 @@ void stepCtrlLfo(Conversion& c, int32_t i, int block, ControllerSums& sums) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
-    if (track.ctrlLfo[b].mode == 0 || (track.effectFlags & kCtrlLfosRun) == 0 ||
-        depthZero(track, b) == kNoDepth || (track.ctrlLfo[b].flags & kOnlyAtNotes) != 0)
+    if (track.ctrlLfo[b].mode == 0 || (track.effectFlags & kCtrlLfosFollowNotes) == 0 ||
+        depthZero(track, b) == kNoDepth || (track.ctrlLfo[b].flags & kLfoSendAtNotes) != 0)
         return;
     if (steppedStyle(track, b)) {
         stepStages(track, b, sums);
@@ -340,7 +332,7 @@ void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
     track.ctrlLfo[b].wave = static_cast<int16_t>(number);
-    track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kProduced);
+    track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kLfoProduced);
     // A waveform makes a stepped block run its waveform.
     if (steppedStyle(track, b)) track.ctrlLfo[b].target = 0;
     track.ctrlLfo[b].stepCount = 0;

@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+// Glides::autoBendFlags
+inline constexpr uint8_t kAutoBendOn = 0x01;
+inline constexpr uint8_t kNoNoteSounding = 0x80;  // set by rests and when every gate has run out
+
 struct Glides {
     int16_t portaDelay = 0;
     int16_t portaTicks = 0;

@@ -32,7 +32,7 @@ void readAutoBend(Conversion& c, int32_t i, Convert convert) {
     if ((flags & 0x40) != 0) track.glide.autoBendTarget = static_cast<uint16_t>(convert(nextWord(c, track)));
     if ((flags & 0x20) != 0) track.glide.autoBendDelay = static_cast<int16_t>(nextWord(c, track));
     if ((flags & 0x10) != 0) track.glide.autoBendTime = static_cast<int16_t>(nextWord(c, track));
-    track.glide.autoBendFlags = 1;
+    track.glide.autoBendFlags = kAutoBendOn;
 }
 
 // Values in 1/64 semitone become bend units at a range of 12 semitones; only
@@ -110,9 +110,9 @@ void cmdCtrlLfoDepthChange(Conversion& c, int32_t i) {
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
     if ((flags & 0x80) != 0) {
-        track.ctrlLfo[b].flags |= 0x02;
+        track.ctrlLfo[b].flags |= kLfoDepthChange;
     } else {
-        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~0x02);
+        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kLfoDepthChange);
     }
     if ((flags & 0x40) != 0) track.ctrlLfo[b].depthPeriod = static_cast<int16_t>(period);
     if ((flags & 0x20) != 0) track.ctrlLfo[b].depthDelta = static_cast<int8_t>(delta);
@@ -135,7 +135,7 @@ void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
         track.pitchLfo.mode = static_cast<int8_t>(mode);
         track.pitchLfo.savedMode = mode;
     }
-    track.trackFlags |= 0x02;
+    track.trackFlags |= kPitchLfoRestartPending;
     track.pitchLfo.depthMode = mask;
     if (mask == 0) {
         if (track.pitchLfo.mode == 0) switchOffPitchLfo(c, i);
@@ -145,12 +145,12 @@ void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
             track.pitchLfo.mode = 0;
             switchOffPitchLfo(c, i);
         }
-        track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
+        track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
     } else {
         readMaskedWords(c, track, mask, track.pitchLfo.depth);
-        track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
+        track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
     }
-    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x80);
+    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~kPitchLfoFollowsNotes);
 }
 
 // Pitch modulation speed: only the single-value form has an effect. The
@@ -202,13 +202,13 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
     track.ctrlLfo[b].depthMode = mask;
     if (mask != 0) {
         // New depths: the block restarts at the next note.
-        track.ctrlLfo[b].flags = static_cast<uint8_t>((track.ctrlLfo[b].flags & ~0x01) | 0x04);
-        track.effectFlags &= static_cast<uint8_t>(~0x30);
+        track.ctrlLfo[b].flags = static_cast<uint8_t>((track.ctrlLfo[b].flags & ~kLfoProduced) | kLfoRestartPending);
+        track.effectFlags &= static_cast<uint8_t>(~(kCtrlLfosFollowNotes | kCtrlLfosAfterRest));
     } else if (savedMode != 0) {
         // Switching off sends the reset value once, if values may have been sent.
-        if ((track.effectFlags & 0x30) != 0) {
+        if ((track.effectFlags & (kCtrlLfosFollowNotes | kCtrlLfosAfterRest)) != 0) {
             sendCtrlLfoResetValue(c, i, block);
-            track.effectFlags &= static_cast<uint8_t>(~0x30);
+            track.effectFlags &= static_cast<uint8_t>(~(kCtrlLfosFollowNotes | kCtrlLfosAfterRest));
         }
         track.ctrlLfo[b].noteCount = 0;
     }
@@ -217,7 +217,7 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
     } else {
         track.ctrlLfo[b].savedMode = mode;
     }
-    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x20);
+    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~kCtrlLfosFollowNotes);
 }
 
 // Controller modulation speed.

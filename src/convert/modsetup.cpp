@@ -43,8 +43,8 @@ void cmdPitchLfoMode(Conversion& c, int32_t i) {
         track.pitchLfo.savedMode = mode;
         if (mode == 0) putControl(eventsOf(c, i), c.currentTick, 1, 0);
     }
-    track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
-    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x80);
+    track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
+    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~kPitchLfoFollowsNotes);
 }
 
 // The flags byte replaces every flag; the word after it has no effect.
@@ -60,7 +60,7 @@ void cmdPitchLfoWave(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     int16_t number = pitchLfoWaveNumber(c, nextWord(c, track));
     track.pitchLfo.wave = number;
-    track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
+    track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
     if (track.pitchLfo.target == -1) track.pitchLfo.target = 1;
     track.pitchLfo.stepCount = 0;
     selectShape(track.pitchLfo.shape, c.waves, number);
@@ -85,9 +85,9 @@ void cmdCtrlLfoMode(Conversion& c, int32_t i) {
         track.ctrlLfo[b].savedMode = mode;
         if (mode == 0) sendCtrlLfoResetValue(c, i, block);
     }
-    track.ctrlLfo[b].flags = static_cast<uint8_t>((track.ctrlLfo[b].flags & ~0x01) | 0x04);
+    track.ctrlLfo[b].flags = static_cast<uint8_t>((track.ctrlLfo[b].flags & ~kLfoProduced) | kLfoRestartPending);
     track.ctrlLfo[b].noteCount = 0;
-    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~0x20);
+    if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~kCtrlLfosFollowNotes);
 }
 
 // The output style: 0x00..0x7F run the waveform, 0x80..0xFF send the depths
@@ -110,7 +110,7 @@ void cmdCtrlLfoFlags(Conversion& c, int32_t i) {
     uint16_t period = nextWord(c, track);
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
-    track.ctrlLfo[b].flags = static_cast<uint8_t>(flags | (track.ctrlLfo[b].flags & 0x07) | 0x04);
+    track.ctrlLfo[b].flags = static_cast<uint8_t>(flags | (track.ctrlLfo[b].flags & (kLfoProduced | kLfoDepthChange | kLfoRestartPending)) | kLfoRestartPending);
     if (period != 0) track.ctrlLfo[b].notePeriod = static_cast<int16_t>(period);
     track.ctrlLfo[b].noteCount = 0;
 }

@@ -23,6 +23,18 @@ struct WaveWalker {
     int8_t dir = 0;    // direction of the back-and-forth walk
 };
 
+// ModulationCore::flags. The state bits 0..2 are kept by both kinds; the
+// option bits 3..7 belong to the controller blocks (the pitch modulation's
+// flags command may set them, and nothing reads them there).
+inline constexpr uint8_t kLfoProduced = 0x01;        // output since the last restart
+inline constexpr uint8_t kLfoDepthChange = 0x02;     // the depth changes step by step
+inline constexpr uint8_t kLfoRestartPending = 0x04;
+inline constexpr uint8_t kLfoSendAtRests = 0x08;     // the values go out at each rest
+inline constexpr uint8_t kLfoSendAtNotes = 0x10;     // ... at each note, and not per tick
+inline constexpr uint8_t kLfoRestartAtRests = 0x20;  // a pending restart is taken at rests too
+inline constexpr uint8_t kLfoRestartAtTies = 0x40;
+inline constexpr uint8_t kLfoRestartAtNotes = 0x80;  // every note restarts the block
+
 struct ModulationCore {
     int16_t wave = 0;                  // waveform number (see shapes)
     std::array<int16_t, 9> delay{};    // stage points: ticks after the note-on
@@ -53,7 +65,7 @@ struct PitchModulation : ModulationCore {
 struct ControllerModulation : ModulationCore {
     ControllerModulation() {
         wave = shapes::kSawtooth;
-        flags = 0x80;  // restart at every note
+        flags = kLfoRestartAtNotes;
         depth.fill(-128);  // no depth: the block never acts
     }
     uint8_t mode = 0;  // 0 off, 1 on, 0xFF stages spread over the note

@@ -90,11 +90,11 @@ int32_t slurredStep(Conversion& c, const TrackWork& track, int32_t step) {
 }
 
 void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step, bool isNote) {
-    if ((track.effectFlags & 0xA0) != 0) {
+    if ((track.effectFlags & kEffectsOfNote) != 0) {
         spreadLfoStages(c, i, static_cast<int16_t>(step), track.ticksSinceNoteOn);
-        if ((track.trackFlags & 0x02) != 0) track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
+        if ((track.trackFlags & kPitchLfoRestartPending) != 0) track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
         restartPitchLfo(c, i);
-        if ((track.pitchLfo.flags & 0x01) != 0) {
+        if ((track.pitchLfo.flags & kLfoProduced) != 0) {
             track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
             if (track.pitchLfo.mode == -1) track.pitchLfo.delay[1] = 0x7FFF;
         }
@@ -102,14 +102,14 @@ void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step
     for (int b = 0; b < 4; ++b) {
         size_t block = static_cast<size_t>(b);
         uint8_t flags = track.ctrlLfo[block].flags;
-        bool restartAtTie = (flags & 0x40) != 0 && ((flags & 0x20) != 0 || isNote) &&
-                            (track.effectFlags & 0x20) != 0;
-        if ((flags & 0x04) != 0 || restartAtTie) {
+        bool restartAtTie = (flags & kLfoRestartAtTies) != 0 && ((flags & kLfoRestartAtRests) != 0 || isNote) &&
+                            (track.effectFlags & kCtrlLfosFollowNotes) != 0;
+        if ((flags & kLfoRestartPending) != 0 || restartAtTie) {
             track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
-            track.effectFlags |= 0x20;
+            track.effectFlags |= kCtrlLfosFollowNotes;
             restartCtrlLfo(c, i, b);
         }
-        if ((track.ctrlLfo[block].flags & 0x01) != 0) {
+        if ((track.ctrlLfo[block].flags & kLfoProduced) != 0) {
             track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
             if (track.ctrlLfo[block].mode == 0xFF) track.ctrlLfo[block].delay[1] = 0x7FFF;
         }
@@ -117,16 +117,16 @@ void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step
 }
 
 void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) {
-    track.effectFlags |= 0xA0;
+    track.effectFlags |= kEffectsOfNote;
     spreadLfoStages(c, i, static_cast<int16_t>(step), 0);
     track.legatoBend = 0;
     track.pitchLfo.delay[0] = track.pitchLfo.keyDelay;
-    track.trackFlags |= 0x02;
+    track.trackFlags |= kPitchLfoRestartPending;
     for (size_t b = 0; b < 4; ++b) {
         track.ctrlLfo[b].delay[0] = track.ctrlLfo[b].keyDelay;
-        if ((track.ctrlLfo[b].flags & 0x80) != 0) track.ctrlLfo[b].flags |= 0x04;
+        if ((track.ctrlLfo[b].flags & kLfoRestartAtNotes) != 0) track.ctrlLfo[b].flags |= kLfoRestartPending;
     }
-    if (track.glide.autoBendFlags != 0) track.glide.autoBendFlags &= 0x7F;
+    if (track.glide.autoBendFlags != 0) track.glide.autoBendFlags &= static_cast<uint8_t>(~kNoNoteSounding);
     if (track.bendBase != track.lastBend) {
         if (track.glide.portaActive == 0) {
             track.glide.slideOffset = 0;
@@ -143,13 +143,13 @@ void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNo
         size_t block = static_cast<size_t>(b);
         if (track.ctrlLfo[block].mode == 0) continue;
         uint8_t flags = track.ctrlLfo[block].flags;
-        if ((flags & 0x04) != 0 && ((flags & 0x20) != 0 || isNote)) {
-            if ((track.effectFlags & 0x20) != 0) restartCtrlLfo(c, i, b);
+        if ((flags & kLfoRestartPending) != 0 && ((flags & kLfoRestartAtRests) != 0 || isNote)) {
+            if ((track.effectFlags & kCtrlLfosFollowNotes) != 0) restartCtrlLfo(c, i, b);
             track.ctrlLfo[block].noteCount = static_cast<int16_t>(track.ctrlLfo[block].noteCount + 1);
         }
         // Every running block takes its step at the event; the values are
         // sent only when a block asks for updates at notes (or at rests).
-        if ((track.ctrlLfo[block].flags & (isNote ? 0x10 : 0x08)) != 0 && !cleared) {
+        if ((track.ctrlLfo[block].flags & (isNote ? kLfoSendAtNotes : kLfoSendAtRests)) != 0 && !cleared) {
             clearControllerSums(sums);
             cleared = true;
         }
@@ -182,11 +182,11 @@ void sendKeySplitProgram(Conversion& c, int32_t i, TrackWork& track, uint8_t key
 
 void closeNoteCommand(TrackWork& track, bool isNote, uint8_t key, int32_t step) {
     if (!isNote) {
-        track.glide.autoBendFlags |= 0x80;
+        track.glide.autoBendFlags |= kNoNoteSounding;
         track.lastKey = 1;
         return;
     }
-    if ((track.glide.autoBendFlags & 0x01) != 0) {
+    if ((track.glide.autoBendFlags & kAutoBendOn) != 0) {
         track.glide.autoBendTicks = autoBendLength(track, step);
         track.glide.slideStep = glideStep(track.glide.autoBendTarget - track.bendBase, track.glide.autoBendTicks);
         track.glide.slideOffset = 0;
@@ -229,7 +229,7 @@ void expireGates(Conversion& c, int32_t i) {
     }
     if (track.waitTicks == 0 &&
         std::none_of(track.slots.gate.begin(), track.slots.gate.end(), [](int16_t g) { return g > 0; }))
-        track.glide.autoBendFlags |= 0x80;
+        track.glide.autoBendFlags |= kNoNoteSounding;
 }
 
 void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gate,
@@ -239,7 +239,7 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
     if (c.zmsVersion < 3 && gate < kTieGate && step == 1 && gate <= step) gate = kTieGate;
     int tied = findTiedSlot(track);
     int32_t shifted = key + track.transpose;
-    bool bendInTie = (track.trackFlags & 0x10) != 0;
+    bool bendInTie = (track.trackFlags & kTieKeyChangeBends) != 0;
 
     int slot = -1;
     bool continued = false;
@@ -304,16 +304,16 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
         if (isNote && track.soundingCount == 0) track.ticksSinceNoteOn = 0;
         if (isNote) {
             startLfosAtNote(c, i, track, step);
-            if ((track.effectFlags & 0x80) != 0) restartPitchLfo(c, i);
+            if ((track.effectFlags & kPitchLfoFollowsNotes) != 0) restartPitchLfo(c, i);
         } else {
-            track.effectFlags |= 0x50;
+            track.effectFlags |= kEffectsOfRest;
         }
         updateCtrlLfosAtEvent(c, i, track, isNote);
         if (isNote) {
-            if ((track.trackFlags & 0x80) != 0) sendKeySplitProgram(c, i, track, key);
+            if ((track.trackFlags & kKeySplitActive) != 0) sendKeySplitProgram(c, i, track, key);
             // Only the auto-bend length uses the slurred step; without it the
             // scan ahead (linear in the held notes that follow) is skipped.
-            if (gate == kHeldGate && (track.glide.autoBendFlags & 0x01) != 0)
+            if (gate == kHeldGate && (track.glide.autoBendFlags & kAutoBendOn) != 0)
                 effectiveStep = slurredStep(c, track, step);
             track.slots.velocity[s] = velocity;
             noteEvent(c, i, 0x90, track.slots.key[s], velocity);

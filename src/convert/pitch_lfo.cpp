@@ -150,7 +150,7 @@ void stepStages(Conversion& c, int32_t i, TrackWork& track) {
         track.pitchLfo.depthIndex = static_cast<int8_t>(k + 1);
     }
     sendModulationWheel(c, i, controllerValue(depth));
-    track.pitchLfo.flags |= 0x01;
+    track.pitchLfo.flags |= kLfoProduced;
 }
 
 void stepWave(Conversion& c, int32_t i, TrackWork& track) {
@@ -163,7 +163,7 @@ void stepWave(Conversion& c, int32_t i, TrackWork& track) {
     }
     sendBend(c, i);
     track.pitchLfo.stepCount = wrapAdd16(track.pitchLfo.stepCount, 1);
-    track.pitchLfo.flags |= 0x01;
+    track.pitchLfo.flags |= kLfoProduced;
     endOfPhase(c, track);
 }
 
@@ -205,7 +205,7 @@ void spreadLfoStages(Conversion& c, int32_t i, int16_t total, int16_t start) {
 
 void restartPitchLfo(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
-    if ((track.trackFlags & 0x02) == 0) return;
+    if ((track.trackFlags & kPitchLfoRestartPending) == 0) return;
     if (track.pitchLfo.mode == 0) {
         track.pitchLfo.depthIndex = -1;
         return;
@@ -217,8 +217,8 @@ void restartPitchLfo(Conversion& c, int32_t i) {
             track.pitchLfo.mode == kSpreadMode ? controllerValue(track.pitchLfo.depth[0]) : 0;
         sendModulationWheel(c, i, value);
     }
-    track.pitchLfo.flags &= static_cast<uint8_t>(~0x01);
-    track.trackFlags &= static_cast<uint8_t>(~0x02);
+    track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
+    track.trackFlags &= static_cast<uint8_t>(~kPitchLfoRestartPending);
     if (track.pitchLfo.depthMode == 1) {
         track.pitchLfo.depthIndex = -1;
     } else {
@@ -239,7 +239,7 @@ void startPitchLfoWave(Conversion& c, int32_t i) {
 
 void stepPitchLfo(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
-    if (track.pitchLfo.mode == 0 || (track.effectFlags & 0x80) == 0) return;
+    if (track.pitchLfo.mode == 0 || (track.effectFlags & kPitchLfoFollowsNotes) == 0) return;
     if (steppedMode(track)) {
         stepStages(c, i, track);
     } else {

@@ -70,7 +70,7 @@ void cmdDirectNoteOn(Conversion& c, int32_t i) {
     uint8_t velocity = nextByte(c, track);
     if (velocity != 0x80) track.velocity = std::min(velocity, kMaxDataByte);
     writeChannelMessage(eventsOf(c, i), c.currentTick, 0x90, key, track.velocity);
-    track.effectFlags = static_cast<uint8_t>(track.effectFlags | 0xA0);
+    track.effectFlags = static_cast<uint8_t>(track.effectFlags | kEffectsOfNote);
 }
 
 void cmdBankSelect(Conversion& c, int32_t i) {

@@ -12,9 +12,9 @@ void cmdKeySplit(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     uint8_t b = nextByte(c, track);
     if ((b & 0x80) != 0) {
-        track.trackFlags = static_cast<uint8_t>(track.trackFlags | 0x80);
+        track.trackFlags = static_cast<uint8_t>(track.trackFlags | kKeySplitActive);
     } else {
-        track.trackFlags = static_cast<uint8_t>(track.trackFlags & 0x7F);
+        track.trackFlags = static_cast<uint8_t>(track.trackFlags & ~kKeySplitActive);
     }
     int32_t count = b & 0x7F;
     for (int32_t e = 0; e < count; ++e) {
@@ -55,7 +55,7 @@ void cmdPortamentoSettings(Conversion& c, int32_t i) {
     uint8_t mode = nextByte(c, track);
     if (mode <= 1) {
         track.glide.portaMode = static_cast<int8_t>(0x80 + mode);
-        track.trackFlags = static_cast<uint8_t>(track.trackFlags | 0x10);
+        track.trackFlags = static_cast<uint8_t>(track.trackFlags | kTieKeyChangeBends);
     } else if (mode == 2) {
         track.glide.portaMode = static_cast<int8_t>(track.glide.portaMode | 0x80);
     }

@@ -40,7 +40,7 @@ void countTick(TrackWork& track) {
 int tickEffects(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     int steps = 0;
-    if (track.pitchLfo.mode != 0 && (track.effectFlags & 0x80) != 0) {
+    if (track.pitchLfo.mode != 0 && (track.effectFlags & kPitchLfoFollowsNotes) != 0) {
         stepPitchLfo(c, i);
         ++steps;
     }
@@ -49,7 +49,7 @@ int tickEffects(Conversion& c, int32_t i) {
         slideOneTick(c, i, track);
         ++steps;
     }
-    if ((track.glide.autoBendFlags & 0x01) != 0 && (track.glide.autoBendFlags & 0x80) == 0 &&
+    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 && (track.glide.autoBendFlags & kNoNoteSounding) == 0 &&
         insideWindow(track.ticksSinceEvent, track.glide.autoBendDelay, track.glide.autoBendTicks)) {
         slideOneTick(c, i, track);
         ++steps;
@@ -57,7 +57,7 @@ int tickEffects(Conversion& c, int32_t i) {
     // The controller modulations run only while bit 5 of effectFlags is set
     // and a block is switched on; otherwise the tick's sums stay empty and
     // nothing is sent.
-    if ((track.effectFlags & 0x20) != 0 && anyCtrlLfoOn(track)) {
+    if ((track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track)) {
         ControllerSums sums;
         clearControllerSums(sums);
         for (int block = 0; block < 4; ++block) {

@@ -33,6 +33,20 @@ inline constexpr int16_t kTrackHaltedMask = 0x0F;
 
 inline bool isServiced(int16_t playState) { return (playState & kTrackHaltedMask) == 0; }
 
+// TrackWork::trackFlags
+inline constexpr uint8_t kPitchLfoRestartPending = 0x02;
+inline constexpr uint8_t kTieKeyChangeBends = 0x10;  // a key change inside a tie is a bend
+inline constexpr uint8_t kKeySplitActive = 0x80;
+
+// TrackWork::effectFlags: which modulations follow the notes; a note sets the
+// two note bits, a rest the two rest bits.
+inline constexpr uint8_t kPitchLfoFollowsNotes = 0x80;
+inline constexpr uint8_t kPitchLfoAfterRest = 0x40;
+inline constexpr uint8_t kCtrlLfosFollowNotes = 0x20;
+inline constexpr uint8_t kCtrlLfosAfterRest = 0x10;
+inline constexpr uint8_t kEffectsOfNote = kPitchLfoFollowsNotes | kCtrlLfosFollowNotes;
+inline constexpr uint8_t kEffectsOfRest = kPitchLfoAfterRest | kCtrlLfosAfterRest;
+
 struct TrackWork {
     // The four controller modulations.
     std::array<ControllerModulation, 4> ctrlLfo{};
