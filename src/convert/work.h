@@ -48,58 +48,59 @@ inline constexpr uint8_t kEffectsOfNote = kPitchLfoFollowsNotes | kCtrlLfosFollo
 inline constexpr uint8_t kEffectsOfRest = kPitchLfoAfterRest | kCtrlLfosAfterRest;
 
 struct TrackWork {
-    // The four controller modulations.
-    std::array<ControllerModulation, 4> ctrlLfo{};
-
-    NoteSlots slots;
-
-    // Scheduling and identity.
+    // Where the track stands in its data, and when it runs next.
     int16_t waitTicks = 0;
     int16_t playState = 0;
-    uint8_t noKeyOff = 0;
     int8_t stepDivider = 0;
     int8_t dividerCount = 0;
-    uint16_t portSetting = 0;
-    int16_t channelId = 0;
     ZPos dataStart = kNoPosition;
     ZPos cmdPtr = kNoPosition;
-
-    // Software pitch modulation, pitch bend, portamento and auto-bend.
-    PitchModulation pitchLfo;
-    int16_t lastBend = -1;
-    int16_t bendBase = 0;
-    int16_t legatoBend = 0;
-    Glides glide;
-
-    // Repeat bookkeeping, sound parameters and the rest.
     ZPos returnPtr = kNoPosition;
-    int8_t transpose = 0;
     ZPos repeatPtr = kNoPosition;
-    uint8_t lastBankMsb = 0xFF;
-    uint8_t lastBankLsb = 0xFF;
-    int16_t lastProgram = -1;
-    uint8_t bendRange = 12;
-    uint8_t loopMarkSeen = 0;
-    uint8_t trackFlags = 0;
-    uint8_t soundingCount = 0;
-    uint8_t lastKey = 0xFF;
-    uint8_t exclMaker = 0xFF;
-    uint8_t exclDevice = 0xFF;
-    uint8_t exclModel = 0xFF;
-    std::array<uint8_t, 5> effectDepth{};
-    uint8_t volume = 0xFF;
-    uint8_t velocity = 0x7F;
-    uint8_t pan = 0x40;
-    uint8_t effectFlags = 0;
     ZPos loopCmdPtr = kNoPosition;
     int32_t loopOutPtr = -1;  // output position in the track buffer; -1 = none
     int32_t loopDelta = 0;
-    std::array<KeySplitEntry, 8> keySplit{};
+    uint8_t loopMarkSeen = 0;
+
+    // Where its messages go.
+    uint16_t portSetting = 0;
+    int16_t channelId = 0;
+
+    // The parts.
+    NoteSlots slots;
+    PitchModulation pitchLfo;
+    std::array<ControllerModulation, 4> ctrlLfo{};
+    Glides glide;
     Fader fader;
+    StreamParser stream;
+    EventWriter out;
+
+    // Notes and the pitch bend.
+    uint8_t noKeyOff = 0;
+    int8_t transpose = 0;
+    uint8_t soundingCount = 0;
+    uint8_t lastKey = 0xFF;
+    uint8_t velocity = 0x7F;
     int16_t ticksSinceNoteOn = 0;
     int16_t ticksSinceEvent = 0;
-    StreamParser stream;
-    EventWriter out;  // delta times and running status of the track's chunk
+    int16_t lastBend = -1;
+    int16_t bendBase = 0;
+    int16_t legatoBend = 0;
+    uint8_t bendRange = 12;
+    uint8_t trackFlags = 0;
+    uint8_t effectFlags = 0;
+
+    // Sound parameters, and what was last sent of them.
+    uint8_t lastBankMsb = 0xFF;
+    uint8_t lastBankLsb = 0xFF;
+    int16_t lastProgram = -1;
+    std::array<KeySplitEntry, 8> keySplit{};
+    uint8_t volume = 0xFF;
+    uint8_t pan = 0x40;
+    std::array<uint8_t, 5> effectDepth{};
+    uint8_t exclMaker = 0xFF;
+    uint8_t exclDevice = 0xFF;
+    uint8_t exclModel = 0xFF;
 };
 
 struct SongWork {
