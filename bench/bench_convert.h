@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/driver.h"
+#include "support/smf_reader.h"
 #include "support/stress_song.h"
 #include "support/zmd_builder.h"
 
@@ -16,4 +17,21 @@ inline size_t convertOnce(const std::vector<uint8_t>& image,
     std::string out;
     std::string err;
     return convertInMemory(image, switches, Conversion::Limits{}, out, err).size();
+}
+
+// The events of the SMF the song converts to (end-of-track included), counted
+// once outside the timing by the tests' strict reader, one chunk at a time.
+inline double eventsOf(const std::vector<uint8_t>& image) {
+    std::string out;
+    std::string err;
+    const std::vector<uint8_t> smf = convertInMemory(image, {}, Conversion::Limits{}, out, err);
+    size_t events = 0;
+    for (size_t pos = 14; pos + 8 <= smf.size();) {
+        SmfTrack track;
+        if (!readTrackChunk(smf.data() + pos, smf.size() - pos, track).empty()) break;
+        events += track.events.size();
+        pos += 8 + (size_t{smf[pos + 4]} << 24 | size_t{smf[pos + 5]} << 16 |
+                    size_t{smf[pos + 6]} << 8 | smf[pos + 7]);
+    }
+    return static_cast<double>(events);
 }

@@ -21,6 +21,10 @@ void convertModulatedSong(benchmark::State& state) {
         benchmark::DoNotOptimize(smfSize);
     }
     state.counters["smfBytes"] = static_cast<double>(smfSize);
+    const double events = eventsOf(image);
+    state.counters["events"] = events;
+    state.counters["perEvent"] = benchmark::Counter(
+        events, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["perTrackTick"] =
         benchmark::Counter(static_cast<double>(ticks) * tracks,
                            benchmark::Counter::kIsIterationInvariantRate |

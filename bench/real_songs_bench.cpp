@@ -19,6 +19,9 @@ void convertRealSong(benchmark::State& state, const std::vector<uint8_t>& image)
     }
     state.counters["zmdBytes"] = static_cast<double>(image.size());
     state.counters["smfBytes"] = static_cast<double>(smfSize);
+    state.counters["perEvent"] =
+        benchmark::Counter(eventsOf(image), benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
 }
 
 const int registered = [] {

@@ -1,8 +1,10 @@
 #include "base/alloc.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
-#include <stdexcept>
+#include <utility>
 
 #include "base/console.h"
 #include "base/fatal.h"
@@ -34,15 +36,77 @@ void takeFromHeap(int64_t bytes, texts::Text failure, const std::string& tag) {
 }
 
 void resizeBytes(TrackedBlock& block, int32_t size, texts::Text failure, const std::string& tag) {
-    try {
-        block.bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-    } catch (const std::bad_alloc&) {
+    if (!block.bytes.resize(size > 0 ? static_cast<size_t>(size) : 0))
         fatalExit(10, failure, tag.c_str());
-    } catch (const std::length_error&) {
-        fatalExit(10, failure, tag.c_str());
-    }
 }
 }  // namespace
+
+BlockBytes::~BlockBytes() {
+    std::free(data_);
+}
+
+BlockBytes::BlockBytes(const BlockBytes& other) {
+    if (other.size_ == 0) return;
+    data_ = static_cast<uint8_t*>(std::malloc(other.size_));
+    if (!data_) throw std::bad_alloc();
+    std::memcpy(data_, other.data_, other.size_);
+    size_ = capacity_ = other.size_;
+}
+
+BlockBytes& BlockBytes::operator=(const BlockBytes& other) {
+    if (this != &other) *this = BlockBytes(other);
+    return *this;
+}
+
+BlockBytes::BlockBytes(BlockBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+BlockBytes& BlockBytes::operator=(BlockBytes&& other) noexcept {
+    if (this != &other) {
+        std::free(data_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+BlockBytes& BlockBytes::operator=(const std::vector<uint8_t>& bytes) {
+    if (!resize(bytes.size())) throw std::bad_alloc();
+    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
+    return *this;
+}
+
+bool BlockBytes::resize(size_t size) {
+    if (size <= capacity_) {
+        size_ = size;
+        return true;
+    }
+    if (!data_) {
+        data_ = static_cast<uint8_t*>(std::calloc(size, 1));
+        if (!data_) return false;
+        size_ = capacity_ = size;
+        return true;
+    }
+    // By halves, so that a block grown in small steps is moved only a few
+    // times; the exact size when the heap has no room for the more.
+    size_t wanted = std::max(size, capacity_ + capacity_ / 2);
+    void* grown = std::realloc(data_, wanted);
+    if (!grown && wanted > size) grown = std::realloc(data_, wanted = size);
+    if (!grown) return false;
+    data_ = static_cast<uint8_t*>(grown);
+    size_ = size;
+    capacity_ = wanted;
+    return true;
+}
+
+void BlockBytes::clear() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
 
 AllocationTable& allocationTable() { return theTable; }
 
@@ -87,7 +151,6 @@ void trackedCharge(int64_t bytes, const std::string& tag) {
 void releaseBlock(TrackedBlock& block) {
     theTable.heapBytes -= static_cast<int64_t>(block.bytes.size());
     block.bytes.clear();
-    block.bytes.shrink_to_fit();
 }
 
 void reportAllocations() {

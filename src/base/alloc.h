@@ -3,13 +3,68 @@
 // append-only; its report lists every block ever obtained, which is what the
 // consistency failure (status 12) prints.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// The bytes of a tracked block, in storage of the C library's heap. A block
+// grows with realloc, which for a large block moves its pages (mremap)
+// instead of copying its bytes, and into a capacity that grows by halves, so
+// a track buffer grown 8 KiB at a time is neither copied nor zero-filled at
+// each step. A new block starts zeroed (calloc, which takes fresh pages
+// without touching them); the bytes a growth adds hold no defined value,
+// because the buffers only grow where a write is about to reach.
+class BlockBytes {
+  public:
+    using value_type = uint8_t;
+    using iterator = uint8_t*;
+    using const_iterator = const uint8_t*;
+
+    BlockBytes() = default;
+    ~BlockBytes();
+    BlockBytes(const BlockBytes& other);
+    BlockBytes& operator=(const BlockBytes& other);
+    BlockBytes(BlockBytes&& other) noexcept;
+    BlockBytes& operator=(BlockBytes&& other) noexcept;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    uint8_t& operator[](size_t index) { return data_[index]; }
+    const uint8_t& operator[](size_t index) const { return data_[index]; }
+    uint8_t& back() { return data_[size_ - 1]; }
+    uint8_t* begin() { return data_; }
+    uint8_t* end() { return data_ + size_; }
+    const uint8_t* begin() const { return data_; }
+    const uint8_t* end() const { return data_ + size_; }
+
+    // Sets the size; false when the heap cannot give the memory, the bytes
+    // then unchanged.
+    bool resize(size_t size);
+    // Gives the storage back to the heap.
+    void clear();
+
+    // Takes the size and the bytes of the vector (in tests: set bytes as
+    // they stand).
+    BlockBytes& operator=(const std::vector<uint8_t>& bytes);
+    // The bytes as a vector, to compare and keep them.
+    operator std::vector<uint8_t>() const { return {begin(), end()}; }
+    friend bool operator==(const BlockBytes& a, const std::vector<uint8_t>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+  private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // A block of bytes known to the allocation table.
 struct TrackedBlock {
-    std::vector<uint8_t> bytes;
+    BlockBytes bytes;
     uint32_t id = 0;  // 0: never obtained through the table
 };
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/alloc.h"
@@ -80,13 +81,13 @@ int convertInto(const std::string& directory, const std::string& song, const Opt
     try {
         resetAllocationTable();
         Zbuf image = resolveAndLoad();
-        image.bytes.resize(static_cast<size_t>(image.fileSize));  // the file without its guard
         const std::string destination = inDirectory(directory, state.destName);
-        tovo::Result result = tovo::convert(image.bytes, options, state.sourceName);
+        SmfChunks smf;
+        tovo::Result result = convertLoaded(std::move(image), options, state.sourceName, smf);
         printOut(result.out);
         printErr(result.err);
         if (result.status != 0) throw FatalError{result.status, ""};
-        writeSmfToFile(result.smf, destination, TemporaryFile::unnamedWhereSupported);
+        writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported);
         endOpenLine();
         printOutF(texts::songWritten, song.c_str(), destination.c_str());
         return 0;
@@ -124,12 +125,25 @@ void resetProcessState() {
     resetAllocationTable();
 }
 
-void writeSmf(const std::vector<uint8_t>& smf) {
+namespace {
+
+template <typename Smf>
+void writeSmfTo(const Smf& smf) {
     if (switchValue('c') != -1) {
         writeSmfToStdout(smf);
     } else {
         writeSmfToFile(smf, switchState().destName, TemporaryFile::unnamedWhereSupported);
     }
+}
+
+}  // namespace
+
+void writeSmf(const std::vector<uint8_t>& smf) {
+    writeSmfTo(smf);
+}
+
+void writeSmf(const SmfChunks& smf) {
+    writeSmfTo(smf);
 }
 
 int runConversion(int argc, char** argv) {
@@ -152,13 +166,15 @@ int runConversion(int argc, char** argv) {
     if (longOptions.outDirGiven) return convertSeveral(longOptions.outDir, options);
     if (switchState().sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
 
-    Zbuf image = resolveAndLoad();
-    image.bytes.resize(static_cast<size_t>(image.fileSize));  // the file without its guard
-    tovo::Result result = tovo::convert(image.bytes, options, switchState().sourceName);
+    // The loaded image goes to the conversion as it is, and the SMF comes
+    // back in its chunks, which are written without being joined: neither
+    // the song nor the file is copied once more on the way.
+    SmfChunks smf;
+    tovo::Result result = convertLoaded(resolveAndLoad(), options, switchState().sourceName, smf);
     printOut(result.out);
     printErr(result.err);
     if (result.status != 0) return result.status;
-    writeSmf(result.smf);
+    writeSmf(smf);
     if (switchValue('c') == -1) {
         endOpenLine();
         printOutF(texts::fileWritten, switchState().destName.c_str());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
+#include "smf/writer.h"
 
 // Clears every piece of process-wide state, so that one process can run
 // several conversions (tests, the fuzz target).
@@ -25,6 +26,7 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
 
 // Writes the file to the destination name, or to the standard output with -c.
 void writeSmf(const std::vector<uint8_t>& smf);
+void writeSmf(const SmfChunks& smf);
 
 // The entry point's wrapper: runs the conversion, prints a fatal message on
 // the error stream and turns it into the process status.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/alloc.h"
 #include "base/fatal.h"
@@ -62,12 +63,18 @@ bool hasMidiExtension(const std::string& name) {
     return extension == "mid";
 }
 
-// Moves the loaded bytes into the image and adds the 0xFF guard.
-Zbuf imageOf(TrackedBlock& block, int32_t fileSize) {
+// Sets the size of the buffer the file is read into, with its bytes counted
+// against the heap.
+void resizeImage(std::vector<uint8_t>& bytes, int32_t size) {
+    trackedCharge(static_cast<int64_t>(size) - static_cast<int64_t>(bytes.size()), "zbuf");
+    bytes.resize(static_cast<size_t>(size));
+}
+
+// The loaded bytes become the image, read where they lie, with the 0xFF guard.
+Zbuf imageOf(std::vector<uint8_t>& bytes, int32_t fileSize) {
     Zbuf image;
-    if (block.bytes.size() != static_cast<size_t>(fileSize + kGuardSize))
-        trackedRealloc(block, fileSize + kGuardSize, "zbuf");
-    image.bytes = std::move(block.bytes);
+    resizeImage(bytes, fileSize + kGuardSize);
+    image.bytes = std::move(bytes);
     for (int32_t i = 0; i < kGuardSize; ++i) image.bytes[static_cast<size_t>(fileSize + i)] = 0xFF;
     image.fileSize = fileSize;
     return image;
@@ -82,23 +89,23 @@ Zbuf imageOf(TrackedBlock& block, int32_t fileSize) {
 // whenever it is full. One byte beyond the bound is enough to refuse, so an
 // endless input costs at most the bound in memory. POSIX streams carry no
 // text translation, so the standard input is binary as it stands.
-Zbuf readRestOfStream(std::FILE* stream, TrackedBlock& block, int32_t stored,
+Zbuf readRestOfStream(std::FILE* stream, std::vector<uint8_t>& bytes, int32_t stored,
                       const std::string& name) {
     for (;;) {
-        int32_t capacity = static_cast<int32_t>(block.bytes.size());
+        int32_t capacity = static_cast<int32_t>(bytes.size());
         if (stored == capacity) {
             if (capacity > kLargestSource) refuseTooLarge(name);
-            trackedRealloc(block, std::min(capacity * 2, kLargestSource + 1), "zbuf");
-            capacity = static_cast<int32_t>(block.bytes.size());
+            resizeImage(bytes, std::min(capacity * 2, kLargestSource + 1));
+            capacity = static_cast<int32_t>(bytes.size());
         }
-        size_t got = std::fread(block.bytes.data() + stored, 1,
-                                static_cast<size_t>(capacity - stored), stream);
+        size_t got =
+            std::fread(bytes.data() + stored, 1, static_cast<size_t>(capacity - stored), stream);
         stored += static_cast<int32_t>(got);
         if (stored < capacity) break;  // end of input or an error
     }
     if (std::ferror(stream)) fatalExit(4, texts::readError, name.c_str());
     if (stored > kLargestSource) refuseTooLarge(name);
-    return imageOf(block, stored);
+    return imageOf(bytes, stored);
 }
 
 // Reads the identity first and refuses a file of another kind before its
@@ -117,18 +124,19 @@ Zbuf readSource(std::FILE* stream, int64_t statedSize, const std::string& name) 
     checkIdentity(prefix, got, name);
     if (statedSize > kLargestSource) refuseTooLarge(name);
 
+    std::vector<uint8_t> bytes;
     if (statedSize < 0) {
-        TrackedBlock block = trackedAlloc(kStreamStartSize, "zbuf");
-        std::copy(prefix, prefix + got, block.bytes.begin());
-        return readRestOfStream(stream, block, static_cast<int32_t>(got), name);
+        resizeImage(bytes, kStreamStartSize);
+        std::copy(prefix, prefix + got, bytes.begin());
+        return readRestOfStream(stream, bytes, static_cast<int32_t>(got), name);
     }
     int32_t size = static_cast<int32_t>(statedSize);
-    TrackedBlock block = trackedAlloc(size + kGuardSize, "zbuf");
-    std::copy(prefix, prefix + got, block.bytes.begin());
+    resizeImage(bytes, size + kGuardSize);
+    std::copy(prefix, prefix + got, bytes.begin());
     size_t rest = static_cast<size_t>(size) - got;
-    if (std::fread(block.bytes.data() + got, 1, rest, stream) < rest)
+    if (std::fread(bytes.data() + got, 1, rest, stream) < rest)
         fatalExit(4, texts::readError, name.c_str());
-    return imageOf(block, size);
+    return imageOf(bytes, size);
 }
 
 // No file of that name: nothing there, or a path through something that is no directory.

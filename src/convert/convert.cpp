@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "base/alloc.h"
 #include "base/console.h"
@@ -48,7 +49,7 @@ uint16_t divisionOf(const SongWork& song) {
 
 }  // namespace
 
-std::vector<uint8_t> convertImage(Conversion& c) {
+SmfChunks convertImage(Conversion& c) {
     const std::string& name = c.sourceName;
     // The loader has checked the identity before reading on; an image given
     // in memory is checked here.
@@ -87,23 +88,38 @@ std::vector<uint8_t> convertImage(Conversion& c) {
     if (endSoundingNotes(c) && !c.options.initCodesGiven()) printOut(texts::bendRangeNotSet);
 
     writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1), divisionOf(c.song));
-    std::vector<uint8_t> smf = assembleSmf(c.mthd, c.MTrk, c.ti);
+    SmfChunks smf = takeChunks(c.mthd, c.MTrk, c.ti);
     releaseWaveMemory(c.waves);
     return smf;
 }
 
-std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
-                                  const std::string& name, const Conversion::Limits& limits) {
+namespace {
+
+SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& name,
+                      const Conversion::Limits& limits) {
     Conversion conversion;
     conversion.options = options;
     conversion.sourceName = name;
     conversion.limits = limits;
     conversion.random.state = options.randomSeed;
-    conversion.zbuf.bytes.reserve(file.size() + 4);
-    conversion.zbuf.bytes = file;
-    conversion.zbuf.fileSize = static_cast<int64_t>(file.size());
-    conversion.zbuf.bytes.insert(conversion.zbuf.bytes.end(), 4, 0xFF);
+    conversion.zbuf = std::move(image);
     return convertImage(conversion);
+}
+
+Zbuf imageOf(const std::vector<uint8_t>& file) {
+    Zbuf image;
+    image.bytes.reserve(file.size() + 4);
+    image.bytes = file;
+    image.fileSize = static_cast<int64_t>(file.size());
+    image.bytes.insert(image.bytes.end(), 4, 0xFF);
+    return image;
+}
+
+}  // namespace
+
+std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
+                                  const std::string& name, const Conversion::Limits& limits) {
+    return convertZbuf(imageOf(file), options, name, limits).join();
 }
 
 namespace {
@@ -133,14 +149,16 @@ class CollectTexts {
     tovo::Language language_;
 };
 
-tovo::Result convertCollected(const std::vector<uint8_t>& file, const Options& options,
-                              const std::string& name, const Conversion::Limits& limits) {
+// Runs a conversion (convert: a callable that may throw) with its texts and
+// its failure collected into the result.
+template <typename Convert>
+tovo::Result convertCollected(Convert convert) {
     tovo::Result result;
     try {
         resetAllocationTable();
         CollectTexts collect(result, options.language);
         try {
-            result.smf = convertBytes(file, options, name, limits);
+            convert(result);
         } catch (const FatalError& failure) {
             result.status = failure.status & 0xFF;
             printErr(failure.message);
@@ -161,8 +179,19 @@ tovo::Result convertCollected(const std::vector<uint8_t>& file, const Options& o
 
 }  // namespace
 
+tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string& name,
+                           SmfChunks& smf) {
+    tovo::Result result = convertCollected([&](tovo::Result&) {
+        smf = convertZbuf(std::move(image), options, name, Conversion::Limits{});
+    });
+    if (result.status != 0) smf = SmfChunks{};
+    return result;
+}
+
 tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options& options,
                            const std::string& name) {
-    return convertCollected(zmd, options, name, Conversion::Limits{});
+    return convertCollected([&](tovo::Result& result) {
+        result.smf = convertBytes(zmd, options, name, Conversion::Limits{});
+    });
 }
 

@@ -7,13 +7,23 @@
 #include <vector>
 
 #include "convert/conversion.h"
+#include "smf/writer.h"
+#include "tovo/tovo.h"
+#include "zmd/zbuf.h"
 
-// Converts a loaded image with its options and returns the SMF bytes
+// Converts a loaded image with its options and returns the SMF's chunks
 // (identity check, header, common section, tracks, marks, MThd).
-std::vector<uint8_t> convertImage(Conversion& conversion);
+SmfChunks convertImage(Conversion& conversion);
 
 // One conversion of a file's bytes with the options and limits; failures
 // end it through fatalExit (FatalError), as everywhere below the library's
 // entry.
 std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
                                   const std::string& name, const Conversion::Limits& limits);
+
+// The library's entry (tovo::convert) for an image the caller has loaded
+// (the file's bytes and the four guard bytes), taken over without a copy;
+// the SMF is left in its chunks, so that the command writes it without
+// joining it first. result.smf stays empty.
+tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string& name,
+                           SmfChunks& smf);

@@ -1,7 +1,9 @@
 #include "smf/writer.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <ctime>
 #include <iterator>
 #include <string>
+#include <utility>
 #if __has_include(<stdio_ext.h>)
 #include <stdio_ext.h>
 #endif
@@ -24,30 +27,53 @@
 namespace {
 
 constexpr uint32_t kMThdTag = 0x4D546864;  // "MThd"
-constexpr int32_t kMThdSize = 14;
 
-// Appends the chunk of buffer index, refusing a buffer whose length field
-// reaches beyond the buffer (a chunk that was never closed).
-void appendChunk(std::vector<uint8_t>& smf, const TrackedBlock& buf, size_t index) {
+// The length of the chunk of buffer index, refusing a buffer whose length
+// field reaches beyond the buffer (a chunk that was never closed).
+size_t closedChunkLength(const TrackedBlock& buf, size_t index) {
     int64_t length = getU32(buf, 4);
     if (getU32(buf, 0) != kMTrkTag || kChunkHeaderSize + length > capacityOf(buf))
         fatalExit(14, texts::chunkIncomplete, static_cast<int>(index));
-    smf.insert(smf.end(), buf.bytes.begin(),
-               buf.bytes.begin() + static_cast<std::ptrdiff_t>(kChunkHeaderSize + length));
+    return static_cast<size_t>(kChunkHeaderSize + length);
 }
 
 bool isDisabled(const std::vector<TrackInfo>& ti, size_t index) {
     return index >= 1 && index - 1 < ti.size() && ti[index - 1].portWord == kDisabledPortWord;
 }
 
-// Writes every byte, resuming after partial writes; false on a failed write.
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+// The bytes of the file as the pieces of one gathered write.
+using Pieces = std::vector<iovec>;
+
+Pieces piecesOf(const std::vector<uint8_t>& smf) {
+    if (smf.empty()) return {};
+    return {iovec{const_cast<uint8_t*>(smf.data()), smf.size()}};
+}
+
+Pieces piecesOf(const SmfChunks& smf) {
+    Pieces pieces;
+    pieces.reserve(smf.count());
+    for (size_t i = 0; i < smf.count(); ++i) {
+        if (smf.length(i) > 0)
+            pieces.push_back(iovec{const_cast<uint8_t*>(smf.data(i)), smf.length(i)});
+    }
+    return pieces;
+}
+
+// Writes every piece in as few calls as the system allows (IOV_MAX pieces
+// each), resuming after partial writes; false on a failed write.
+bool writeAll(int fd, Pieces pieces) {
+    size_t next = 0;
+    while (next < pieces.size()) {
+        int batch = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
+        ssize_t written = ::writev(fd, &pieces[next], batch);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
-        done += static_cast<size_t>(written);
+        auto left = static_cast<size_t>(written);
+        while (next < pieces.size() && left >= pieces[next].iov_len) left -= pieces[next++].iov_len;
+        if (left > 0) {
+            pieces[next].iov_base = static_cast<uint8_t*>(pieces[next].iov_base) + left;
+            pieces[next].iov_len -= left;
+        }
     }
     return true;
 }
@@ -181,7 +207,7 @@ struct Existing {
 // Writes the bytes, gives the file the mode of the file it replaces, and
 // makes sure the data are on the disk before any name points at them.
 // Returns 0 or the failure status (5 write, 6 flush, 1 mode).
-int32_t fillFile(int fd, const std::vector<uint8_t>& smf, const Existing& existing) {
+int32_t fillFile(int fd, const Pieces& smf, const Existing& existing) {
     if (!writeAll(fd, smf)) return 5;
     if (existing.exists && ::fchmod(fd, existing.mode) != 0) return 1;
     return ::fsync(fd) == 0 ? 0 : 6;
@@ -211,8 +237,8 @@ int linkUnnamed(int fd, const std::string& name) {
 // when there is no such file yet; otherwise it is linked under a short
 // temporary name and renamed over the old file, with the ending signals held
 // back for those two calls.
-void writeUnnamed(int fd, const std::vector<uint8_t>& smf, const std::string& target,
-                  const Existing& existing, const std::string& destName) {
+void writeUnnamed(int fd, const Pieces& smf, const std::string& target, const Existing& existing,
+                  const std::string& destName) {
     int32_t status = fillFile(fd, smf, existing);
     if (status != 0) {
         ::close(fd);
@@ -241,8 +267,8 @@ void writeUnnamed(int fd, const std::vector<uint8_t>& smf, const std::string& ta
 
 // Where no unnamed file can be made: a named temporary file beside the
 // destination, removed again when SIGINT, SIGTERM or SIGHUP ends the run.
-void writeNamed(const std::vector<uint8_t>& smf, const std::string& target,
-                const Existing& existing, const std::string& destName) {
+void writeNamed(const Pieces& smf, const std::string& target, const Existing& existing,
+                const std::string& destName) {
     TemporaryRemovedOnSignal cleanup;
     std::string temporary;
     int fd = -1;
@@ -273,7 +299,7 @@ bool isExistingNonRegular(const std::string& name) {
 }
 
 // A device or pipe named as destination: written in place, as the stream it is.
-void writeSmfToDevice(const std::vector<uint8_t>& smf, const std::string& destName) {
+void writeSmfToDevice(const Pieces& smf, const std::string& destName) {
     int fd = ::open(destName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) fatalExit(1, texts::destinationCantOpen, destName.c_str());
     if (!writeAll(fd, smf)) {
@@ -292,55 +318,8 @@ void discardPendingStdout() {
     std::clearerr(stdout);
 }
 
-}  // namespace
-
-void writeMThd(TrackedBlock& mthd, uint16_t trackCount, uint16_t division) {
-    putU32(mthd, 0, kMThdTag);
-    putU32(mthd, 4, 6);
-    putU16(mthd, 8, 1);
-    putU16(mthd, 10, trackCount);
-    putU16(mthd, 12, division);
-}
-
-int32_t openChunk(TrackedBlock& buf) {
-    putU32(buf, 0, kMTrkTag);
-    putU32(buf, 4, 0);
-    return kChunkHeaderSize;
-}
-
-int32_t closeChunk(TrackedBlock& buf, int32_t pos, int32_t delta) {
-    pos += putVarLen(buf, pos, delta);
-    putByte(buf, pos, 0xFF);
-    putByte(buf, pos + 1, 0x2F);
-    putByte(buf, pos + 2, 0x00);
-    pos += 3;
-    putU32(buf, 4, static_cast<uint32_t>(pos - kChunkHeaderSize));
-    return pos;
-}
-
-std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
-                                 const std::vector<TrackInfo>& ti) {
-    // Sized once: growing the file chunk by chunk would copy it again and
-    // again and hold up to twice its size. Each chunk goes as soon as it is
-    // copied, and the reserved pages are only touched as the copy reaches
-    // them, so the file and its chunks are never held twice.
-    int64_t total = kMThdSize;
-    for (size_t i = 0; i < mtrk.size(); ++i) {
-        int64_t chunk = kChunkHeaderSize + static_cast<int64_t>(getU32(mtrk[i], 4));
-        if (!isDisabled(ti, i) && chunk <= capacityOf(mtrk[i])) total += chunk;
-    }
-    std::vector<uint8_t> smf;
-    smf.reserve(static_cast<size_t>(total));
-    for (int32_t i = 0; i < kMThdSize; ++i) smf.push_back(getByte(mthd, i));
-    for (size_t i = 0; i < mtrk.size(); ++i) {
-        if (!isDisabled(ti, i)) appendChunk(smf, mtrk[i], i);
-        releaseBlock(mtrk[i]);
-    }
-    return smf;
-}
-
-void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName,
-                    TemporaryFile temporaryFile) {
+void writePiecesToFile(const Pieces& smf, const std::string& destName,
+                       TemporaryFile temporaryFile) {
     if (destName.empty()) fatalExit(1, texts::destinationCantOpen, destName.c_str());
     if (isExistingNonRegular(destName)) {
         writeSmfToDevice(smf, destName);
@@ -372,15 +351,100 @@ void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName
 }
 
 // The standard output of a POSIX system passes bytes unchanged; there is no
-// text mode to leave.
-void writeSmfToStdout(const std::vector<uint8_t>& smf) {
-    size_t written = std::fwrite(smf.data(), 1, smf.size(), stdout);
-    if (written != smf.size()) {
-        discardPendingStdout();
-        fatalExit(5, texts::writeFailed);
+// text mode to leave. It goes through stdio, in order with the texts printed
+// on it before.
+void writePiecesToStdout(const Pieces& smf) {
+    for (const iovec& piece : smf) {
+        if (std::fwrite(piece.iov_base, 1, piece.iov_len, stdout) != piece.iov_len) {
+            discardPendingStdout();
+            fatalExit(5, texts::writeFailed);
+        }
     }
     if (std::fflush(stdout) != 0) {
         discardPendingStdout();
         fatalExit(6, texts::flushFailed);
     }
+}
+
+}  // namespace
+
+void writeMThd(TrackedBlock& mthd, uint16_t trackCount, uint16_t division) {
+    putU32(mthd, 0, kMThdTag);
+    putU32(mthd, 4, 6);
+    putU16(mthd, 8, 1);
+    putU16(mthd, 10, trackCount);
+    putU16(mthd, 12, division);
+}
+
+int32_t openChunk(TrackedBlock& buf) {
+    putU32(buf, 0, kMTrkTag);
+    putU32(buf, 4, 0);
+    return kChunkHeaderSize;
+}
+
+int32_t closeChunk(TrackedBlock& buf, int32_t pos, int32_t delta) {
+    pos += putVarLen(buf, pos, delta);
+    putByte(buf, pos, 0xFF);
+    putByte(buf, pos + 1, 0x2F);
+    putByte(buf, pos + 2, 0x00);
+    pos += 3;
+    putU32(buf, 4, static_cast<uint32_t>(pos - kChunkHeaderSize));
+    return pos;
+}
+
+SmfChunks takeChunks(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
+                     const std::vector<TrackInfo>& ti) {
+    SmfChunks smf;
+    for (size_t i = 0; i < SmfChunks::kMThdSize; ++i)
+        smf.mthd_[i] = getByte(mthd, static_cast<int32_t>(i));
+    smf.tracks_.reserve(mtrk.size());
+    for (size_t i = 0; i < mtrk.size(); ++i) {
+        if (isDisabled(ti, i)) {
+            releaseBlock(mtrk[i]);
+            continue;
+        }
+        size_t length = closedChunkLength(mtrk[i], i);
+        smf.size_ += length;
+        smf.tracks_.push_back({std::move(mtrk[i]), length});
+    }
+    return smf;
+}
+
+std::vector<uint8_t> SmfChunks::join() {
+    // Sized once, and each chunk goes as soon as it is copied: the reserved
+    // pages are only touched as the copy reaches them, so the file and its
+    // chunks are never held twice.
+    std::vector<uint8_t> smf;
+    smf.reserve(size_);
+    smf.insert(smf.end(), mthd_.begin(), mthd_.end());
+    for (Track& track : tracks_) {
+        smf.insert(smf.end(), track.block.bytes.begin(), track.block.bytes.begin() + track.length);
+        releaseBlock(track.block);
+    }
+    tracks_.clear();
+    size_ = kMThdSize;
+    return smf;
+}
+
+std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
+                                 const std::vector<TrackInfo>& ti) {
+    return takeChunks(mthd, mtrk, ti).join();
+}
+
+void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName,
+                    TemporaryFile temporaryFile) {
+    writePiecesToFile(piecesOf(smf), destName, temporaryFile);
+}
+
+void writeSmfToFile(const SmfChunks& smf, const std::string& destName,
+                    TemporaryFile temporaryFile) {
+    writePiecesToFile(piecesOf(smf), destName, temporaryFile);
+}
+
+void writeSmfToStdout(const std::vector<uint8_t>& smf) {
+    writePiecesToStdout(piecesOf(smf));
+}
+
+void writeSmfToStdout(const SmfChunks& smf) {
+    writePiecesToStdout(piecesOf(smf));
 }
