@@ -28,6 +28,7 @@
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
+#include "tovo/tovo.h"
 
 namespace {
 
@@ -423,7 +424,8 @@ TEST_F(RealSongs, LoopingSongsLastLongerWithTwoPassesThanWithOne) {
 }
 
 // The built command writes the same notes into a file as the in-process
-// conversion, and the file passes the same checks.
+// conversion, and the file passes the same checks; it writes the chunks
+// straight from its track buffers, and they are the library's bytes.
 TEST_F(RealSongs, TheCommandWritesTheSameNotes) {
     TempDir dir;
     for (const fs::path& song : songs_) {
@@ -438,6 +440,9 @@ TEST_F(RealSongs, TheCommandWritesTheSameNotes) {
         ConversionRun run;
         if (!convert(song, {}, run)) continue;
         EXPECT_EQ(pairNotes(file).events, pairNotes(run.file).events) << name;
+        // The library, given the source under the name the command opened it by.
+        tovo::Result library = tovo::convert(readBinaryFile(song), {}, song.string());
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), library.smf) << name;
     }
 }
 

@@ -110,4 +110,69 @@ TEST_F(TrackedAlloc, LongTableStillFindsEachBlock) {
     EXPECT_EQ(allocationTable().entries[56].size, 1);
 }
 
+// A block grown again and again, in small steps, in the 8 KiB steps of the
+// track buffers far past the size the heap maps pages for, and in one jump,
+// keeps every byte written, and its account is exactly the bytes asked for
+// and the tags.
+TEST_F(TrackedAlloc, GrowthKeepsTheBytesAndTheAccount) {
+    struct Case {
+        const char* name;
+        int32_t first;
+        int32_t step;
+        int32_t last;
+    };
+    const Case cases[] = {
+        {"small steps", 16, 24, 2008},
+        {"track buffer steps", 16384, 8192, 4 << 20},
+        {"one jump", 100, (3 << 20) - 100, 3 << 20},
+    };
+    auto byteAt = [](size_t i) { return static_cast<uint8_t>(i * 7 + i / 251); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllocationTable();
+        TrackedBlock block = trackedAlloc(c.first, "t");
+        int growths = 0;
+        for (size_t i = 0; i < block.bytes.size(); ++i) block.bytes[i] = byteAt(i);
+        while (static_cast<int32_t>(block.bytes.size()) < c.last) {
+            size_t before = block.bytes.size();
+            trackedRealloc(block, static_cast<int32_t>(before) + c.step, "g");
+            ++growths;
+            ASSERT_EQ(block.bytes.size(), before + static_cast<size_t>(c.step));
+            ASSERT_EQ(block.bytes[before - 1], byteAt(before - 1));
+            for (size_t i = before; i < block.bytes.size(); ++i) block.bytes[i] = byteAt(i);
+        }
+        size_t wrong = 0;
+        for (size_t i = 0; i < block.bytes.size(); ++i) wrong += block.bytes[i] != byteAt(i);
+        EXPECT_EQ(wrong, 0u);
+        ASSERT_EQ(allocationTable().entries.size(), 1u);
+        EXPECT_EQ(allocationTable().entries[0].size, c.last);
+        EXPECT_EQ(allocationTable().entries[0].tag,
+                  "t" + std::string(static_cast<size_t>(growths), 'g'));
+        const int64_t entry = static_cast<int64_t>(sizeof(AllocationEntry)) + 1 + growths;
+        EXPECT_EQ(allocationTable().heapBytes, c.last + entry);
+        releaseBlock(block);
+        EXPECT_TRUE(block.bytes.empty());
+        EXPECT_EQ(allocationTable().heapBytes, entry);
+    }
+}
+
+// A new block reads as zeros even where the heap hands out memory that an
+// earlier block wrote, small or mapped; a copy is a block of its own.
+TEST_F(TrackedAlloc, NewBlocksAreZeroedAndCopiesAreIndependent) {
+    for (int32_t size : {64, 4096, 1 << 20}) {
+        SCOPED_TRACE(size);
+        TrackedBlock used = trackedAlloc(size, "used");
+        for (uint8_t& byte : used.bytes) byte = 0xA5;
+        releaseBlock(used);
+        TrackedBlock fresh = trackedAlloc(size, "fresh");
+        ASSERT_EQ(fresh.bytes.size(), static_cast<size_t>(size));
+        EXPECT_TRUE(std::all_of(fresh.bytes.begin(), fresh.bytes.end(),
+                                [](uint8_t byte) { return byte == 0; }));
+        TrackedBlock copy = fresh;
+        copy.bytes[0] = 1;
+        EXPECT_EQ(fresh.bytes[0], 0);
+        EXPECT_EQ(copy.bytes.size(), fresh.bytes.size());
+    }
+}
+
 }  // namespace

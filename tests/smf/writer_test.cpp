@@ -364,3 +364,87 @@ TEST_F(SmfWriter, FailuresOnTheStandardOutputAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// More chunks than one gathered write takes (IOV_MAX, 1024 on Linux), one of
+// them large, and a disabled track among them; every chunk different.
+std::vector<TrackedBlock> manyChunks(TrackedBlock& mthd, std::vector<TrackInfo>& ti) {
+    constexpr int kChunks = 1100;
+    mthd = trackedAlloc(14, "test MThd");
+    writeMThd(mthd, kChunks - 1, 48);
+    std::vector<TrackedBlock> chunks;
+    for (int i = 0; i < kChunks; ++i)
+        chunks.push_back(noteChunk(static_cast<uint8_t>(i & 0x7F), i));
+    TrackedBlock& large = chunks[500];
+    int32_t pos = openChunk(large);
+    uint8_t runningStatus = 0;
+    EncoderState encoder;
+    for (int n = 0; n < 300000; ++n)
+        pos += Code3(encoder, large, pos, 1, runningStatus, 0, 0x90, static_cast<uint8_t>(n & 0x7F),
+                     1);
+    closeChunk(large, pos, 0);
+    ti.assign(kChunks - 1, TrackInfo{});
+    ti[7].portWord = kDisabledPortWord;
+    return chunks;
+}
+
+SmfChunks manyChunksTaken() {
+    TrackedBlock mthd;
+    std::vector<TrackInfo> ti;
+    std::vector<TrackedBlock> chunks = manyChunks(mthd, ti);
+    return takeChunks(mthd, chunks, ti);
+}
+
+// The command writes the chunks straight from the track buffers: the file,
+// through either kind of temporary file, and the standard output hold the
+// bytes the library joins into one piece.
+TEST_F(SmfWriter, TheGatheredWriteGivesTheJoinedBytes) {
+    const std::vector<uint8_t> joined = manyChunksTaken().join();
+    ASSERT_GT(joined.size(), 900000u);
+    ASSERT_EQ(parseSmf(joined).tracks.size(), 1099u);
+
+    const SmfChunks chunks = manyChunksTaken();
+    EXPECT_EQ(chunks.size(), joined.size());
+    for (TemporaryFile kind : {TemporaryFile::unnamedWhereSupported, TemporaryFile::namedOnly}) {
+        fs::path dest = dir_ / "song.MID";
+        writeFile(dest, "an older file");
+        writeSmfToFile(chunks, dest.string(), kind);
+        EXPECT_EQ(readFile(dest), joined);
+        EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"song.MID"});
+    }
+    setSwitchValue('c', -2);
+    fs::path captured = dir_ / "stdout.bin";
+    withStdoutOn(captured.c_str(), [&] { writeSmf(chunks); });
+    EXPECT_EQ(readFile(captured), joined);
+}
+
+// Taking the chunks checks them as joining did, and joining gives every
+// chunk's bytes back to the heap.
+TEST_F(SmfWriter, TakenChunksAreCheckedAndReleasedWhenJoined) {
+    resetAllocationTable();
+    TrackedBlock mthd;
+    std::vector<TrackInfo> ti;
+    std::vector<TrackedBlock> chunks = manyChunks(mthd, ti);
+    const int64_t withMThdOnly = allocationTable().heapBytes - [&] {
+        int64_t bytes = 0;
+        for (const TrackedBlock& chunk : chunks) bytes += static_cast<int64_t>(chunk.bytes.size());
+        return bytes;
+    }();
+    SmfChunks taken = takeChunks(mthd, chunks, ti);
+    EXPECT_EQ(taken.count(), 1100u);  // MThd and the tracks kept
+    EXPECT_TRUE(std::all_of(chunks.begin(), chunks.end(),
+                            [](const TrackedBlock& chunk) { return chunk.bytes.empty(); }));
+    taken.join();
+    EXPECT_EQ(allocationTable().heapBytes, withMThdOnly);
+
+    TrackedBlock unclosed = trackedAlloc(64, "test chunk");
+    putU32(unclosed, 4, 100);
+    std::vector<TrackedBlock> broken = manyChunks(mthd, ti);
+    broken[900] = unclosed;
+    FatalError failure = failureOf([&] { takeChunks(mthd, broken, ti); });
+    EXPECT_EQ(failure.status, 14);
+    EXPECT_EQ(failure.message, formatText(texts::chunkIncomplete, 900));
+}
+
+}  // namespace
