@@ -149,10 +149,10 @@ class CollectTexts {
     tovo::Language language_;
 };
 
-// Runs a conversion (convert: a callable that may throw) with its texts and
-// its failure collected into the result.
+// Runs a conversion (convert: a callable that may throw) with its texts, in
+// the options' language, and its failure collected into the result.
 template <typename Convert>
-tovo::Result convertCollected(Convert convert) {
+tovo::Result convertCollected(const Options& options, Convert convert) {
     tovo::Result result;
     try {
         resetAllocationTable();
@@ -181,7 +181,7 @@ tovo::Result convertCollected(Convert convert) {
 
 tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string& name,
                            SmfChunks& smf) {
-    tovo::Result result = convertCollected([&](tovo::Result&) {
+    tovo::Result result = convertCollected(options, [&](tovo::Result&) {
         smf = convertZbuf(std::move(image), options, name, Conversion::Limits{});
     });
     if (result.status != 0) smf = SmfChunks{};
@@ -190,7 +190,7 @@ tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string
 
 tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options& options,
                            const std::string& name) {
-    return convertCollected([&](tovo::Result& result) {
+    return convertCollected(options, [&](tovo::Result& result) {
         result.smf = convertBytes(zmd, options, name, Conversion::Limits{});
     });
 }

@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -59,12 +60,19 @@ Pieces piecesOf(const SmfChunks& smf) {
     return pieces;
 }
 
-// Writes every piece in as few calls as the system allows (IOV_MAX pieces
-// each), resuming after partial writes; false on a failed write.
+// The most pieces one gathered write takes.
+#ifdef IOV_MAX
+constexpr size_t kPiecesPerWrite = IOV_MAX;
+#else
+constexpr size_t kPiecesPerWrite = 16;  // the least any POSIX system allows
+#endif
+
+// Writes every piece in as few calls as the system allows, resuming after
+// partial writes; false on a failed write.
 bool writeAll(int fd, Pieces pieces) {
     size_t next = 0;
     while (next < pieces.size()) {
-        int batch = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
+        int batch = static_cast<int>(std::min(pieces.size() - next, kPiecesPerWrite));
         ssize_t written = ::writev(fd, &pieces[next], batch);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;

@@ -444,7 +444,7 @@ TEST_F(SmfWriter, TakenChunksAreCheckedAndReleasedWhenJoined) {
     broken[900] = unclosed;
     FatalError failure = failureOf([&] { takeChunks(mthd, broken, ti); });
     EXPECT_EQ(failure.status, 14);
-    EXPECT_EQ(failure.message, formatText(texts::chunkIncomplete, 900));
+    EXPECT_EQ(failure.message, formatText(texts::chunkIncomplete.ja, 900));
 }
 
 }  // namespace
