@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-void putControl(const TrackEvents& out, int32_t tick, uint8_t controller, uint8_t value) {
-    writeChannelMessage(out, tick, 0xB0, controller, value);
-}
-
 void putPitchBend(const TrackEvents& out, BendCache& cache, TrackWork& track, int32_t tick,
                   int16_t base) {
     track.bendBase = base;

@@ -25,7 +25,9 @@ inline int channelIndex(int32_t channelId) { return channelId & 63; }
 inline uint8_t channelByte(const TrackWork& track) { return static_cast<uint8_t>(track.channelId); }
 
 // A control change on the track's channel.
-void putControl(const TrackEvents& out, int32_t tick, uint8_t controller, uint8_t value);
+inline void putControl(const TrackEvents& out, int32_t tick, uint8_t controller, uint8_t value) {
+    writeChannelMessage(out, tick, 0xB0, controller, value);
+}
 // The bend (base plus glide, legato and modulation), unless the song's cache
 // shows the channel already there.
 void putPitchBend(const TrackEvents& out, BendCache& cache, TrackWork& track, int32_t tick,

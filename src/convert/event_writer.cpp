@@ -2,21 +2,6 @@
 
 #include "smf/outbuf.h"
 
-void writeChannelMessage(const TrackEvents& out, int32_t tick, uint8_t status, uint8_t data1,
-                         uint8_t data2) {
-    int32_t written = Code3(out.encoder, out.chunk, out.position, tick - out.writer.lastEventTick,
-                            out.writer.runningStatus, out.channelId, status, data1, data2);
-    if (written == 0) return;
-    out.position += written;
-    out.writer.lastEventTick = tick;
-}
-
-void writeShortMessage(const TrackEvents& out, int32_t tick, uint8_t status, uint8_t data) {
-    out.position += Code2(out.encoder, out.chunk, out.position, tick - out.writer.lastEventTick,
-                          out.writer.runningStatus, out.channelId, status, data);
-    out.writer.lastEventTick = tick;
-}
-
 void openEvent(const TrackEvents& out, int32_t tick, uint8_t byte) {
     out.position += CodeStatus(out.chunk, out.position, tick - out.writer.lastEventTick,
                                out.writer.runningStatus, out.channelId, byte);

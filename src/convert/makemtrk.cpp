@@ -34,7 +34,8 @@ std::string trackName(const Zbuf& z, const TrackInfo& info, const TrackExtra& ex
     if (length == 0) return {};
     ZPos text = extra.text + 4;
     if (!insideImage(z, text, length)) failOutsideImage(text + length);
-    return std::string(z.bytes.begin() + text, z.bytes.begin() + text + length);
+    auto first = z.bytes.begin() + static_cast<std::ptrdiff_t>(text);
+    return std::string(first, first + static_cast<std::ptrdiff_t>(length));
 }
 
 // With -l256 the performance tracks' clocks run ahead of the song's ticks by

@@ -12,56 +12,18 @@ namespace {
 // The largest number four groups of seven bits hold.
 constexpr int32_t kVarLenLimit = 0x10000000;
 
-// Controllers whose equal values are still sent: bank select MSB and LSB
-// (a program change after them relies on them) and all sound off.
-bool alwaysSent(uint8_t controller) {
-    return controller == 0 || controller == 32 || controller == 120;
-}
-
-// NRPN LSB/MSB, RPN LSB/MSB: they change what data entry means.
-bool selectsParameter(uint8_t controller) {
-    return controller >= 98 && controller <= 101;
-}
-
-// Control change through the cache: false when the controller already holds
-// the value and the message is to be dropped.
-bool passesControllerCache(EncoderState& encoder, uint8_t channelId, uint8_t controller,
-                           uint8_t value) {
-    auto& row = encoder.controllerCache[channelId & 63];
-    bool keep = true;
-    if (row[controller] != value) {
-        row[controller] = value;
-    } else {
-        keep = alwaysSent(controller);
-    }
-    if (selectsParameter(controller)) {
-        row[6] = kControllerUnknown;
-        row[38] = kControllerUnknown;
-    }
-    return keep;
-}
-
-// The status byte, unless it repeats the track's last one. The key
-// status + ChannelId tells the ports apart; keys of 256 and more never match
-// the 8-bit stored value and always carry their status byte.
-int32_t putStatus(const EncoderState& encoder, TrackedBlock& buf, int32_t pos,
-                  uint8_t& runningStatus, uint8_t channelId, uint8_t status) {
-    int32_t key = status + channelId;
-    if (key == runningStatus && encoder.runningStatusAlways != 0xFF) return 0;
-    runningStatus = static_cast<uint8_t>(key);
-    putByte(buf, pos, static_cast<uint8_t>(status + (channelId % 16)));
-    return 1;
-}
-
-constexpr uint8_t kMaxDataByte = 0x7F;
+}  // namespace
 
 // A key or controller number beyond 127 can come from the song (a transpose
-// too far, a direct note-on) and is refused as the driver refused it. Every
-// other data byte is clamped by the command that computes it, so one beyond
-// 127 here is a fault of the converter: the debug and fuzz builds stop at
-// once, the others refuse the song rather than write an invalid file.
-void checkDataByte(uint8_t data) {
-    if (data <= kMaxDataByte) return;
+// too far, a direct note-on) and is refused as the driver refused it.
+void encode_detail::refuseKeyOrController(uint8_t data1) {
+    fatalExit(-1, texts::code3Error, data1);
+}
+
+// Every other data byte is clamped by the command that computes it, so one
+// beyond 127 here is a fault of the converter: the debug and fuzz builds stop
+// at once, the others refuse the song rather than write an invalid file.
+void encode_detail::dataByteFault(uint8_t data) {
 #if !defined(NDEBUG) || defined(TOVO_HARD_CHECKS)
     std::fprintf(stderr, texts::dataByteFault.ja, data);
     std::abort();
@@ -69,8 +31,6 @@ void checkDataByte(uint8_t data) {
     fatalExit(-1, texts::dataByteFault, data);
 #endif
 }
-
-}  // namespace
 
 int32_t putVarLen(TrackedBlock& buf, int32_t pos, int32_t value) {
     if (value < 0) {
@@ -104,28 +64,6 @@ int32_t varLenSize(int32_t value) {
     if (value < 0x4000) return 2;
     if (value < 0x200000) return 3;
     return 4;
-}
-
-int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
-              uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data1,
-              uint8_t data2) {
-    if (data1 > kMaxDataByte) fatalExit(-1, texts::code3Error, data1);
-    checkDataByte(data2);
-    if (status == 0xB0 && !passesControllerCache(encoder, channelId, data1, data2)) return 0;
-    int32_t count = putVarLen(buf, pos, delta);
-    count += putStatus(encoder, buf, pos + count, runningStatus, channelId, status);
-    putByte(buf, pos + count, data1);
-    putByte(buf, pos + count + 1, data2);
-    return count + 2;
-}
-
-int32_t Code2(const EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
-              uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data) {
-    checkDataByte(data);
-    int32_t count = putVarLen(buf, pos, delta);
-    count += putStatus(encoder, buf, pos + count, runningStatus, channelId, status);
-    putByte(buf, pos + count, data);
-    return count + 1;
 }
 
 int32_t CodeStatus(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/alloc.h"
+#include "smf/outbuf.h"
 
 // A controller cell that no data byte (0..127) can equal: the next control
 // change of that controller is always written.
@@ -38,12 +39,12 @@ int32_t varLenSize(int32_t value);
 
 // Note on and off, polyphonic pressure, control change, pitch bend. Returns 0
 // when the controller cache drops a control change.
-int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
-              uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data1,
-              uint8_t data2);
+inline int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
+                     uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data1,
+                     uint8_t data2);
 // Program change, channel pressure.
-int32_t Code2(const EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
-              uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data);
+inline int32_t Code2(const EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
+                     uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data);
 // The delta time and the opening byte of a meta (0xFF) or exclusive (0xF0,
 // 0xF7) event; the caller writes the rest. Ends running status.
 int32_t CodeStatus(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runningStatus,
@@ -52,3 +53,91 @@ int32_t CodeStatus(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runni
 // 0xFF (-s) or 0xFE: sets the running-status mode and forgets every cached
 // controller value.
 void setRunningStatusMode(EncoderState& encoder, uint8_t mode);
+
+// The encoders are called for nearly every byte of the output, so their
+// common case is written here, where it is inlined into its callers: the
+// controller cache first (a dropped control change costs nothing more), a
+// delta of one byte, and the rare cases out of line.
+namespace encode_detail {
+
+inline constexpr uint8_t kMaxDataByte = 0x7F;
+
+// A key or controller number beyond 127 (out of line: it ends the conversion).
+[[noreturn]] void refuseKeyOrController(uint8_t data1);
+// A data byte beyond 127 that the converter computed (out of line).
+[[noreturn]] void dataByteFault(uint8_t data);
+
+// Controllers whose equal values are still sent: bank select MSB and LSB
+// (a program change after them relies on them) and all sound off.
+inline bool alwaysSent(uint8_t controller) {
+    return controller == 0 || controller == 32 || controller == 120;
+}
+
+// NRPN LSB/MSB, RPN LSB/MSB: they change what data entry means.
+inline bool selectsParameter(uint8_t controller) {
+    return controller >= 98 && controller <= 101;
+}
+
+// Control change through the cache: false when the controller already holds
+// the value and the message is to be dropped.
+inline bool passesControllerCache(EncoderState& encoder, uint8_t channelId, uint8_t controller,
+                                  uint8_t value) {
+    auto& row = encoder.controllerCache[channelId & 63];
+    bool keep = true;
+    if (row[controller] != value) {
+        row[controller] = value;
+    } else {
+        keep = alwaysSent(controller);
+    }
+    if (selectsParameter(controller)) {
+        row[6] = kControllerUnknown;
+        row[38] = kControllerUnknown;
+    }
+    return keep;
+}
+
+inline int32_t putDelta(TrackedBlock& buf, int32_t pos, int32_t delta) {
+    if (static_cast<uint32_t>(delta) < 0x80) {
+        putByte(buf, pos, static_cast<uint8_t>(delta));
+        return 1;
+    }
+    return putVarLen(buf, pos, delta);
+}
+
+// The status byte, unless it repeats the track's last one. The key
+// status + ChannelId tells the ports apart; keys of 256 and more never match
+// the 8-bit stored value and always carry their status byte.
+inline int32_t putStatus(const EncoderState& encoder, TrackedBlock& buf, int32_t pos,
+                         uint8_t& runningStatus, uint8_t channelId, uint8_t status) {
+    int32_t key = status + channelId;
+    if (key == runningStatus && encoder.runningStatusAlways != 0xFF) return 0;
+    runningStatus = static_cast<uint8_t>(key);
+    putByte(buf, pos, static_cast<uint8_t>(status + (channelId % 16)));
+    return 1;
+}
+
+}  // namespace encode_detail
+
+inline int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
+                     uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data1,
+                     uint8_t data2) {
+    using namespace encode_detail;
+    if (data1 > kMaxDataByte) [[unlikely]] refuseKeyOrController(data1);
+    if (data2 > kMaxDataByte) [[unlikely]] dataByteFault(data2);
+    if (status == 0xB0 && !passesControllerCache(encoder, channelId, data1, data2)) return 0;
+    int32_t count = putDelta(buf, pos, delta);
+    count += putStatus(encoder, buf, pos + count, runningStatus, channelId, status);
+    putByte(buf, pos + count, data1);
+    putByte(buf, pos + count + 1, data2);
+    return count + 2;
+}
+
+inline int32_t Code2(const EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
+                     uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data) {
+    using namespace encode_detail;
+    if (data > kMaxDataByte) [[unlikely]] dataByteFault(data);
+    int32_t count = putDelta(buf, pos, delta);
+    count += putStatus(encoder, buf, pos + count, runningStatus, channelId, status);
+    putByte(buf, pos + count, data);
+    return count + 1;
+}
