@@ -11,11 +11,6 @@
 
 namespace {
 
-// Signatures go into the conductor without a tempo command's growth check;
-// they keep the same room free behind them.
-constexpr int32_t kConductorReserve = 1024;
-constexpr int32_t kConductorGrowth = 8192;
-
 // The meta event's opening bytes in the commanding track, at the current tick.
 void openTrackMeta(Conversion& c, int32_t i) {
     openEvent(eventsOf(c, i), c.currentTick, 0xFF);
@@ -60,18 +55,6 @@ void cueMark(Conversion& c, int32_t i, uint8_t kind) {
     }
 }
 
-// Key and time signatures stand in the conductor, whichever track gives them.
-void writeToConductor(Conversion& c, int32_t written) {
-    c.writePos[0] += written;
-    c.tracks[0].out.lastEventTick = c.currentTick;
-    growIfBeyondReserve(c.MTrk[0], c.writePos[0], kConductorReserve, kConductorGrowth,
-                        "MTrkStart0 debugcmd");
-}
-
-int32_t conductorDelta(const Conversion& c) {
-    return c.currentTick - c.tracks[0].out.lastEventTick;
-}
-
 }  // namespace
 
 // Sub-command, length byte, data. The length counts the data of [do] and of
@@ -94,8 +77,9 @@ void debugCommand(Conversion& c, int32_t i) {
         case 4: {
             uint8_t sf = nextByte(c, track);
             uint8_t mi = nextByte(c, track);
-            writeToConductor(
-                c, writeKeySignature(c.MTrk[0], c.writePos[0], conductorDelta(c), sf, mi));
+            conductorEventWritten(
+                c, writeKeySignature(c.MTrk[0], c.writePos[0], conductorDelta(c), sf, mi),
+                "MTrkStart0 debugcmd");
             break;
         }
         case 5: {
@@ -104,8 +88,9 @@ void debugCommand(Conversion& c, int32_t i) {
             uint16_t signature = static_cast<uint16_t>(numerator << 8 | denominator);
             if (signature == c.song.timeSignature) break;
             c.song.timeSignature = signature;
-            writeToConductor(
-                c, writeTimeSignature(c.MTrk[0], c.writePos[0], c.song, conductorDelta(c)));
+            conductorEventWritten(
+                c, writeTimeSignature(c.MTrk[0], c.writePos[0], c.song, conductorDelta(c)),
+                "MTrkStart0 debugcmd");
             break;
         }
         default:

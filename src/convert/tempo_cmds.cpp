@@ -7,20 +7,15 @@
 
 namespace {
 
-constexpr int32_t kConductorReserve = 1024;
-constexpr int32_t kConductorGrowth = 8192;
-
 // Whichever track gives the command, the tempo event goes into the conductor
 // track at the current tick.
 void writeToConductor(Conversion& c, int32_t opcodeIndex, bool timer, int32_t bpm) {
     TrackedBlock& conductor = c.MTrk[0];
-    int32_t& position = c.writePos[0];
-    int32_t delta = c.currentTick - c.tracks[0].out.lastEventTick;
-    position += timer ? writeTimerTempo(conductor, position, delta, c.song)
-                      : writeTempo(conductor, position, delta, bpm, c.song);
-    c.tracks[0].out.lastEventTick = c.currentTick;
-    growIfBeyondReserve(conductor, position, kConductorReserve, kConductorGrowth,
-                        formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
+    int32_t position = c.writePos[0];
+    int32_t delta = conductorDelta(c);
+    int32_t written = timer ? writeTimerTempo(conductor, position, delta, c.song)
+                            : writeTempo(conductor, position, delta, bpm, c.song);
+    conductorEventWritten(c, written, formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
 }
 
 }  // namespace
