@@ -50,17 +50,17 @@ bool versionThreeScaling(const Conversion& c) {
     return c.zmsVersion >= 3;
 }
 
-bool steppedStyle(const TrackWork& track, size_t b) {
-    return track.ctrlLfo[b].target < 0;
+bool steppedStyle(const ControllerModulation& m) {
+    return m.target < 0;
 }
 
-int8_t depthZero(const TrackWork& track, size_t b) {
-    return track.ctrlLfo[b].depth[0];
+int8_t depthZero(const ControllerModulation& m) {
+    return m.depth[0];
 }
 
 // The speed divides the increments; 0xE6 never leaves it at 0.
-int64_t speedOf(const TrackWork& track, size_t b) {
-    int16_t speed = track.ctrlLfo[b].speedNow;
+int64_t speedOf(const ControllerModulation& m) {
+    int16_t speed = m.speedNow;
     return speed != 0 ? speed : 1;
 }
 
@@ -76,68 +76,65 @@ int32_t shapeStartValue(int8_t depth) {
 }
 
 // The first increment of a shape at its start, 16.16.
-int64_t startIncrement(const Conversion& c, const TrackWork& track, size_t b) {
-    int8_t depth = depthZero(track, b);
-    int16_t wave = track.ctrlLfo[b].wave;
+int64_t startIncrement(Conversion& c, const ControllerModulation& m) {
+    int8_t depth = depthZero(m);
+    int16_t wave = m.wave;
     if (wave > kRandom && wave < kFirstWaveMemory) return 0;
     int64_t x = depth;
     if (wave >= kFirstWaveMemory) {
-        x = shapeSample(c.zbuf, track.ctrlLfo[b].shape, track.ctrlLfo[b].shape.start);
+        x = shapeSample(c.zbuf, m.shape, m.shape.start);
         if (versionThreeScaling(c)) x *= depth;
     }
     if (wave == kRandom) x *= drawRandom(c.random) % 128;
     if (wave == kSquare) x = depth > 0 ? 0 : depth;
     int64_t increment = x * kOneUnit;
-    int64_t speed = speedOf(track, b);
+    int64_t speed = speedOf(m);
     if (wave == kSawtooth || wave == kOneShot) increment = increment / 2 / speed / 2;
     if (wave == kTriangle) increment = increment / speed / 2;
     if (wave >= kRandom && versionThreeScaling(c)) increment /= 32;
     return increment;
 }
 
-// Once per step while the depth change is on, at most ctrlLfoDepthDeltaCount
+// Once per step while the depth change is on, at most depthDeltaCount
 // times (0: without limit).
-void changeDepth(TrackWork& track, size_t b) {
-    if ((track.ctrlLfo[b].flags & kLfoDepthChange) == 0) return;
-    uint16_t count = static_cast<uint16_t>(track.ctrlLfo[b].depthDeltaCount);
-    if (count != 0 && static_cast<uint16_t>(track.ctrlLfo[b].depthDeltaDone) >= count) return;
-    int64_t period = track.ctrlLfo[b].depthPeriod != 0 ? track.ctrlLfo[b].depthPeriod : 1;
-    int64_t change = int64_t{track.ctrlLfo[b].depthDelta} * kOneUnit / period;
-    track.ctrlLfo[b].depthAccum = static_cast<int32_t>(
-        std::clamp(track.ctrlLfo[b].depthAccum + change, kAccumLow, kAccumHigh));
-    track.ctrlLfo[b].depthDeltaDone = wrapAdd16(track.ctrlLfo[b].depthDeltaDone, 1);
+void changeDepth(ControllerModulation& m) {
+    if ((m.flags & kLfoDepthChange) == 0) return;
+    uint16_t count = static_cast<uint16_t>(m.depthDeltaCount);
+    if (count != 0 && static_cast<uint16_t>(m.depthDeltaDone) >= count) return;
+    int64_t period = m.depthPeriod != 0 ? m.depthPeriod : 1;
+    int64_t change = int64_t{m.depthDelta} * kOneUnit / period;
+    m.depthAccum = static_cast<int32_t>(std::clamp(m.depthAccum + change, kAccumLow, kAccumHigh));
+    m.depthDeltaDone = wrapAdd16(m.depthDeltaDone, 1);
 }
 
 // A sample newly reached while walking the shape: reduced by 32 and
 // multiplied by the depth in force in version-3 mode, only negated by a
 // negative depth in version-2 mode.
-int64_t walkedSampleIncrement(const Conversion& c, const TrackWork& track, size_t b,
-                              int16_t sample) {
+int64_t walkedSampleIncrement(const Conversion& c, const ControllerModulation& m, int16_t sample) {
     int64_t increment = int64_t{sample} * kOneUnit;
-    int8_t depth = depthZero(track, b);
-    if (versionThreeScaling(c))
-        return increment / 32 * (depth + track.ctrlLfo[b].depthAccum / kOneUnit);
+    int8_t depth = depthZero(m);
+    if (versionThreeScaling(c)) return increment / 32 * (depth + m.depthAccum / kOneUnit);
     return depth < 0 ? -increment : increment;
 }
 
 // The end of a phase: what each shape does once it has counted its steps.
 // depth is the effective depth, 16.16.
-void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
-    int32_t n = track.ctrlLfo[b].stepCount;
-    int64_t speed = speedOf(track, b);
-    int32_t& increment = track.ctrlLfo[b].increment;
-    int8_t& direction = track.ctrlLfo[b].shape.dir;
-    int16_t wave = track.ctrlLfo[b].wave;
+void endOfPhase(Conversion& c, ControllerModulation& m, int64_t depth) {
+    int32_t n = m.stepCount;
+    int64_t speed = speedOf(m);
+    int32_t& increment = m.increment;
+    int8_t& direction = m.shape.dir;
+    int16_t wave = m.wave;
     switch (wave) {
         case kSawtooth:
             if (n >= 4 * speed) {
-                track.ctrlLfo[b].stepCount = 0;
-                track.ctrlLfo[b].value = shapeStartValue(depthZero(track, b));
+                m.stepCount = 0;
+                m.value = shapeStartValue(depthZero(m));
             }
             return;
         case kSquare:
             if (n >= 2 * speed) {
-                track.ctrlLfo[b].stepCount = 0;
+                m.stepCount = 0;
                 increment = clampToInt32(direction > 0 ? int64_t{increment} - depth
                                                        : int64_t{increment} + depth);
                 direction = static_cast<int8_t>(-direction);
@@ -145,7 +142,7 @@ void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
             return;
         case kTriangle:
             if (n >= 2 * speed) {
-                track.ctrlLfo[b].stepCount = 0;
+                m.stepCount = 0;
                 increment =
                     direction >= 0 ? wrapNegate32(increment) : clampToInt32(depth / (2 * speed));
                 direction = static_cast<int8_t>(-direction);
@@ -165,10 +162,10 @@ void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
             break;
     }
     if (wave < kFirstWaveMemory || n < speed) return;
-    track.ctrlLfo[b].stepCount = 0;
-    if (moveShape(track.ctrlLfo[b].shape)) {
-        int16_t sample = shapeSample(c.zbuf, track.ctrlLfo[b].shape, track.ctrlLfo[b].shape.pos);
-        increment = clampToInt32(walkedSampleIncrement(c, track, b, sample));
+    m.stepCount = 0;
+    if (moveShape(m.shape)) {
+        int16_t sample = shapeSample(c.zbuf, m.shape, m.shape.pos);
+        increment = clampToInt32(walkedSampleIncrement(c, m, sample));
     }
 }
 
@@ -176,22 +173,60 @@ void endOfPhase(Conversion& c, TrackWork& track, size_t b, int64_t depth) {
 // stage's depth is added to the sums as it stands (a negative depth lowers
 // what other blocks give the controller; the sum is held at 0..127 when it
 // is sent); with mode 1 the stages pass silently.
-void stepStages(TrackWork& track, size_t b, ControllerSums& sums) {
-    int8_t k = track.ctrlLfo[b].depthIndex;
-    const std::array<int16_t, 9>& delays = track.ctrlLfo[b].delay;
+void stepStages(ControllerModulation& m, int16_t ticksSinceNoteOn, ControllerSums& sums) {
+    int8_t k = m.depthIndex;
+    const std::array<int16_t, 9>& delays = m.delay;
     if (k < 0 || k >= static_cast<int8_t>(delays.size())) return;
     size_t stage = static_cast<size_t>(k);
-    if (static_cast<uint16_t>(track.ticksSinceNoteOn) != static_cast<uint16_t>(delays[stage]))
-        return;
-    int8_t value = depthZero(track, b);
-    if (track.ctrlLfo[b].depthMode != 1) {
-        value = track.ctrlLfo[b].depth[std::min<size_t>(stage, 7)];
-        track.ctrlLfo[b].depthIndex = static_cast<int8_t>(k + 1);
+    if (static_cast<uint16_t>(ticksSinceNoteOn) != static_cast<uint16_t>(delays[stage])) return;
+    int8_t value = depthZero(m);
+    if (m.depthMode != 1) {
+        value = m.depth[std::min<size_t>(stage, 7)];
+        m.depthIndex = static_cast<int8_t>(k + 1);
     }
-    if (track.ctrlLfo[b].mode == 1) return;
-    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfo[b].controller), value);
-    track.ctrlLfo[b].flags =
-        static_cast<uint8_t>((track.ctrlLfo[b].flags | kLfoProduced) & ~kLfoRestartPending);
+    if (m.mode == 1) return;
+    addControllerValue(sums, static_cast<int8_t>(m.controller), value);
+    m.flags = static_cast<uint8_t>((m.flags | kLfoProduced) & ~kLfoRestartPending);
+}
+
+// One waveform step's value into the sums (the block has a depth).
+void blockOutput(const Conversion& c, ControllerModulation& m, ControllerSums& sums) {
+    int16_t wave = m.wave;
+    int32_t& value = m.value;
+    // The first step after a start begins the shape afresh: at every note,
+    // at a pending restart, or once the counted notes reach the period.
+    if (m.nextTick == c.currentTick &&
+        ((m.flags & (kLfoRestartAtNotes | kLfoRestartPending)) != 0 || m.noteCount == m.notePeriod)) {
+        m.noteCount = wrapAdd16(m.noteCount, 1);
+        if (wave < kRandom) value = shapeStartValue(depthZero(m));
+    }
+    switch (wave) {
+        case kSawtooth:
+        case kTriangle:
+        case kOneShot:
+            value = wrapAdd32(value, m.increment);
+            break;
+        case kSquare:
+        case kRandom:
+            value = m.increment;
+            break;
+        default:
+            value = clampToInt32(-int64_t{m.increment});
+            break;
+    }
+    int64_t v = value;
+    if ((m.options & 0x01) != 0) v = -v;
+    int64_t x = static_cast<int8_t>(m.origin) - v / kOneUnit;
+    addControllerValue(sums, static_cast<int8_t>(m.controller), clampDataByte(x));
+}
+
+// The phase after a waveform step (the block has a depth).
+void blockAdvance(Conversion& c, ControllerModulation& m) {
+    m.stepCount = wrapAdd16(m.stepCount, 1);
+    m.flags = static_cast<uint8_t>((m.flags | kLfoProduced) & ~kLfoRestartPending);
+    changeDepth(m);
+    int64_t depth = int64_t{depthZero(m)} * kOneUnit + m.depthAccum;
+    endOfPhase(c, m, depth);
 }
 
 }  // namespace
@@ -222,97 +257,63 @@ void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums) {
 void restartCtrlLfo(Conversion& c, int32_t i, int block) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
-    TrackWork& track = workOf(c, i);
-    if (depthZero(track, b) == kNoDepth || track.ctrlLfo[b].mode == 0) return;
-    if (steppedStyle(track, b)) {
-        sendBlockController(c, i, b, depthZero(track, b));
-        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~(kLfoProduced | kLfoRestartPending));
+    ControllerModulation& m = workOf(c, i).ctrlLfo[b];
+    if (depthZero(m) == kNoDepth || m.mode == 0) return;
+    if (steppedStyle(m)) {
+        sendBlockController(c, i, b, depthZero(m));
+        m.flags &= static_cast<uint8_t>(~(kLfoProduced | kLfoRestartPending));
     } else {
         startCtrlLfoWave(c, i, block);
-        track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kLfoProduced);
+        m.flags &= static_cast<uint8_t>(~kLfoProduced);
     }
-    track.ctrlLfo[b].depthIndex =
-        track.ctrlLfo[b].mode == 1 && track.ctrlLfo[b].depthMode == 1 ? 1 : 0;
+    m.depthIndex = m.mode == 1 && m.depthMode == 1 ? 1 : 0;
 }
 
 void startCtrlLfoWave(Conversion& c, int32_t i, int block) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
-    int8_t depth = depthZero(track, b);
-    track.ctrlLfo[b].increment = clampToInt32(startIncrement(c, track, b));
+    ControllerModulation& m = track.ctrlLfo[b];
+    int8_t depth = depthZero(m);
+    m.increment = clampToInt32(startIncrement(c, m));
     // The origin counts as signed here as in every step.
-    int32_t start = static_cast<int8_t>(track.ctrlLfo[b].origin) + (depth < 0 ? depth : 0);
+    int32_t start = static_cast<int8_t>(m.origin) + (depth < 0 ? depth : 0);
     sendBlockController(c, i, b, start);
-    scheduleFirstStep(track.ctrlLfo[b], c.currentTick, track.ticksSinceNoteOn);
-    track.ctrlLfo[b].value = track.ctrlLfo[b].resetValue * kOneUnit;
-    track.ctrlLfo[b].depthDeltaDone = 0;
-    track.ctrlLfo[b].noteCount = 0;
-    track.ctrlLfo[b].depthAccum = 0;
+    scheduleFirstStep(m, c.currentTick, track.ticksSinceNoteOn);
+    m.value = m.resetValue * kOneUnit;
+    m.depthDeltaDone = 0;
+    m.noteCount = 0;
+    m.depthAccum = 0;
 }
 
 // A block without a depth never acts, also when the note engine steps
 // every running block.
 void ctrlLfoOutput(Conversion& c, int32_t i, int block, ControllerSums& sums) {
     if (!isBlock(block)) return;
-    size_t b = static_cast<size_t>(block);
-    TrackWork& track = workOf(c, i);
-    if (depthZero(track, b) == kNoDepth) return;
-    int16_t wave = track.ctrlLfo[b].wave;
-    int32_t& value = track.ctrlLfo[b].value;
-    // The first step after a start begins the shape afresh: at every note,
-    // at a pending restart, or once the counted notes reach the period.
-    if (track.ctrlLfo[b].nextTick == c.currentTick &&
-        ((track.ctrlLfo[b].flags & (kLfoRestartAtNotes | kLfoRestartPending)) != 0 ||
-         track.ctrlLfo[b].noteCount == track.ctrlLfo[b].notePeriod)) {
-        track.ctrlLfo[b].noteCount = wrapAdd16(track.ctrlLfo[b].noteCount, 1);
-        if (wave < kRandom) value = shapeStartValue(depthZero(track, b));
-    }
-    switch (wave) {
-        case kSawtooth:
-        case kTriangle:
-        case kOneShot:
-            value = wrapAdd32(value, track.ctrlLfo[b].increment);
-            break;
-        case kSquare:
-        case kRandom:
-            value = track.ctrlLfo[b].increment;
-            break;
-        default:
-            value = clampToInt32(-int64_t{track.ctrlLfo[b].increment});
-            break;
-    }
-    int64_t v = value;
-    if ((track.ctrlLfo[b].options & 0x01) != 0) v = -v;
-    int64_t x = static_cast<int8_t>(track.ctrlLfo[b].origin) - v / kOneUnit;
-    addControllerValue(sums, static_cast<int8_t>(track.ctrlLfo[b].controller), clampDataByte(x));
+    ControllerModulation& m = workOf(c, i).ctrlLfo[static_cast<size_t>(block)];
+    if (depthZero(m) == kNoDepth) return;
+    blockOutput(c, m, sums);
 }
 
 void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
     if (!isBlock(block)) return;
-    size_t b = static_cast<size_t>(block);
-    TrackWork& track = workOf(c, i);
-    if (depthZero(track, b) == kNoDepth) return;
-    track.ctrlLfo[b].stepCount = wrapAdd16(track.ctrlLfo[b].stepCount, 1);
-    track.ctrlLfo[b].flags =
-        static_cast<uint8_t>((track.ctrlLfo[b].flags | kLfoProduced) & ~kLfoRestartPending);
-    changeDepth(track, b);
-    int64_t depth = int64_t{depthZero(track, b)} * kOneUnit + track.ctrlLfo[b].depthAccum;
-    endOfPhase(c, track, b, depth);
+    ControllerModulation& m = workOf(c, i).ctrlLfo[static_cast<size_t>(block)];
+    if (depthZero(m) == kNoDepth) return;
+    blockAdvance(c, m);
 }
 
 void stepCtrlLfo(Conversion& c, int32_t i, int block, ControllerSums& sums) {
     if (!isBlock(block)) return;
-    size_t b = static_cast<size_t>(block);
     TrackWork& track = workOf(c, i);
-    if (track.ctrlLfo[b].mode == 0 || (track.effectFlags & kCtrlLfosFollowNotes) == 0 ||
-        depthZero(track, b) == kNoDepth || (track.ctrlLfo[b].flags & kLfoSendAtNotes) != 0)
+    ControllerModulation& m = track.ctrlLfo[static_cast<size_t>(block)];
+    if (m.mode == 0 || (track.effectFlags & kCtrlLfosFollowNotes) == 0 ||
+        depthZero(m) == kNoDepth || (m.flags & kLfoSendAtNotes) != 0)
         return;
-    if (steppedStyle(track, b)) {
-        stepStages(track, b, sums);
-    } else if (c.currentTick >= track.ctrlLfo[b].nextTick) {
-        ctrlLfoOutput(c, i, block, sums);
-        advanceCtrlLfoWave(c, i, block);
+    if (steppedStyle(m)) {
+        stepStages(m, track.ticksSinceNoteOn, sums);
+    } else if (c.currentTick >= m.nextTick) {
+        blockOutput(c, m, sums);
+        blockAdvance(c, m);
     }
 }
 
@@ -334,7 +335,7 @@ void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
     track.ctrlLfo[b].wave = static_cast<int16_t>(number);
     track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kLfoProduced);
     // A waveform makes a stepped block run its waveform.
-    if (steppedStyle(track, b)) track.ctrlLfo[b].target = 0;
+    if (steppedStyle(track.ctrlLfo[b])) track.ctrlLfo[b].target = 0;
     track.ctrlLfo[b].stepCount = 0;
     selectShape(track.ctrlLfo[b].shape, c.waves, number);
     track.ctrlLfo[b].depthDeltaCount = 0;

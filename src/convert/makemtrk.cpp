@@ -107,7 +107,7 @@ void serviceTrack(Conversion& c, int32_t i) {
     size_t index = static_cast<size_t>(i);
     TrackWork& track = c.tracks[index];
     int32_t startPosition = c.writePos[index];
-    expireGates(c, i);
+    expireDueGates(c, i);
     int32_t commands = 0;
     while (track.waitTicks == 0 && isServiced(track.playState)) {
         growTrackBuffer(c, i);
@@ -119,7 +119,11 @@ void serviceTrack(Conversion& c, int32_t i) {
         if (++commands > c.limits.commandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
     }
     int64_t work = kWorkPerService;
-    if (isServiced(track.playState)) work += kWorkPerStep * tickEffects(c, i);
+    if (isServiced(track.playState)) {
+        work += kWorkPerStep * tickEffects(c, i);
+    } else {
+        track.slots.gateRanOut = true;  // not counted: scanned when it runs again
+    }
     work += kWorkPerByteWritten * std::max(0, c.writePos[index] - startPosition);
     countWork(c, work);
 }

@@ -209,6 +209,16 @@ int findTiedSlot(const TrackWork& track) {
     return -1;
 }
 
+namespace {
+
+void markIfNoNoteSounds(TrackWork& track) {
+    if (track.waitTicks == 0 &&
+        std::none_of(track.slots.gate.begin(), track.slots.gate.end(), [](int16_t g) { return g > 0; }))
+        track.glide.autoBendFlags |= kNoNoteSounding;
+}
+
+}  // namespace
+
 void expireGates(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     bool chordReleased = false;
@@ -227,9 +237,16 @@ void expireGates(Conversion& c, int32_t i) {
         }
         track.slots.key[s] |= 0x80;
     }
-    if (track.waitTicks == 0 &&
-        std::none_of(track.slots.gate.begin(), track.slots.gate.end(), [](int16_t g) { return g > 0; }))
-        track.glide.autoBendFlags |= kNoNoteSounding;
+    markIfNoNoteSounds(track);
+}
+
+void expireDueGates(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    if (track.slots.gateRanOut) {
+        expireGates(c, i);
+    } else {
+        markIfNoNoteSounds(track);
+    }
 }
 
 void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gate,

@@ -28,8 +28,13 @@ void countTick(TrackWork& track) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
-    // Without branches, so that the sixteen gates are counted together.
+    // Without branches, so that the sixteen gates are counted together; a
+    // second such pass notes whether a sounding note's gate has run out.
     for (int16_t& gate : track.slots.gate) gate = static_cast<int16_t>(gate - (gate > 0 ? 1 : 0));
+    int16_t ranOut = 0;
+    for (size_t s = 0; s < track.slots.gate.size(); ++s)
+        ranOut |= static_cast<int16_t>(int{track.slots.gate[s] == 0} & int{track.slots.key[s] < 0x80});
+    track.slots.gateRanOut = ranOut != 0;
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ struct NoteSlots {
     std::array<uint8_t, 16> key;
     std::array<uint8_t, 16> velocity;
     std::array<int16_t, 16> gate;
+    // Set when the gates were last counted and a sounding note's gate was
+    // at 0, or when they were not counted at the end of the track's last
+    // service: only then has the next service notes to end by their gates.
+    bool gateRanOut = true;
 };
 
 // A fade of a track's volume or of the whole song: the level falls by
