@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/fatal.h"
 #include "cli/driver.h"
+#include "convert/conversion_texts.h"
 #include "support/smf_reader.h"
 
 namespace {

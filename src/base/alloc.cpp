@@ -6,19 +6,15 @@
 #include <new>
 #include <utility>
 
-#include "base/console.h"
 #include "base/fatal.h"
 #include "base/texts.h"
 
 namespace {
-// Each thread keeps its own, so that conversions in two threads share nothing.
-thread_local AllocationTable theTable;
-
 // Ids are handed out in table order from 1 and entries are never removed,
 // so a block's entry stands at its id - 1.
-AllocationEntry* findAllocation(uint32_t id) {
-    if (id == 0 || id > theTable.entries.size()) return nullptr;
-    AllocationEntry& entry = theTable.entries[id - 1];
+AllocationEntry* findAllocation(AllocationTable& table, uint32_t id) {
+    if (id == 0 || id > table.entries.size()) return nullptr;
+    AllocationEntry& entry = table.entries[id - 1];
     return entry.id == id ? &entry : nullptr;
 }
 
@@ -29,10 +25,10 @@ int64_t entryBytes(const std::string& tag) {
 
 // Takes bytes from the heap; a request beyond the limit fails as the heap's
 // own refusal does.
-void takeFromHeap(int64_t bytes, texts::Text failure, const std::string& tag) {
-    if (bytes > 0 && theTable.heapBytes + bytes > theTable.heapLimit)
-        fatalExit(10, failure, tag.c_str());
-    theTable.heapBytes += bytes;
+void takeFromHeap(AllocationTable& table, int64_t bytes, texts::Text failure,
+                  const std::string& tag) {
+    if (bytes > 0 && table.heapBytes + bytes > table.heapLimit) fatalExit(10, failure, tag.c_str());
+    table.heapBytes += bytes;
 }
 
 void resizeBytes(TrackedBlock& block, int32_t size, texts::Text failure, const std::string& tag) {
@@ -108,58 +104,73 @@ void BlockBytes::clear() {
     size_ = capacity_ = 0;
 }
 
-AllocationTable& allocationTable() { return theTable; }
-
-void resetAllocationTable() { theTable = AllocationTable{}; }
-
-TrackedBlock trackedAlloc(int32_t size, const std::string& tag) {
+TrackedBlock trackedAlloc(AllocationTable& table, int32_t size, const std::string& tag) {
     TrackedBlock block;
-    takeFromHeap(std::max(size, 0) + entryBytes(tag), texts::mallocFailedIn, tag);
+    takeFromHeap(table, std::max(size, 0) + entryBytes(tag), texts::mallocFailedIn, tag);
     resizeBytes(block, size, texts::mallocFailedIn, tag);
-    block.id = theTable.nextId++;
-    theTable.entries.push_back(AllocationEntry{block.id, size, tag});
+    block.id = table.nextId++;
+    block.table = &table;
+    table.entries.push_back(AllocationEntry{block.id, size, tag});
     return block;
 }
 
 void trackedRealloc(TrackedBlock& block, int32_t size, const std::string& tag) {
-    AllocationEntry* entry = findAllocation(block.id);
+    AllocationEntry* entry = block.table ? findAllocation(*block.table, block.id) : nullptr;
     if (!entry) {
-        reportAllocations();
-        fatalExit(12, texts::memoryLeakFound, static_cast<const void*>(block.bytes.data()), 'r',
-                  tag.c_str());
+        const void* address = block.bytes.data();
+        std::string japanese = formatText(texts::memoryLeakFound.ja, address, 'r', tag.c_str());
+        std::string english = formatText(texts::memoryLeakFound.en, address, 'r', tag.c_str());
+        if (block.table) {
+            japanese.insert(0, allocationReport(*block.table, tovo::Language::japanese));
+            english.insert(0, allocationReport(*block.table, tovo::Language::english));
+        }
+        throw FatalError{12, std::move(japanese), std::move(english)};
     }
+    AllocationTable& table = *block.table;
     int64_t before = static_cast<int64_t>(block.bytes.size());
-    takeFromHeap(std::max(size, 0) - before + static_cast<int64_t>(tag.size()),
+    takeFromHeap(table, std::max(size, 0) - before + static_cast<int64_t>(tag.size()),
                  texts::reallocFailedIn, tag);
     resizeBytes(block, size, texts::reallocFailedIn, tag);
     entry->size = size;
     entry->tag += tag;
 }
 
-void trackedAllocOrRealloc(TrackedBlock& block, int32_t size, const std::string& tag) {
+void trackedAllocOrRealloc(AllocationTable& table, TrackedBlock& block, int32_t size,
+                           const std::string& tag) {
     if (block.id != 0) {
         trackedRealloc(block, size, tag);
     } else {
-        block = trackedAlloc(size, tag);
+        block = trackedAlloc(table, size, tag);
     }
 }
 
-void trackedCharge(int64_t bytes, const std::string& tag) {
-    takeFromHeap(bytes, texts::mallocFailedIn, tag);
+void trackedCharge(AllocationTable& table, int64_t bytes, const std::string& tag) {
+    takeFromHeap(table, bytes, texts::mallocFailedIn, tag);
 }
 
 void releaseBlock(TrackedBlock& block) {
-    theTable.heapBytes -= static_cast<int64_t>(block.bytes.size());
+    if (block.table) block.table->heapBytes -= static_cast<int64_t>(block.bytes.size());
     block.bytes.clear();
 }
 
-void reportAllocations() {
-    int count = 0;
-    for (const AllocationEntry& entry : theTable.entries) {
-        printErrF(texts::allocationEntry,
-                  reinterpret_cast<const void*>(static_cast<uintptr_t>(entry.id)), entry.size,
-                  entry.tag.c_str());
-        ++count;
+BlockBytes takeBytes(TrackedBlock& block) {
+    if (block.table) block.table->heapBytes -= static_cast<int64_t>(block.bytes.size());
+    return std::move(block.bytes);
+}
+
+std::string allocationReport(const AllocationTable& table, tovo::Language language) {
+    const texts::Text& line = texts::allocationEntry;
+    const char* entryFormat = language == tovo::Language::english ? line.en : line.ja;
+    std::string report;
+    for (const AllocationEntry& entry : table.entries) {
+        report += formatText(entryFormat,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(entry.id)),
+                             entry.size, entry.tag.c_str());
     }
-    if (count > 0) printErrF(texts::blocksStillAllocated, count);
+    if (!table.entries.empty()) {
+        const texts::Text& count = texts::blocksStillAllocated;
+        report += formatText(language == tovo::Language::english ? count.en : count.ja,
+                             static_cast<int>(table.entries.size()));
+    }
+    return report;
 }

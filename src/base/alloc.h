@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tovo/tovo.h"
+
 // The bytes of a tracked block, in storage of the C library's heap. A block
 // grows with realloc, which for a large block moves its pages (mremap)
 // instead of copying its bytes, and into a capacity that grows by halves, so
@@ -62,10 +64,13 @@ class BlockBytes {
     size_t capacity_ = 0;
 };
 
-// A block of bytes known to the allocation table.
+struct AllocationTable;
+
+// A block of bytes known to the allocation table it came from.
 struct TrackedBlock {
     BlockBytes bytes;
-    uint32_t id = 0;  // 0: never obtained through the table
+    uint32_t id = 0;                   // 0: never obtained through a table
+    AllocationTable* table = nullptr;  // the table that gave it
 };
 
 struct AllocationEntry {
@@ -77,7 +82,9 @@ struct AllocationEntry {
 // The heap the blocks come from is finite, as the driver's was: the bytes
 // of the blocks not yet released and of the table's own entries count
 // against heapLimit, and a request beyond it is refused like a failed
-// allocation (status 10).
+// allocation (status 10). Each conversion keeps its own table (the
+// command-line program one more for its own names), so that conversions
+// running side by side share nothing.
 struct AllocationTable {
     std::vector<AllocationEntry> entries;  // entry k holds the block of id k + 1
     uint32_t nextId = 1;
@@ -85,17 +92,21 @@ struct AllocationTable {
     int64_t heapLimit = INT64_MAX;
 };
 
-AllocationTable& allocationTable();
-void resetAllocationTable();
-
-TrackedBlock trackedAlloc(int32_t size, const std::string& tag);
+TrackedBlock trackedAlloc(AllocationTable& table, int32_t size, const std::string& tag);
+// Grows or shrinks the block within the table it came from. A block that
+// table does not hold ends the conversion with status 12, the allocation
+// report ahead of the message.
 void trackedRealloc(TrackedBlock& block, int32_t size, const std::string& tag);
 // trackedRealloc when the block was obtained before, trackedAlloc otherwise.
-void trackedAllocOrRealloc(TrackedBlock& block, int32_t size, const std::string& tag);
+void trackedAllocOrRealloc(AllocationTable& table, TrackedBlock& block, int32_t size,
+                           const std::string& tag);
 // Takes bytes from the heap for memory the conversion holds outside tracked
 // blocks (tables that grow with the song), under the same limit.
-void trackedCharge(int64_t bytes, const std::string& tag);
+void trackedCharge(AllocationTable& table, int64_t bytes, const std::string& tag);
 // Returns the block's bytes to the heap; the table keeps its entry.
 void releaseBlock(TrackedBlock& block);
-// Prints every entry and their count on the error stream.
-void reportAllocations();
+// Takes the block's bytes out of the table's account, for whoever keeps them
+// beyond the conversion; the table keeps its entry.
+BlockBytes takeBytes(TrackedBlock& block);
+// Every entry and their count, one line each, in the language's form.
+std::string allocationReport(const AllocationTable& table, tovo::Language language);

@@ -3,8 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "base/console.h"
-
 std::string formatTextV(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
@@ -28,9 +26,13 @@ void fatalExit(int32_t status, const char* format, ...) {
 void fatalExit(int32_t status, texts::Text format, ...) {
     va_list args;
     va_start(args, format);
-    std::string message = formatTextV(inLanguage(format), args);
+    va_list again;
+    va_copy(again, args);
+    std::string message = formatTextV(format.ja, args);
+    std::string english = formatTextV(format.en, again);
+    va_end(again);
     va_end(args);
-    throw FatalError{status, std::move(message)};
+    throw FatalError{status, std::move(message), std::move(english)};
 }
 
 std::string formatText(const char* format, ...) {

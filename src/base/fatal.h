@@ -5,16 +5,26 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/texts.h"
+#include "tovo/tovo.h"
 
 struct FatalError {
+    FatalError(int32_t status_, std::string message_, std::string english_ = {})
+        : status(status_), message(std::move(message_)), english(std::move(english_)) {}
+
     int32_t status;
     std::string message;  // cp932 bytes, printed as they stand
+    std::string english;  // the English form, where it differs ("" = as message)
+
+    const std::string& in(tovo::Language language) const {
+        return language == tovo::Language::english && !english.empty() ? english : message;
+    }
 };
 
 // printf-style; the message carries its own line end where it has one. The
-// text is formatted in the console's language.
+// text is formatted in both of its forms; whoever prints it chooses.
 [[noreturn]] void fatalExit(int32_t status, texts::Text format, ...);
 [[noreturn]] void fatalExit(int32_t status, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

@@ -8,6 +8,8 @@
 // terminal in one place whatever its language.
 #pragma once
 
+#include "tovo/tovo.h"
+
 namespace texts {
 
 struct Text {
@@ -17,6 +19,10 @@ struct Text {
     const char* ja;  // the historic bytes, printed under Japanese and C/POSIX locales
     const char* en;  // printed under every other language
 };
+
+inline const char* formIn(const Text& text, tovo::Language language) {
+    return language == tovo::Language::english ? text.en : text.ja;
+}
 
 // Tracked memory
 inline constexpr Text mallocFailedIn{"malloc failed in \"%s\".\n"};

@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/alloc.h"
-#include "base/console.h"
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "cli/console.h"
 #include "cli/load.h"
 #include "cli/switches.h"
 #include "cli/terminal.h"
@@ -79,7 +78,6 @@ int convertInto(const std::string& directory, const std::string& song, const Opt
     state.sourceName = song;
     state.destName.clear();
     try {
-        resetAllocationTable();
         Zbuf image = resolveAndLoad();
         const std::string destination = inDirectory(directory, state.destName);
         SmfChunks smf;
@@ -92,10 +90,10 @@ int convertInto(const std::string& directory, const std::string& song, const Opt
         printOutF(texts::songWritten, song.c_str(), destination.c_str());
         return 0;
     } catch (const FatalError& failure) {
-        printErr(failure.message);
+        printErr(inLanguage(failure));
         // The unopenable destination's message has no line end of its own;
         // the next song's messages start a line of their own.
-        if (!failure.message.empty() && failure.message.back() != '\n') printErr(std::string("\n"));
+        if (!inLanguage(failure).empty() && inLanguage(failure).back() != '\n') printErr(std::string("\n"));
         endOpenLine();
         printOutF(texts::songFailed, song.c_str(), failure.status & 0xFF);
         return failure.status;
@@ -122,7 +120,6 @@ int convertSeveral(const std::string& directory, const Options& options) {
 void resetProcessState() {
     resetConsole();
     resetSwitches();
-    resetAllocationTable();
 }
 
 namespace {
@@ -185,7 +182,7 @@ int runConversion(int argc, char** argv) {
 std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
                                      const std::vector<std::string>& switches,
                                      const Conversion::Limits& limits, std::string& out,
-                                     std::string& err) {
+                                     std::string& err, AllocationTable* memory) {
     resetProcessState();
     struct Capture {
         Capture(std::string& o, std::string& e) {
@@ -206,7 +203,17 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
     argv.push_back(nullptr);
     parseArguments(static_cast<int>(words.size()), argv.data());
     applySwitchDefaults();
-    return convertBytes(file, conversionOptions(), switchState().sourceName, limits);
+    ConversionRecord record;
+    struct HandOver {
+        ConversionRecord& from;
+        AllocationTable* memory;
+        ~HandOver() {
+            printOut(from.texts.out);
+            printErr(from.texts.err);
+            if (memory) *memory = std::move(from.memory);
+        }
+    } handOver{record, memory};
+    return convertBytes(file, conversionOptions(), switchState().sourceName, limits, record);
 }
 
 int runMain(int argc, char** argv) {
@@ -220,7 +227,7 @@ int runMain(int argc, char** argv) {
     try {
         status = runConversion(argc, argv);
     } catch (const FatalError& failure) {
-        printErr(failure.message);
+        printErr(inLanguage(failure));
         status = failure.status;
     }
     // A title printed without a line end would leave the shell's prompt

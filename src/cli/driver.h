@@ -19,10 +19,11 @@ int runConversion(int argc, char** argv);
 // they would stand on the command line before the source name: the SMF bytes
 // come back, the console texts are collected into out and err. Used by the
 // tests, the fuzz target and the benchmarks; failures throw FatalError.
+// memory, when given, receives the conversion's memory account.
 std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
                                      const std::vector<std::string>& switches,
                                      const Conversion::Limits& limits, std::string& out,
-                                     std::string& err);
+                                     std::string& err, AllocationTable* memory = nullptr);
 
 // Writes the file to the destination name, or to the standard output with -c.
 void writeSmf(const std::vector<uint8_t>& smf);

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/alloc.h"
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "cli/switches.h"
@@ -63,10 +62,8 @@ bool hasMidiExtension(const std::string& name) {
     return extension == "mid";
 }
 
-// Sets the size of the buffer the file is read into, with its bytes counted
-// against the heap.
+// Sets the size of the buffer the file is read into.
 void resizeImage(std::vector<uint8_t>& bytes, int32_t size) {
-    trackedCharge(static_cast<int64_t>(size) - static_cast<int64_t>(bytes.size()), "zbuf");
     bytes.resize(static_cast<size_t>(size));
 }
 
@@ -189,11 +186,6 @@ Zbuf resolveAndLoad() {
     SwitchState& state = switchState();
     const std::string given = state.sourceName;
 
-    // The name work area of the driver, kept in the allocation report.
-    size_t longer = std::max(given.size(), state.destName.size());
-    TrackedBlock workArea = trackedAlloc(
-        static_cast<int32_t>(std::min<size_t>(longer + 16, INT32_MAX)), "filename_ext");
-
     // The standard input as source needs a destination name or -c.
     if (!given.empty() && given[0] == '-' && switchValue('c') == -1 && state.destName.empty())
         fatalExit(11, texts::destNotSpecified);
@@ -219,6 +211,5 @@ Zbuf resolveAndLoad() {
     }
     state.sourceName = opened;
     state.destName = destNameFor(opened, state.destName, kDestExtension);
-    releaseBlock(workArea);
     return image;
 }

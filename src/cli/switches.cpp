@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "base/console.h"
+#include "cli/console.h"
 #include "base/fatal.h"
 #include "base/texts.h"
 

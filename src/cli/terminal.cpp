@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "base/console.h"
+#include "cli/console.h"
 #include "cli/load.h"
 
 namespace {

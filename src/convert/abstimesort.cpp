@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/console.h"
+#include "convert/conversion_texts.h"
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "convert/cut_section.h"
@@ -68,16 +68,16 @@ int32_t lastChunk(const Conversion& c) {
 
 void cutChunk(Conversion& c, int32_t k, int32_t a, int32_t b, bool anchored) {
     size_t index = static_cast<size_t>(k);
-    cutSection(c.MTrk[index], a, b, anchored);
+    cutSection(c.MTrk[index], a, b, anchored, c.texts);
     if (index < c.writePos.size())
         c.writePos[index] = 8 + static_cast<int32_t>(getU32(c.MTrk[index], 4));
 }
 
 // [@] marks come in pairs; an odd count means one is missing or one too many.
-void warnUnpairedMarks(const std::vector<DebugMark>& marks) {
+void warnUnpairedMarks(const std::vector<DebugMark>& marks, ConversionTexts& warnings) {
     size_t count = 0;
     for (const DebugMark& mark : marks) count += mark.kind == kAtMark ? 1 : 0;
-    if (count % 2 != 0) printErr(texts::unpairedCutMark);
+    if (count % 2 != 0) addErr(warnings, texts::unpairedCutMark);
 }
 
 // Phase A: the time between the first two [@] marks leaves every chunk.
@@ -91,7 +91,7 @@ bool cutFirstPair(Conversion& c, TrackedBlock& keys) {
     int32_t e = j ? sortKey(keys, *j) : kOpenEnd;
     int32_t n = lastChunk(c);
     for (int32_t k = 0; k <= n; ++k) {
-        if (!chunkWalkable(c.MTrk[static_cast<size_t>(k)], s)) return false;
+        if (!chunkWalkable(c.MTrk[static_cast<size_t>(k)], s, c.texts)) return false;
     }
     for (int32_t k = 0; k <= n; ++k) cutChunk(c, k, s, e, k == marks[*i].track);
     shiftKeys(keys, marks.size(), s, e);
@@ -124,12 +124,12 @@ void abstimesort(Conversion& c) {
     if (marks.empty()) return;
     int64_t keyBytes = static_cast<int64_t>(marks.size()) * 4;
     if (keyBytes > INT32_MAX) fatalExit(10, texts::mallocFailedIn, "abstimesort debugcmd");
-    TrackedBlock keys = trackedAlloc(static_cast<int32_t>(keyBytes), "abstimesort debugcmd");
+    TrackedBlock keys = trackedAlloc(*c.memory, static_cast<int32_t>(keyBytes), "abstimesort debugcmd");
     // No event stands before tick 0; a mark given there counts as 0.
     for (size_t m = 0; m < marks.size(); ++m)
         setSortKey(keys, m, marks[m].tick < 0 ? 0 : marks[m].tick);
     sortMarks(marks, keys);
-    warnUnpairedMarks(marks);
+    warnUnpairedMarks(marks, c.texts);
 
     // A chunk that the walk cannot read stops the cutting altogether, so
     // that no track is cut while the others are not.

@@ -4,11 +4,13 @@
 // section, the tick loop and every command receive it by reference.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/alloc.h"
 #include "base/random.h"
+#include "convert/conversion_texts.h"
 #include "convert/emitters.h"
 #include "convert/marks.h"
 #include "convert/options.h"
@@ -46,6 +48,10 @@ struct Conversion {
     EncoderState encoder;            // running-status mode and the controller cache
     BendCache bendCache;             // the last pitch bend of each channel
     WaveMemory waves;                // the wave shapes the common section defines
+    ConversionTexts texts;           // what the conversion prints, collected
+    // The account of its tracked memory; on the heap, so that the blocks'
+    // references to it hold wherever the conversion is moved.
+    std::unique_ptr<AllocationTable> memory = std::make_unique<AllocationTable>();
     int32_t currentTick = 0;
     int32_t conductorLastTick = 0;   // absolute tick of the conductor's last written event
 

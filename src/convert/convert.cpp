@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/alloc.h"
-#include "base/console.h"
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "convert/abstimesort.h"
@@ -29,7 +28,8 @@ void allocateTrackBuffers(Conversion& c) {
     int32_t n = c.trackCount;
     c.MTrk.resize(static_cast<size_t>(n) + 1);
     for (int32_t i = 1; i <= n; ++i) {
-        c.MTrk[static_cast<size_t>(i)] = trackedAlloc(kTrackBufferSize, formatText("MTrk[%d]", i));
+        c.MTrk[static_cast<size_t>(i)] =
+            trackedAlloc(*c.memory, kTrackBufferSize, formatText("MTrk[%d]", i));
     }
 }
 
@@ -56,15 +56,15 @@ SmfChunks convertImage(Conversion& c) {
     if (c.zbuf.fileSize > kLargestSource)
         fatalExit(4, texts::sourceTooLarge, name.c_str(), kLargestSource >> 20);
     checkIdentity(c.zbuf.bytes.data(), static_cast<size_t>(c.zbuf.fileSize), name);
-    allocationTable().heapLimit = allocationTable().heapBytes + c.limits.heap;
+    c.memory->heapLimit = c.memory->heapBytes + c.limits.heap;
 
     initSongWork(c.song);
     c.song.timer = c.options.timer;
     readZmdHeader(c.zbuf, c.header);
     takeHeaderValues(c.header, c.song);
 
-    if (c.MTrk.empty()) c.MTrk.push_back(trackedAlloc(kTrackBufferSize, "MTrk[0] tovo"));
-    if (c.mthd.id == 0) c.mthd = trackedAlloc(14, "MThd tovo");
+    if (c.MTrk.empty()) c.MTrk.push_back(trackedAlloc(*c.memory, kTrackBufferSize, "MTrk[0] tovo"));
+    if (c.mthd.id == 0) c.mthd = trackedAlloc(*c.memory, 14, "MThd tovo");
     CommonResult common = makeCommon(c, c.options.exclusiveSpacing);
     c.startTick = common.startTick;
     c.pendingDelta = common.pendingDelta;
@@ -85,7 +85,8 @@ SmfChunks convertImage(Conversion& c) {
     }
     // The driver sets a bend range of 12 before it plays; a GM instrument
     // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.
-    if (endSoundingNotes(c) && !c.options.initCodesGiven()) printOut(texts::bendRangeNotSet);
+    if (endSoundingNotes(c) && !c.options.initCodesGiven())
+        addOut(c.texts, texts::bendRangeNotSet);
 
     writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1), divisionOf(c.song));
     SmfChunks smf = takeChunks(c.mthd, c.MTrk, c.ti);
@@ -95,14 +96,25 @@ SmfChunks convertImage(Conversion& c) {
 
 namespace {
 
+// One conversion of an image; its record is handed to the caller however it
+// ends, a failure (FatalError) still passing on.
 SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& name,
-                      const Conversion::Limits& limits) {
+                      const Conversion::Limits& limits, ConversionRecord& record) {
     Conversion conversion;
     conversion.options = options;
     conversion.sourceName = name;
     conversion.limits = limits;
     conversion.random.state = options.randomSeed;
+    conversion.texts.language = options.language;
     conversion.zbuf = std::move(image);
+    struct HandOver {
+        Conversion& from;
+        ConversionRecord& to;
+        ~HandOver() {
+            to.texts = std::move(from.texts);
+            to.memory = std::move(*from.memory);
+        }
+    } handOver{conversion, record};
     return convertImage(conversion);
 }
 
@@ -118,56 +130,35 @@ Zbuf imageOf(const std::vector<uint8_t>& file) {
 }  // namespace
 
 std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
-                                  const std::string& name, const Conversion::Limits& limits) {
-    return convertZbuf(imageOf(file), options, name, limits).join();
+                                  const std::string& name, const Conversion::Limits& limits,
+                                  ConversionRecord& record) {
+    return convertZbuf(imageOf(file), options, name, limits, record).join();
 }
 
 namespace {
 
-// The texts a conversion prints go into the result while it runs; the
-// console's own settings (-c, -e) decide where they would have gone.
-class CollectTexts {
-  public:
-    CollectTexts(tovo::Result& result, tovo::Language language)
-        : out_(console().captureOut), err_(console().captureErr), language_(console().language) {
-        console().captureOut = &result.out;
-        console().captureErr = &result.err;
-        console().remarks = 0;
-        console().language = language;
-    }
-    ~CollectTexts() {
-        console().captureOut = out_;
-        console().captureErr = err_;
-        console().language = language_;
-    }
-    CollectTexts(const CollectTexts&) = delete;
-    CollectTexts& operator=(const CollectTexts&) = delete;
-
-  private:
-    std::string* out_;
-    std::string* err_;
-    tovo::Language language_;
-};
-
-// Runs a conversion (convert: a callable that may throw) with its texts, in
-// the options' language, and its failure collected into the result.
+// Runs a conversion (convert: a callable that may throw, given the record
+// to fill) with its texts and its failure collected into the result.
 template <typename Convert>
 tovo::Result convertCollected(const Options& options, Convert convert) {
     tovo::Result result;
     try {
-        resetAllocationTable();
-        CollectTexts collect(result, options.language);
+        ConversionRecord record;
+        ConversionTexts& texts = record.texts;
+        texts.language = options.language;
         try {
-            convert(result);
+            convert(result, record);
         } catch (const FatalError& failure) {
             result.status = failure.status & 0xFF;
-            printErr(failure.message);
+            texts.err += failure.in(options.language);
         } catch (const std::exception&) {
             // What the standard library throws here is memory it could not
             // give (bad_alloc, length_error): the heap's own refusal.
             result.status = 10;
-            printErr(texts::mallocFailed);
+            addErr(texts, texts::mallocFailed);
         }
+        result.out = std::move(texts.out);
+        result.err = std::move(texts.err);
     } catch (...) {
         // Nothing crosses the library's boundary, not even a failure to
         // collect the texts themselves.
@@ -181,17 +172,17 @@ tovo::Result convertCollected(const Options& options, Convert convert) {
 
 tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string& name,
                            SmfChunks& smf) {
-    tovo::Result result = convertCollected(options, [&](tovo::Result&) {
-        smf = convertZbuf(std::move(image), options, name, Conversion::Limits{});
-    });
+    tovo::Result result =
+        convertCollected(options, [&](tovo::Result&, ConversionRecord& record) {
+            smf = convertZbuf(std::move(image), options, name, Conversion::Limits{}, record);
+        });
     if (result.status != 0) smf = SmfChunks{};
     return result;
 }
 
 tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options& options,
                            const std::string& name) {
-    return convertCollected(options, [&](tovo::Result& result) {
-        result.smf = convertBytes(zmd, options, name, Conversion::Limits{});
+    return convertCollected(options, [&](tovo::Result& result, ConversionRecord& record) {
+        result.smf = convertBytes(zmd, options, name, Conversion::Limits{}, record);
     });
 }
-

@@ -15,11 +15,19 @@
 // (identity check, header, common section, tracks, marks, MThd).
 SmfChunks convertImage(Conversion& conversion);
 
+// What a conversion leaves behind besides its SMF, also when it fails: the
+// texts it collected and the account of its memory.
+struct ConversionRecord {
+    ConversionTexts texts;
+    AllocationTable memory;
+};
+
 // One conversion of a file's bytes with the options and limits; failures
 // end it through fatalExit (FatalError), as everywhere below the library's
 // entry.
 std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
-                                  const std::string& name, const Conversion::Limits& limits);
+                                  const std::string& name, const Conversion::Limits& limits,
+                                  ConversionRecord& record);
 
 // The library's entry (tovo::convert) for an image the caller has loaded
 // (the file's bytes and the four guard bytes), taken over without a copy;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/console.h"
+#include "convert/conversion_texts.h"
 #include "base/texts.h"
 #include "smf/chunk_events.h"
 #include "smf/encode.h"
@@ -261,11 +261,11 @@ void startWithRetime(CutWalk& w, const PassageStart& start, int32_t a, int32_t b
 
 }  // namespace
 
-bool chunkWalkable(const TrackedBlock& chunk, int32_t a) {
+bool chunkWalkable(const TrackedBlock& chunk, int32_t a, ConversionTexts& warnings) {
     int64_t length = getU32(chunk, 4);
     if (capacityOf(chunk) < kChunkHeaderSize || getU32(chunk, 0) != kMTrkTag ||
         kChunkHeaderSize + length > capacityOf(chunk)) {
-        printErr(texts::cutChunkUnreadable);
+        addErr(warnings, texts::cutChunkUnreadable);
         return false;
     }
     int32_t end = eventsEnd(chunk);
@@ -278,12 +278,13 @@ bool chunkWalkable(const TrackedBlock& chunk, int32_t a) {
         tick += ev.delta;
         switch (fault) {
             case ChunkFault::none: break;
-            case ChunkFault::systemStatus: printErrF(texts::cutSystemStatus, ev.faultByte); return false;
+            case ChunkFault::systemStatus: addErrF(warnings, texts::cutSystemStatus, ev.faultByte); return false;
             case ChunkFault::noStatus:
-                printErrF(tick <= a ? texts::cutNoStatusBeforeStart : texts::cutNoStatusInPassage,
-                          ev.faultByte);
+                addErrF(warnings,
+                        tick <= a ? texts::cutNoStatusBeforeStart : texts::cutNoStatusInPassage,
+                        ev.faultByte);
                 return false;
-            case ChunkFault::truncated: printErr(texts::cutChunkUnreadable); return false;
+            case ChunkFault::truncated: addErr(warnings, texts::cutChunkUnreadable); return false;
         }
         if (ev.isMeta(kEndOfTrack)) {
             if (ev.next == end) return true;
@@ -292,12 +293,13 @@ bool chunkWalkable(const TrackedBlock& chunk, int32_t a) {
         runningStatus = statusAfter(ev);
         pos = ev.next;
     }
-    printErr(texts::cutChunkUnreadable);
+    addErr(warnings, texts::cutChunkUnreadable);
     return false;
 }
 
-void cutSection(TrackedBlock& chunk, int32_t a, int32_t b, bool anchored) {
-    if (a < 0 || b < a || !chunkWalkable(chunk, a)) return;
+void cutSection(TrackedBlock& chunk, int32_t a, int32_t b, bool anchored,
+                ConversionTexts& warnings) {
+    if (a < 0 || b < a || !chunkWalkable(chunk, a, warnings)) return;
     PassageStart start = findStart(chunk, a, anchored);
     if (start.kind == StartKind::noCue) {
         anchored = false;

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "base/console.h"
+#include "convert/conversion_texts.h"
 #include "base/texts.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
@@ -48,7 +48,7 @@ void cueMark(Conversion& c, int32_t i, uint8_t kind) {
     c.debug.push_back(DebugMark{c.currentTick, i, kind});
     if (static_cast<int32_t>(c.debug.size()) >= c.debugCapacity) {
         // The table grows with the song: it takes its share of the heap.
-        trackedCharge(int64_t{c.debugCapacity} * static_cast<int64_t>(sizeof(DebugMark)),
+        trackedCharge(*c.memory, int64_t{c.debugCapacity} * static_cast<int64_t>(sizeof(DebugMark)),
                       "debug tovo");
         c.debugCapacity *= 2;
         c.debug.reserve(static_cast<size_t>(c.debugCapacity));
@@ -94,7 +94,7 @@ void debugCommand(Conversion& c, int32_t i) {
             break;
         }
         default:
-            remarkF(texts::debugUnknown, static_cast<int>(static_cast<int8_t>(sub)));
+            remarkF(c.texts, texts::debugUnknown, static_cast<int>(static_cast<int8_t>(sub)));
             skipBytes(c, track, length);
             break;
     }

@@ -1,6 +1,6 @@
 #include "convert/flow.h"
 
-#include "base/console.h"
+#include "convert/conversion_texts.h"
 #include "base/texts.h"
 #include "convert/dispatch.h"
 
@@ -67,8 +67,8 @@ void cmdMeasureJump(Conversion& c, int32_t i) {
     skipBytes(c, c.tracks[static_cast<size_t>(i)], 4);
 }
 
-void cmdUnknown(Conversion&, int32_t i, uint8_t opcode) {
-    remarkF(texts::unknownTrackCommand, i, opcode);
+void cmdUnknown(Conversion& c, int32_t i, uint8_t opcode) {
+    remarkF(c.texts, texts::unknownTrackCommand, i, opcode);
 }
 
 void cmdMessageOnly(Conversion& c, int32_t i, uint8_t opcode) {
@@ -76,23 +76,23 @@ void cmdMessageOnly(Conversion& c, int32_t i, uint8_t opcode) {
     switch (opcode) {
         case 0x9F:
             skipBytes(c, track, 1);
-            remarkF(texts::pcmMode, i);
+            remarkF(c.texts, texts::pcmMode, i);
             break;
         case 0xA2:
             skipBytes(c, track, 1);
-            remarkF(texts::slotSeparation, i);
+            remarkF(c.texts, texts::slotSeparation, i);
             break;
         case 0xA6:
             skipBytes(c, track, 1);
-            remarkF(texts::fmFeedback, i);
+            remarkF(c.texts, texts::fmFeedback, i);
             break;
         case 0xB6:
         case 0xB7:
             skipBytes(c, track, 2);
-            remarkF(texts::opmRegister, i);
+            remarkF(c.texts, texts::opmRegister, i);
             break;
         case 0xBF:
-            remarkF(texts::gateRatio, static_cast<int16_t>(nextWord(c, track)));
+            remarkF(c.texts, texts::gateRatio, static_cast<int16_t>(nextWord(c, track)));
             break;
         default:
             break;

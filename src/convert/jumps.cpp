@@ -1,7 +1,7 @@
 #include "convert/jumps.h"
 
 #include "base/arith.h"
-#include "base/console.h"
+#include "convert/conversion_texts.h"
 #include "base/texts.h"
 #include "convert/dispatch.h"
 #include "convert/flow.h"
@@ -160,7 +160,7 @@ void cmdReturn(Conversion& c, int32_t i) {
     }
     track.cmdPtr -= 1;
     endOfData(c, i);
-    if (track.playState == kTrackEnded) remarkF(texts::returnWithoutCall, i);
+    if (track.playState == kTrackEnded) remarkF(c.texts, texts::returnWithoutCall, i);
 }
 
 // The section behind the command is played on one pass of the repeat only.
@@ -212,7 +212,7 @@ void loopEnd(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     SongWork& song = c.song;
     if (track.loopMarkSeen == 0) {
-        remarkF(texts::loopWithoutDo, i);
+        remarkF(c.texts, texts::loopWithoutDo, i);
         return;
     }
     int32_t passes = loopPasses(c.options);

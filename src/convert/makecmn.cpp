@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/console.h"
+#include "convert/conversion_texts.h"
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "convert/debugcmd.h"
@@ -76,19 +76,20 @@ std::string readString(const Zbuf& z, ZPos p) {
     return text;
 }
 
-ZPos skipItems(const Zbuf& z, ZPos p, int depth);
+ZPos skipItems(const Zbuf& z, ZPos p, int depth, ConversionTexts& remarks);
 
 // A nested item block and the zero byte that must close it.
-ZPos skipNestedBlock(const Zbuf& z, ZPos p, int depth) {
-    p = skipItems(z, p, depth + 1);
-    if (readU8(z, p) != 0) remarkF(texts::ppcError);
+ZPos skipNestedBlock(const Zbuf& z, ZPos p, int depth, ConversionTexts& remarks) {
+    p = skipItems(z, p, depth + 1, remarks);
+    if (readU8(z, p) != 0) remarkF(remarks, texts::ppcError);
     return p + 1;
 }
 
 // One item's body, p standing behind its type word. The types 0x06 and 0x12
 // begin with a word v: with v non-zero the body is v, a name string and (for
 // 0x12) 4 bytes; with v zero a fixed run counted from v.
-ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth) {
+ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth,
+                  ConversionTexts& remarks) {
     switch (type) {
         case 0x02:
         case 0x0C:
@@ -104,14 +105,14 @@ ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth) {
             return skipFixed(z, p, 8);
         case 0x06:
             p = readU16(z, p) != 0 ? skipString(z, p + 2) : skipFixed(z, p, 10);
-            return skipNestedBlock(z, p, depth);
+            return skipNestedBlock(z, p, depth, remarks);
         case 0x10: {
             static const int64_t rest[] = {5, 9, 9, 13};
             return skipFixed(z, p + 1, rest[readU8(z, p) & 3]);
         }
         case 0x12:
             p = readU16(z, p) != 0 ? skipFixed(z, skipString(z, p + 2), 4) : skipFixed(z, p, 8);
-            return skipNestedBlock(z, p, depth);
+            return skipNestedBlock(z, p, depth, remarks);
         case 0x1A:
             return skipString(z, p);
         default:
@@ -120,11 +121,11 @@ ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth) {
 }
 
 // The items of a block up to the type word 0; returns the position behind it.
-ZPos skipItems(const Zbuf& z, ZPos p, int depth) {
+ZPos skipItems(const Zbuf& z, ZPos p, int depth, ConversionTexts& remarks) {
     if (depth > kMaxItemDepth)
         fatalExit(13, texts::commonItemsTooDeep, kMaxItemDepth, static_cast<long long>(p));
     for (uint16_t type = readU16(z, p); type != 0; type = readU16(z, p)) {
-        p = skipItemBody(z, p + 2, type, depth);
+        p = skipItemBody(z, p + 2, type, depth, remarks);
     }
     return p + 2;
 }
@@ -135,7 +136,7 @@ void commonTempo(CommonWriter& w, ZPos& p) {
     uint16_t bpm = readU16(w.c.zbuf, p);
     p += 2;
     int32_t delta = takeDelta(w, 0);
-    w.position += writeTempo(conductor(w), w.position, delta, bpm, w.c.song);
+    w.position += writeTempo(conductor(w), w.position, delta, bpm, w.c.song, w.c.texts);
 }
 
 // Meta event bytes taken from the image as they stand (zeros included).
@@ -178,13 +179,13 @@ bool startsWith(std::string_view text, size_t at, std::string_view label) {
 
 // A title that carries its own label, at its start or behind a line end, is
 // printed as it stands; any other gets "TITLE:" in front.
-void printTitle(const std::string& text) {
+void printTitle(ConversionTexts& remarks, const std::string& text) {
     bool labelled = false;
     for (size_t at : {size_t{0}, size_t{2}}) {
         labelled = labelled || startsWith(text, at, texts::titleLabel) ||
                    startsWith(text, at, texts::composerLabel);
     }
-    remarkF(texts::titleLine, labelled ? "" : texts::titleLabel, text.c_str());
+    remarkF(remarks, texts::titleLine, labelled ? "" : texts::titleLabel, text.c_str());
 }
 
 // Title (type 3) and comment (type 1) text events; a leading line end and
@@ -192,7 +193,7 @@ void printTitle(const std::string& text) {
 void commonText(CommonWriter& w, ZPos& p, uint8_t type) {
     std::string text = readString(w.c.zbuf, p);
     p += static_cast<ZPos>(text.size()) + 1;
-    if (type == 3) printTitle(text);
+    if (type == 3) printTitle(w.c.texts, text);
     std::string_view body = text;
     if (startsWith(body, 0, "\r\n")) body.remove_prefix(2);
     w.position += putText(conductor(w), w.position, takeDelta(w, 0), type,
@@ -236,11 +237,11 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
             p = skipFixed(z, p, 49);
             break;
         case 0x1C:
-            p += defineWave(w.c.waves, z, p);
+            p += defineWave(w.c.waves, *w.c.memory, z, p);
             break;
         case 0x20:
             p = skipString(z, skipString(z, skipFixed(z, p, 8)));
-            p = skipItems(z, p, 0);
+            p = skipItems(z, p, 0, w.c.texts);
             break;
         case 0x24:
             p = skipFixed(z, p, 2);
@@ -274,7 +275,7 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
             commonWait(w, p);
             break;
         default:
-            remarkF(texts::makeCommonUnknown, command);
+            remarkF(w.c.texts, texts::makeCommonUnknown, command);
             break;
     }
 }
@@ -295,7 +296,7 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
     w.position = openChunk(conductor(w));
     SongWork& song = c.song;
     if (song.tempo != -1) {
-        w.position += writeTempo(conductor(w), w.position, takeDelta(w, 0), song.tempo, song);
+        w.position += writeTempo(conductor(w), w.position, takeDelta(w, 0), song.tempo, song, w.c.texts);
     } else {
         song.tempo = 120;
     }

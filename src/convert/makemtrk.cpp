@@ -183,7 +183,7 @@ void makeMTrk(Conversion& c) {
     uint8_t statusMode = c.options.statusEveryMessage ? 0xFF : 0xFE;
     setRunningStatusMode(c.encoder, statusMode);
     size_t slots = static_cast<size_t>(c.trackCount) + 1;
-    trackedCharge(static_cast<int64_t>(slots * sizeof(TrackWork)), "TrackWork makeMTrk");
+    trackedCharge(*c.memory, static_cast<int64_t>(slots * sizeof(TrackWork)), "TrackWork makeMTrk");
     c.tracks.assign(slots, TrackWork{});
     c.writePos.assign(slots, 0);
     c.writePos[0] = 8 + static_cast<int32_t>(getU32(c.MTrk[0], 4));

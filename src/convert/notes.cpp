@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/console.h"
+#include "convert/conversion_texts.h"
 #include "base/texts.h"
 #include "convert/ctrl_lfo.h"
 #include "convert/emitters.h"
@@ -283,7 +283,7 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
             }
         }
         if (slot < 0) {
-            remarkF(texts::cantKeyOn, track.channelId);
+            remarkF(c.texts, texts::cantKeyOn, track.channelId);
             closeNoteCommand(track, isNote, key, step);
             return;
         }

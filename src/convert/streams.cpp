@@ -177,7 +177,7 @@ void cmdText(Conversion& c, int32_t i) {
     if (length == 0) return;
     uint8_t first = readU8(c.zbuf, text);
     if (first < 0x20 || first == 0x7F) return;
-    TrackedBlock copy = trackedAlloc(static_cast<int32_t>(length + 1), "stdbuf sglMTrk2");
+    TrackedBlock copy = trackedAlloc(*c.memory, static_cast<int32_t>(length + 1), "stdbuf sglMTrk2");
     for (uint32_t b = 0; b < length; ++b) copy.bytes[b] = readU8(c.zbuf, text + b);
     copy.bytes[length] = 0;
     writeTextEvent(eventsOf(c, i), c.currentTick, 1,

@@ -1,6 +1,6 @@
 #include "convert/tempo.h"
 
-#include "base/console.h"
+#include "convert/conversion_texts.h"
 #include "base/texts.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
@@ -51,8 +51,8 @@ void computeTimerValue(SongWork& song, bool roundTempo) {
 }
 
 int32_t writeTempo(TrackedBlock& buffer, int32_t position, int32_t delta, int32_t bpm,
-                   SongWork& song) {
-    if (bpm < 30 || bpm > 300) remarkF(texts::tempoRange, bpm);
+                   SongWork& song, ConversionTexts& remarks) {
+    if (bpm < 30 || bpm > 300) remarkF(remarks, texts::tempoRange, bpm);
     int64_t microseconds = kSlowestMicroseconds;
     if (bpm > 0) microseconds = song.tempoRounding == 1 ? (600000000 / bpm + 5) / 10 : 60000000 / bpm;
     song.tempo = static_cast<int16_t>(bpm);

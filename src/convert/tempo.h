@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/alloc.h"
+#include "convert/conversion_texts.h"
 #include "convert/work.h"
 
 // The timer value of the song's tempo for the timer the song counts in
@@ -12,5 +13,5 @@
 // rounded instead of truncated.
 void computeTimerValue(SongWork& song, bool roundTempo);
 int32_t writeTempo(TrackedBlock& buffer, int32_t position, int32_t delta, int32_t bpm,
-                   SongWork& song);
+                   SongWork& song, ConversionTexts& remarks);
 int32_t writeTimerTempo(TrackedBlock& buffer, int32_t position, int32_t delta, SongWork& song);

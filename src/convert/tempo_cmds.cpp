@@ -14,7 +14,7 @@ void writeToConductor(Conversion& c, int32_t opcodeIndex, bool timer, int32_t bp
     int32_t position = c.writePos[0];
     int32_t delta = conductorDelta(c);
     int32_t written = timer ? writeTimerTempo(conductor, position, delta, c.song)
-                            : writeTempo(conductor, position, delta, bpm, c.song);
+                            : writeTempo(conductor, position, delta, bpm, c.song, c.texts);
     conductorEventWritten(c, written, formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
 }
 

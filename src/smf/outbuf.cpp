@@ -8,7 +8,7 @@ void growForWrite(TrackedBlock& buffer, int64_t end) {
     int64_t size = static_cast<int64_t>(buffer.bytes.size());
     while (size < end) size += kOverflowGrowth;
     if (size > INT32_MAX) fatalExit(14, texts::bufferBeyond2GiB);
-    trackedAllocOrRealloc(buffer, static_cast<int32_t>(size), "grow outbuf");
+    trackedRealloc(buffer, static_cast<int32_t>(size), "grow outbuf");
 }
 
 void putU16(TrackedBlock& buffer, int32_t position, uint32_t value) {

@@ -413,7 +413,7 @@ SmfChunks takeChunks(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
         }
         size_t length = closedChunkLength(mtrk[i], i);
         smf.size_ += length;
-        smf.tracks_.push_back({std::move(mtrk[i]), length});
+        smf.tracks_.push_back({takeBytes(mtrk[i]), length});
     }
     return smf;
 }
@@ -426,8 +426,8 @@ std::vector<uint8_t> SmfChunks::join() {
     smf.reserve(size_);
     smf.insert(smf.end(), mthd_.begin(), mthd_.end());
     for (Track& track : tracks_) {
-        smf.insert(smf.end(), track.block.bytes.begin(), track.block.bytes.begin() + track.length);
-        releaseBlock(track.block);
+        smf.insert(smf.end(), track.bytes.begin(), track.bytes.begin() + track.length);
+        track.bytes.clear();
     }
     tracks_.clear();
     size_ = kMThdSize;

@@ -32,7 +32,7 @@ class SmfChunks {
     // The chunks in file order, MThd first, each with its length.
     size_t count() const { return 1 + tracks_.size(); }
     const uint8_t* data(size_t index) const {
-        return index == 0 ? mthd_.data() : tracks_[index - 1].block.bytes.data();
+        return index == 0 ? mthd_.data() : tracks_[index - 1].bytes.data();
     }
     size_t length(size_t index) const {
         return index == 0 ? mthd_.size() : tracks_[index - 1].length;
@@ -45,7 +45,7 @@ class SmfChunks {
     friend SmfChunks takeChunks(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
                                 const std::vector<TrackInfo>& ti);
     struct Track {
-        TrackedBlock block;
+        BlockBytes bytes;  // no longer in the conversion's account
         size_t length;
     };
     std::array<uint8_t, kMThdSize> mthd_{};

@@ -21,8 +21,9 @@ const WaveEntry* entryOf(const WaveMemory& waves, int32_t number) {
 }
 
 // The comment of entry e: its bytes and a terminating zero, in a block of its own.
-void copyComment(const Zbuf& z, ZPos text, uint8_t length, int32_t e, WaveEntry& entry) {
-    trackedAllocOrRealloc(entry.comment, length + 1, formatText("w_comment[%d] wave", e));
+void copyComment(AllocationTable& memory, const Zbuf& z, ZPos text, uint8_t length, int32_t e,
+                 WaveEntry& entry) {
+    trackedAllocOrRealloc(memory, entry.comment, length + 1, formatText("w_comment[%d] wave", e));
     for (int32_t k = 0; k < length; ++k)
         entry.comment.bytes[static_cast<size_t>(k)] = readU8(z, text + k);
     entry.comment.bytes[length] = 0;
@@ -36,7 +37,7 @@ void releaseWaveMemory(WaveMemory& waves) {
     }
 }
 
-int32_t defineWave(WaveMemory& waves, const Zbuf& z, ZPos definition) {
+int32_t defineWave(WaveMemory& waves, AllocationTable& memory, const Zbuf& z, ZPos definition) {
     uint16_t number = readU16(z, definition + kNumberOffset);
     uint32_t length = readU32(z, definition + kLengthOffset);
     uint8_t loopType = readU8(z, definition + kLoopTypeOffset);
@@ -56,7 +57,7 @@ int32_t defineWave(WaveMemory& waves, const Zbuf& z, ZPos definition) {
     WaveEntry& entry = waves.entries[static_cast<size_t>(e)];
     waves.waveIndex[number] = static_cast<uint8_t>(e);
     entry.loopType = loopType;
-    copyComment(z, comment, commentLength, e, entry);
+    copyComment(memory, z, comment, commentLength, e, entry);
     entry.sampleData = samples;
     entry.sampleCount = static_cast<int32_t>(length / 2);
     waves.waveCount = static_cast<int16_t>(e + 1);

@@ -41,7 +41,7 @@ void releaseWaveMemory(WaveMemory& waves);
 // command byte) and returns its length in bytes, padding included. A
 // definition that the registry cannot hold (a number of 0x8000 or above, or
 // a 256th definition) is stepped over without being registered.
-int32_t defineWave(WaveMemory& waves, const Zbuf& z, ZPos definition);
+int32_t defineWave(WaveMemory& waves, AllocationTable& memory, const Zbuf& z, ZPos definition);
 
 // The entry registered for a wave number: null, 0 and 0 when there is none.
 ZPos waveData(const WaveMemory& waves, int32_t number);

@@ -125,7 +125,8 @@ TEST(LevelCommands, VolumeScaledByFadeLevels) {
     };
     for (const Case& test : cases) {
         Conversion c;
-        c.MTrk = {trackedAlloc(64, "test levels"), trackedAlloc(64, "test levels")};
+        c.MTrk = {trackedAlloc(*c.memory, 64, "test levels"),
+                  trackedAlloc(*c.memory, 64, "test levels")};
         c.writePos = {0, 0};
         c.tracks.assign(2, TrackWork{});
         c.tracks[1].fader.level = test.trackLevel;

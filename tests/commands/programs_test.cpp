@@ -190,7 +190,8 @@ struct OneTrack {
     Conversion c;
     explicit OneTrack(const std::vector<uint8_t>& parameters) {
         c.zbuf = zbufOf(parameters);
-        c.MTrk = {trackedAlloc(64, "test programs"), trackedAlloc(64, "test programs")};
+        c.MTrk = {trackedAlloc(*c.memory, 64, "test programs"),
+                  trackedAlloc(*c.memory, 64, "test programs")};
         c.writePos = {0, 0};
         c.tracks.assign(2, TrackWork{});
         c.tracks[1].portSetting = 0x8000;

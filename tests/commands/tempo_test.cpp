@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/alloc.h"
-#include "base/console.h"
 #include "cli/switches.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
@@ -37,11 +36,9 @@ class TempoConversion : public ::testing::Test {
 protected:
     void SetUp() override {
         resetSwitches();
-        console().captureOut = &out;
         song.wholeNoteTicks = 192;
     }
     void TearDown() override {
-        console().captureOut = nullptr;
         resetSwitches();
     }
 
@@ -57,9 +54,10 @@ protected:
         return events.empty() ? SmfEvent{} : events[0];
     }
 
-    std::string out;
+    ConversionTexts remarks;
+    std::string& out = remarks.out;
     SongWork song;
-    TrackedBlock buffer = trackedAlloc(64, "test tempo");
+    TrackedBlock buffer = trackedAlloc(scratchMemory(), 64, "test tempo");
 };
 
 TEST_F(TempoConversion, TempoEventForBeatsPerMinute) {
@@ -80,7 +78,7 @@ TEST_F(TempoConversion, TempoEventForBeatsPerMinute) {
         song.tempoRounding = 0;
         computeTimerValue(song, test.rounding);  // takes -u into the rounding flag
         out.clear();
-        int32_t written = writeTempo(buffer, 0, 0, test.bpm, song);
+        int32_t written = writeTempo(buffer, 0, 0, test.bpm, song, remarks);
         EXPECT_EQ(written, 7);
         SmfEvent event = eventOf(written);
         EXPECT_TRUE(event.isMeta(0x51));
@@ -91,7 +89,7 @@ TEST_F(TempoConversion, TempoEventForBeatsPerMinute) {
 }
 
 TEST_F(TempoConversion, TempoEventBytesAndDelta) {
-    int32_t written = writeTempo(buffer, 0, 0x80, 120, song);
+    int32_t written = writeTempo(buffer, 0, 0x80, 120, song, remarks);
     std::vector<uint8_t> bytes(buffer.bytes.begin(), buffer.bytes.begin() + written);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x81, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}));
 }
@@ -115,11 +113,9 @@ TEST_F(TempoConversion, TimerValueAndItsTempoForEachTimer) {
         song.tempo = 120;
         computeTimerValue(song, false);
         EXPECT_EQ(song.timerValue, test.timerValue);
-        out.clear();
         SmfEvent event = eventOf(writeTimerTempo(buffer, 0, 0, song));
         EXPECT_EQ(song.tempo, test.tempo);
         EXPECT_EQ(microsecondsOf(event), test.microseconds);
-        EXPECT_EQ(out, "");  // timer tempos are never range-checked
     }
 }
 
@@ -314,7 +310,7 @@ TEST_F(TempoCommands, ConductorBufferGrows) {
     }
 
     int grown = 0;
-    for (const AllocationEntry& entry : allocationTable().entries) {
+    for (const AllocationEntry& entry : run.memory.entries) {
         std::string tag = entry.tag;
         for (size_t at = tag.find("MTrkStart0_3 sglMTrk1"); at != std::string::npos;
              at = tag.find("MTrkStart0_3 sglMTrk1", at + 1)) {

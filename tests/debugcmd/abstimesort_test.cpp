@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "convert/conversion.h"
 #include "convert/cut_section.h"
 #include "debugcmd/chunk_writer.h"
@@ -70,14 +69,7 @@ std::vector<TrackedBlock> pairSong() {
     return chunks;
 }
 
-class Abstimesort : public ::testing::Test {
-protected:
-    void SetUp() override { console().captureErr = &err; }
-    void TearDown() override { console().captureErr = nullptr; }
-    std::string err;
-};
-
-TEST_F(Abstimesort, FirstAtPairLeavesEveryTrack) {
+TEST(Abstimesort, FirstAtPairLeavesEveryTrack) {
     Conversion c;
     setUp(c, pairSong(), {{480, 1, 2}, {960, 1, 2}});
     abstimesort(c);
@@ -93,8 +85,8 @@ TEST_F(Abstimesort, FirstAtPairLeavesEveryTrack) {
     for (const DebugMark& mark : c.debug) EXPECT_EQ(mark.kind, 0);
     for (size_t k = 0; k < c.MTrk.size(); ++k)
         EXPECT_EQ(c.writePos[k], 8 + static_cast<int32_t>(getU32(c.MTrk[k], 4)));
-    EXPECT_EQ(err, "");
-    const auto& entries = allocationTable().entries;
+    EXPECT_EQ(c.texts.err, "");
+    const auto& entries = c.memory->entries;
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
                             [](const AllocationEntry& e) { return e.tag == "abstimesort debugcmd"; }));
 
@@ -106,7 +98,7 @@ TEST_F(Abstimesort, FirstAtPairLeavesEveryTrack) {
         EXPECT_EQ(eventsOf(reversed.MTrk[k]), eventsOf(c.MTrk[k])) << "chunk " << k;
 }
 
-TEST_F(Abstimesort, SingleAtMarkCutsEveryTrackToItsEnd) {
+TEST(Abstimesort, SingleAtMarkCutsEveryTrackToItsEnd) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().tempo(0, 500000).close(0));
     chunks.push_back(ChunkWriter()
@@ -130,10 +122,10 @@ TEST_F(Abstimesort, SingleAtMarkCutsEveryTrackToItsEnd) {
               (Events{"0: 90 3C 64", "480: " + kAt, "480: B0 07 05", "480: FF 2F 00"}));
     EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"100: B0 07 01", "480: 90 3C 64", "480: B0 0A 03",
                                            "480: FF 2F 00"}));
-    EXPECT_EQ(err, kUnpairedWarning);
+    EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
 
-TEST_F(Abstimesort, UnpairedWarningForAnOddNumberOfAtMarks) {
+TEST(Abstimesort, UnpairedWarningForAnOddNumberOfAtMarks) {
     struct Case {
         std::vector<DebugMark> marks;
         bool warned;
@@ -146,18 +138,17 @@ TEST_F(Abstimesort, UnpairedWarningForAnOddNumberOfAtMarks) {
         {{{100, 1, 2}, {150, 1, 1}, {200, 1, 2}, {300, 1, 2}, {400, 1, 2}}, false},
     };
     for (const Case& k : cases) {
-        err.clear();
         std::vector<TrackedBlock> chunks;
         chunks.push_back(ChunkWriter().close(0));
         chunks.push_back(ChunkWriter().note(0, 60, 100).close(500));
         Conversion c;
         setUp(c, std::move(chunks), k.marks);
         abstimesort(c);
-        EXPECT_EQ(err, k.warned ? kUnpairedWarning : "") << k.marks.size() << " marks";
+        EXPECT_EQ(c.texts.err, k.warned ? kUnpairedWarning : "") << k.marks.size() << " marks";
     }
 }
 
-TEST_F(Abstimesort, BangPassageLeavesOnlyItsTrack) {
+TEST(Abstimesort, BangPassageLeavesOnlyItsTrack) {
     std::vector<TrackedBlock> chunks = pairSong();
     chunks[2] = ChunkWriter()
                     .control(0, 7, 1)
@@ -182,7 +173,7 @@ TEST_F(Abstimesort, BangPassageLeavesOnlyItsTrack) {
 
 // Marks of equal tick keep their order of recording: the [!] of track 2,
 // recorded first, opens the passage; the [!] of track 1 does not close it.
-TEST_F(Abstimesort, EqualTicksKeepTheirOrder) {
+TEST(Abstimesort, EqualTicksKeepTheirOrder) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
     chunks.push_back(ChunkWriter().cue(480, '!').note(600, 60, 100).close(1000));
@@ -201,7 +192,7 @@ TEST_F(Abstimesort, EqualTicksKeepTheirOrder) {
 // A [!] mark inside the [@] pair takes the pair's start as its key, which is
 // where its cue point stands once the pair is cut; the [!] passage then
 // runs to the next mark of its track, moved back by the pair's length.
-TEST_F(Abstimesort, KeysInsideThePairBecomeItsStart) {
+TEST(Abstimesort, KeysInsideThePairBecomeItsStart) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
     chunks.push_back(ChunkWriter()
@@ -234,7 +225,7 @@ TEST_F(Abstimesort, KeysInsideThePairBecomeItsStart) {
 
 // The [!] passage ends at the next [@] mark that the pair left unused,
 // whichever track gave it.
-TEST_F(Abstimesort, BangPassageEndsAtAnUnusedAtMark) {
+TEST(Abstimesort, BangPassageEndsAtAnUnusedAtMark) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
     chunks.push_back(ChunkWriter()
@@ -260,10 +251,10 @@ TEST_F(Abstimesort, BangPassageEndsAtAnUnusedAtMark) {
     EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"0: B0 07 01", "380: " + kBang, "380: B0 07 02",
                                            "420: 90 3E 64", "620: FF 2F 00"}));
     EXPECT_EQ(c.debug[3].kind, 0);
-    EXPECT_EQ(err, kUnpairedWarning);
+    EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
 
-TEST_F(Abstimesort, UnreadableChunkStopsAllCutting) {
+TEST(Abstimesort, UnreadableChunkStopsAllCutting) {
     std::vector<TrackedBlock> chunks = pairSong();
     chunks[2] = ChunkWriter().control(0, 7, 1).raw(1100, {0xF4}).close(1200);
     Conversion c;
@@ -272,12 +263,12 @@ TEST_F(Abstimesort, UnreadableChunkStopsAllCutting) {
     for (const TrackedBlock& chunk : c.MTrk) before.push_back(chunkBytes(chunk));
     abstimesort(c);
     for (size_t k = 0; k < c.MTrk.size(); ++k) EXPECT_EQ(chunkBytes(c.MTrk[k]), before[k]) << k;
-    EXPECT_EQ(err, "F?(f4): error!\n");
+    EXPECT_EQ(c.texts.err, "F?(f4): error!\n");
 }
 
 // Marks that no conversion records (a negative tick, a track that does not
 // exist, an unknown kind) leave every chunk sound.
-TEST_F(Abstimesort, MarksOutsideTheSongLeaveSoundChunks) {
+TEST(Abstimesort, MarksOutsideTheSongLeaveSoundChunks) {
     Conversion c;
     setUp(c, pairSong(), {{-10, 1, 2}, {300, 99, 1}, {400, 0, 1}, {500, 1, 7}});
     abstimesort(c);
@@ -287,12 +278,12 @@ TEST_F(Abstimesort, MarksOutsideTheSongLeaveSoundChunks) {
             EXPECT_EQ(event.tick, 0) << "chunk " << k << ": " << formatEvent(event);
     }
     EXPECT_EQ(c.debug[3].kind, 7);
-    EXPECT_EQ(err, kUnpairedWarning);
+    EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
 
 // A whole conversion: track 1 gives [@] at 48 and 144 with the debug
 // command; both tracks lose the time between, the conductor is untouched.
-TEST_F(Abstimesort, MarkedConversionLosesThePassage) {
+TEST(Abstimesort, MarkedConversionLosesThePassage) {
     auto song = [](std::vector<uint8_t> mark) {
         ZmdBuilder b;
         b.track()
@@ -325,7 +316,7 @@ TEST_F(Abstimesort, MarkedConversionLosesThePassage) {
 
 // Controllers given again inside a marked passage, under running status:
 // only the last value of each stays, and the file stays sound.
-TEST_F(Abstimesort, ControllersGivenAgainInsideThePassageLeaveASoundFile) {
+TEST(Abstimesort, ControllersGivenAgainInsideThePassageLeaveASoundFile) {
     ZmdBuilder b;
     b.track({.channel = 1})
         .bytes({0x3C, 24, 20, 0x64, 0xC5, 0x03, 0x00})

@@ -13,11 +13,12 @@
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"
+#include "support/convert.h"
 
 class ChunkWriter {
 public:
     explicit ChunkWriter(int32_t capacity = 1024)
-        : buf_(trackedAlloc(capacity, "test chunk")), pos_(openChunk(buf_)) {}
+        : buf_(trackedAlloc(scratchMemory(), capacity, "test chunk")), pos_(openChunk(buf_)) {}
 
     ChunkWriter& note(int32_t tick, uint8_t key, uint8_t velocity, uint8_t channel = 0) {
         return three(tick, 0x90, key, velocity, channel);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "debugcmd/chunk_writer.h"
 #include "smf/encode.h"
 #include "support/smf_reader.h"
@@ -32,9 +31,8 @@ std::vector<uint8_t> chunkBytes(const TrackedBlock& chunk) {
 
 class CutSection : public ::testing::Test {
 protected:
-    void SetUp() override { console().captureErr = &err; }
-    void TearDown() override { console().captureErr = nullptr; }
-    std::string err;
+    ConversionTexts warnings;
+    std::string& err = warnings.err;
 };
 
 TEST_F(CutSection, EventAtTheStartGetsTheMarkAndItsStatusWrittenOut) {
@@ -49,14 +47,14 @@ TEST_F(CutSection, EventAtTheStartGetsTheMarkAndItsStatusWrittenOut) {
     };
     TrackedBlock chunk = build();
     ASSERT_EQ(eventsOf(chunk, true)[1], "480: (B0) 0A 40");
-    cutSection(chunk, 480, 960, false);
+    cutSection(chunk, 480, 960, false, warnings);
     EXPECT_EQ(eventsOf(chunk, true),
               (Events{"400: B0 07 64", "480: " + kAtCue, "480: B0 0A 40", "520: B0 0A 1E",
                       "620: FF 2F 00"}));
 
     // A passage of no length only marks its place.
     TrackedBlock same = build();
-    cutSection(same, 480, 480, false);
+    cutSection(same, 480, 480, false, warnings);
     EXPECT_EQ(eventsOf(same, true),
               (Events{"400: B0 07 64", "480: " + kAtCue, "480: B0 0A 40", "600: 90 3C 64",
                       "700: (90) 3C 00", "1000: B0 0A 1E", "1100: FF 2F 00"}));
@@ -85,7 +83,7 @@ TEST_F(CutSection, FirstEventBehindTheStartMovesThereAndIsKept) {
                                  .note(550, 60, 0)
                                  .note(1000, 60, 0)
                                  .close(1100);
-        cutSection(chunk, c.a, c.b, false);
+        cutSection(chunk, c.a, c.b, false, warnings);
         EXPECT_EQ(eventsOf(chunk), c.expected) << c.a << ".." << c.b;
     }
 }
@@ -108,7 +106,7 @@ TEST_F(CutSection, CollapseKeepsTheLastOfEachControllerProgramAndBend) {
                              .control(600, 7, 50)
                              .note(1000, 60, 0)
                              .close(1100);
-    cutSection(chunk, 480, 960, false);
+    cutSection(chunk, 480, 960, false, warnings);
     EXPECT_EQ(eventsOf(chunk),
               (Events{"0: 90 3C 64", "480: " + kAtCue, "480: B0 0A 1E", "480: B1 07 28",
                       "480: C0 06", "480: D0 09", "480: F0 03 41 10 F7", "480: E0 00 50",
@@ -120,7 +118,7 @@ TEST_F(CutSection, EventsRelyingOnARemovedStatusGetItWrittenOut) {
     // The note-off behind the passage used the status of the removed note-on.
     TrackedBlock behind =
         ChunkWriter().control(480, 7, 10).note(600, 60, 100).note(1000, 60, 0).close(1100);
-    cutSection(behind, 480, 960, false);
+    cutSection(behind, 480, 960, false, warnings);
     EXPECT_EQ(eventsOf(behind, true),
               (Events{"480: " + kAtCue, "480: B0 07 0A", "520: 90 3C 00", "620: FF 2F 00"}));
 
@@ -131,7 +129,7 @@ TEST_F(CutSection, EventsRelyingOnARemovedStatusGetItWrittenOut) {
                              .note(960, 62, 100)
                              .note(1000, 62, 0)
                              .close(1100);
-    cutSection(atEnd, 480, 960, false);
+    cutSection(atEnd, 480, 960, false, warnings);
     EXPECT_EQ(eventsOf(atEnd, true),
               (Events{"480: " + kAtCue, "480: B0 07 0A", "480: 90 3E 64", "520: (90) 3E 00",
                       "620: FF 2F 00"}));
@@ -147,7 +145,7 @@ TEST_F(CutSection, ReplacedControllersUnderRunningStatusLeaveASoundChunk) {
                              .control(481, 2, 3, 1)
                              .control(481, 1, 3, 1)
                              .close(1100);
-    cutSection(chunk, 480, 960, false);
+    cutSection(chunk, 480, 960, false, warnings);
     SmfTrack track;
     ASSERT_EQ(readTrackChunk(chunk.bytes.data(), chunk.bytes.size(), track), "");
     EXPECT_EQ(formatEvents(track.events),
@@ -165,7 +163,7 @@ TEST_F(CutSection, LongPassageOfManyKindsCollapsesToTheLastOfEach) {
         }
     }
     TrackedBlock chunk = writer.close(1100);
-    cutSection(chunk, 480, 960, false);
+    cutSection(chunk, 480, 960, false, warnings);
     SmfTrack track;
     ASSERT_EQ(readTrackChunk(chunk.bytes.data(), chunk.bytes.size(), track), "");
     ASSERT_EQ(track.events.size(), 1u + 16 * 89 + 1);
@@ -189,7 +187,7 @@ TEST_F(CutSection, AnchoredTrackIsCutBetweenItsOwnCuePoints) {
             .close(1100);
     };
     TrackedBlock chunk = build();
-    cutSection(chunk, 480, 960, true);
+    cutSection(chunk, 480, 960, true, warnings);
     EXPECT_EQ(eventsOf(chunk),
               (Events{"0: 90 3C 64", "480: 90 3C 00", "480: " + kAtCue, "480: " + kBangCue,
                       "480: B0 07 14", "480: " + kAtCue, "480: 90 40 64", "520: 90 40 00",
@@ -207,8 +205,8 @@ TEST_F(CutSection, AnchoredWithoutCueAtTheStartIsCutByTicks) {
     };
     TrackedBlock anchored = build();
     TrackedBlock byTicks = build();
-    cutSection(anchored, 480, 960, true);
-    cutSection(byTicks, 480, 960, false);
+    cutSection(anchored, 480, 960, true, warnings);
+    cutSection(byTicks, 480, 960, false, warnings);
     EXPECT_EQ(eventsOf(anchored), eventsOf(byTicks));
     EXPECT_EQ(eventsOf(anchored),
               (Events{"100: " + kBangCue, "480: " + kAtCue, "480: B0 07 0A", "520: 90 3C 00",
@@ -235,7 +233,7 @@ TEST_F(CutSection, ChunksThatEndBeforeThePassageOrBadTicksAreLeftAlone) {
     cases.push_back({"a below 0", ChunkWriter().note(500, 60, 100).close(600), -1, 400, false});
     for (Case& c : cases) {
         std::vector<uint8_t> before = chunkBytes(c.chunk);
-        cutSection(c.chunk, c.a, c.b, c.anchored);
+        cutSection(c.chunk, c.a, c.b, c.anchored, warnings);
         EXPECT_EQ(chunkBytes(c.chunk), before) << c.name;
     }
     EXPECT_EQ(err, "");
@@ -245,7 +243,7 @@ TEST_F(CutSection, FullBufferGrowsForTheInsertedMark) {
     TrackedBlock chunk = ChunkWriter().control(400, 7, 1).control(480, 10, 2).close(600);
     uint32_t length = getU32(chunk, 4);
     chunk.bytes.resize(8 + length);  // not one byte of room
-    cutSection(chunk, 480, 500, false);
+    cutSection(chunk, 480, 500, false, warnings);
     EXPECT_EQ(getU32(chunk, 4), length + 8);  // the mark, its zero delta and a status byte
     EXPECT_EQ(eventsOf(chunk, true),
               (Events{"400: B0 07 01", "480: " + kAtCue, "480: B0 0A 02", "580: FF 2F 00"}));
@@ -279,7 +277,7 @@ TEST_F(CutSection, UnreadableChunksAreReportedAndLeftUnchanged) {
     for (Case& c : cases) {
         err.clear();
         std::vector<uint8_t> before = c.chunk.bytes;
-        cutSection(c.chunk, 480, 960, false);
+        cutSection(c.chunk, 480, 960, false, warnings);
         EXPECT_EQ(c.chunk.bytes, before) << c.name;
         EXPECT_EQ(err, c.message) << c.name;
     }
@@ -316,7 +314,7 @@ TEST_F(CutSection, EveryPassageLeavesTheOutsideIntact) {
             if (b < a) continue;
             SCOPED_TRACE(std::to_string(a) + ".." + std::to_string(b));
             TrackedBlock chunk = build();
-            cutSection(chunk, a, b, false);
+            cutSection(chunk, a, b, false, warnings);
             SmfTrack cut;
             ASSERT_EQ(readTrackChunk(chunk.bytes.data(), chunk.bytes.size(), cut), "");
             bool anythingBehind = false;

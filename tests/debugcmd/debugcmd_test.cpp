@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/fatal.h"
 #include "cli/driver.h"
 #include "smf/writer.h"
@@ -40,7 +39,7 @@ struct DebugRun {
         start = b.positionOf("cmd");
         c.trackCount = trackCount;
         for (int32_t t = 0; t <= trackCount; ++t) {
-            c.MTrk.push_back(trackedAlloc(16384, "MTrk"));
+            c.MTrk.push_back(trackedAlloc(*c.memory, 16384, "MTrk"));
             c.writePos.push_back(openChunk(c.MTrk.back()));
             c.tracks.emplace_back();
         }
@@ -50,9 +49,8 @@ struct DebugRun {
 
     void run(int32_t tick) {
         c.currentTick = tick;
-        console().captureOut = &out;
         debugCommand(c, c.trackCount);
-        console().captureOut = nullptr;
+        out = c.texts.out;
     }
 
     // The events written into chunk k, their ticks counted from origin (the
@@ -178,7 +176,6 @@ TEST(DebugCommand, DataPastTheImageIsRefused) {
         } catch (const FatalError& failure) {
             EXPECT_EQ(failure.status, 13);
         }
-        console().captureOut = nullptr;
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "convert/conversion_texts.h"
 #include "base/texts.h"
 #include "support/run_tool.h"
 #include "support/stress_song.h"

@@ -5,6 +5,7 @@
 #include "convert/emitters.h"
 #include "engine_support.h"
 #include "smf/encode.h"
+#include "support/convert.h"
 
 using namespace engine_test;
 
@@ -13,7 +14,7 @@ namespace {
 class Emitters : public testing::Test {
 protected:
     void SetUp() override {
-        buffer = trackedAlloc(256, "test emitters");
+        buffer = trackedAlloc(scratchMemory(), 256, "test emitters");
     }
 
     TrackEvents events(TrackedBlock& chunk, int32_t& at, TrackWork& work) {
@@ -75,7 +76,7 @@ TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
 
 TEST_F(Emitters, TracksOnOneChannelShareTheBendCache) {
     TrackWork other;
-    TrackedBlock otherBuffer = trackedAlloc(64, "test emitters");
+    TrackedBlock otherBuffer = trackedAlloc(scratchMemory(), 64, "test emitters");
     int32_t otherPosition = 0;
     putPitchBend(events(buffer, position, track), bends, track, 3, 500);
     putPitchBend(events(otherBuffer, otherPosition, other), bends, other, 3, 500);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
 #include "base/fatal.h"
 #include "support/convert.h"
 
@@ -17,16 +16,7 @@ namespace {
 
 class TrackedAlloc : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetAllocationTable();
-        resetConsole();
-        console().captureErr = &err;
-    }
-    void TearDown() override {
-        resetConsole();
-        resetAllocationTable();
-    }
-    std::string err;
+    AllocationTable table;
 };
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -35,51 +25,56 @@ bool endsWith(const std::string& text, const std::string& tail) {
 }
 
 TEST_F(TrackedAlloc, ReallocationAppendsItsTag) {
-    TrackedBlock block = trackedAlloc(16, "a");
+    TrackedBlock block = trackedAlloc(table, 16, "a");
     trackedRealloc(block, 32, "b");
     EXPECT_GE(block.bytes.size(), 32u);
 
-    ASSERT_EQ(allocationTable().entries.size(), 1u);
-    EXPECT_EQ(allocationTable().entries[0].size, 32);
-    EXPECT_EQ(allocationTable().entries[0].tag, "ab");
+    ASSERT_EQ(table.entries.size(), 1u);
+    EXPECT_EQ(table.entries[0].size, 32);
+    EXPECT_EQ(table.entries[0].tag, "ab");
 
-    reportAllocations();
+    std::string err = allocationReport(table, tovo::Language::japanese);
     EXPECT_TRUE(endsWith(err, " 32 ab\n1 memory blocks are still allocated.\n")) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
 }
 
 TEST_F(TrackedAlloc, ReallocOfAnUnknownBlockReportsAndEndsWithTwelve) {
-    TrackedBlock first = trackedAlloc(8, "first tovo");
-    TrackedBlock second = trackedAlloc(4, "second tovo");
-    TrackedBlock stranger;  // never obtained through the table
+    TrackedBlock first = trackedAlloc(table, 8, "first tovo");
+    TrackedBlock second = trackedAlloc(table, 4, "second tovo");
+    TrackedBlock stranger;  // names the table, which never gave it
+    stranger.table = &table;
+    std::string err;
     try {
         trackedRealloc(stranger, 64, "MTrk[3]");
         FAIL() << "the reallocation was not refused";
     } catch (const FatalError& failure) {
         EXPECT_EQ(failure.status, 12);
-        EXPECT_EQ(failure.message.rfind("MEMORY LEAK FOUND: malloced table search failed.\n(", 0),
-                  0u)
-            << failure.message;
-        EXPECT_TRUE(endsWith(failure.message, " [r]MTrk[3])\n")) << failure.message;
+        err = failure.message;
     }
-    // The report comes first: every entry in table order, then the count.
+    // The report comes first: every entry in table order, then the count,
+    // then the message.
+    const std::string message = "MEMORY LEAK FOUND: malloced table search failed.\n(";
+    size_t messageAt = err.find(message);
+    ASSERT_NE(messageAt, std::string::npos) << err;
+    EXPECT_TRUE(endsWith(err, " [r]MTrk[3])\n")) << err;
+    err.resize(messageAt);
     size_t firstLine = err.find(" 8 first tovo\n");
     size_t secondLine = err.find(" 4 second tovo\n");
     ASSERT_NE(firstLine, std::string::npos) << err;
     ASSERT_NE(secondLine, std::string::npos) << err;
     EXPECT_LT(firstLine, secondLine);
     EXPECT_TRUE(endsWith(err, "2 memory blocks are still allocated.\n")) << err;
-    EXPECT_EQ(allocationTable().entries.size(), 2u);
+    EXPECT_EQ(table.entries.size(), 2u);
 }
 
 // The heap is finite: blocks and the table's entries count against its
 // limit, a request beyond it fails as a refused allocation, and a released
 // block gives its bytes back.
 TEST_F(TrackedAlloc, HeapLimitRefusesLikeTheHeap) {
-    allocationTable().heapLimit = allocationTable().heapBytes + 1000;
-    TrackedBlock first = trackedAlloc(500, "first");
+    table.heapLimit = table.heapBytes + 1000;
+    TrackedBlock first = trackedAlloc(table, 500, "first");
 
-    FatalError refused = failureOf([] { trackedAlloc(600, "second"); });
+    FatalError refused = failureOf([&] { trackedAlloc(table, 600, "second"); });
     EXPECT_EQ(refused.status, 10);
     EXPECT_EQ(refused.message, "malloc failed in \"second\".\n");
     refused = failureOf([&] { trackedRealloc(first, 1100, "grown"); });
@@ -87,13 +82,13 @@ TEST_F(TrackedAlloc, HeapLimitRefusesLikeTheHeap) {
     EXPECT_EQ(refused.message, "realloc failed in \"grown\".\n");
 
     releaseBlock(first);
-    TrackedBlock third = trackedAlloc(600, "third");
+    TrackedBlock third = trackedAlloc(table, 600, "third");
     EXPECT_EQ(third.bytes.size(), 600u);
     // Entries stay, so their own bytes are not given back: many small
     // blocks run out of heap although each is released at once.
-    refused = failureOf([] {
+    refused = failureOf([&] {
         for (int k = 0; k < 1000; ++k) {
-            TrackedBlock small = trackedAlloc(1, "stdbuf");
+            TrackedBlock small = trackedAlloc(table, 1, "stdbuf");
             releaseBlock(small);
         }
     });
@@ -103,11 +98,11 @@ TEST_F(TrackedAlloc, HeapLimitRefusesLikeTheHeap) {
 // A block is found by its id however long the table has grown.
 TEST_F(TrackedAlloc, LongTableStillFindsEachBlock) {
     std::vector<TrackedBlock> blocks;
-    for (int k = 0; k < 100; ++k) blocks.push_back(trackedAlloc(1, "b"));
+    for (int k = 0; k < 100; ++k) blocks.push_back(trackedAlloc(table, 1, "b"));
     trackedRealloc(blocks[57], 9, "c");
-    EXPECT_EQ(allocationTable().entries[57].size, 9);
-    EXPECT_EQ(allocationTable().entries[57].tag, "bc");
-    EXPECT_EQ(allocationTable().entries[56].size, 1);
+    EXPECT_EQ(table.entries[57].size, 9);
+    EXPECT_EQ(table.entries[57].tag, "bc");
+    EXPECT_EQ(table.entries[56].size, 1);
 }
 
 // A block grown again and again, in small steps, in the 8 KiB steps of the
@@ -129,8 +124,8 @@ TEST_F(TrackedAlloc, GrowthKeepsTheBytesAndTheAccount) {
     auto byteAt = [](size_t i) { return static_cast<uint8_t>(i * 7 + i / 251); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetAllocationTable();
-        TrackedBlock block = trackedAlloc(c.first, "t");
+        table = AllocationTable{};
+        TrackedBlock block = trackedAlloc(table, c.first, "t");
         int growths = 0;
         for (size_t i = 0; i < block.bytes.size(); ++i) block.bytes[i] = byteAt(i);
         while (static_cast<int32_t>(block.bytes.size()) < c.last) {
@@ -144,15 +139,15 @@ TEST_F(TrackedAlloc, GrowthKeepsTheBytesAndTheAccount) {
         size_t wrong = 0;
         for (size_t i = 0; i < block.bytes.size(); ++i) wrong += block.bytes[i] != byteAt(i);
         EXPECT_EQ(wrong, 0u);
-        ASSERT_EQ(allocationTable().entries.size(), 1u);
-        EXPECT_EQ(allocationTable().entries[0].size, c.last);
-        EXPECT_EQ(allocationTable().entries[0].tag,
+        ASSERT_EQ(table.entries.size(), 1u);
+        EXPECT_EQ(table.entries[0].size, c.last);
+        EXPECT_EQ(table.entries[0].tag,
                   "t" + std::string(static_cast<size_t>(growths), 'g'));
         const int64_t entry = static_cast<int64_t>(sizeof(AllocationEntry)) + 1 + growths;
-        EXPECT_EQ(allocationTable().heapBytes, c.last + entry);
+        EXPECT_EQ(table.heapBytes, c.last + entry);
         releaseBlock(block);
         EXPECT_TRUE(block.bytes.empty());
-        EXPECT_EQ(allocationTable().heapBytes, entry);
+        EXPECT_EQ(table.heapBytes, entry);
     }
 }
 
@@ -161,10 +156,10 @@ TEST_F(TrackedAlloc, GrowthKeepsTheBytesAndTheAccount) {
 TEST_F(TrackedAlloc, NewBlocksAreZeroedAndCopiesAreIndependent) {
     for (int32_t size : {64, 4096, 1 << 20}) {
         SCOPED_TRACE(size);
-        TrackedBlock used = trackedAlloc(size, "used");
+        TrackedBlock used = trackedAlloc(table, size, "used");
         for (uint8_t& byte : used.bytes) byte = 0xA5;
         releaseBlock(used);
-        TrackedBlock fresh = trackedAlloc(size, "fresh");
+        TrackedBlock fresh = trackedAlloc(table, size, "fresh");
         ASSERT_EQ(fresh.bytes.size(), static_cast<size_t>(size));
         EXPECT_TRUE(std::all_of(fresh.bytes.begin(), fresh.bytes.end(),
                                 [](uint8_t byte) { return byte == 0; }));

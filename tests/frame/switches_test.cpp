@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "cli/console.h"
 #include "base/fatal.h"
 #include "base/texts.h"
 

@@ -13,13 +13,14 @@
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "smf/outbuf.h"
+#include "support/convert.h"
 #include "support/smf_reader.h"
 
 namespace {
 
 // One track's write position and running status, as a converter keeps them.
 struct TrackWriter {
-    TrackedBlock buf = trackedAlloc(64, "test encode");
+    TrackedBlock buf = trackedAlloc(scratchMemory(), 64, "test encode");
     int32_t pos = 0;
     uint8_t runningStatus = 0;
     EncoderState encoder;
@@ -68,7 +69,7 @@ TEST_F(SmfEncode, VarLenTable) {
     };
     for (const VarLenCase& c : cases) {
         SCOPED_TRACE(c.value);
-        TrackedBlock buf = trackedAlloc(8, "test varlen");
+        TrackedBlock buf = trackedAlloc(scratchMemory(), 8, "test varlen");
         int32_t count = putVarLen(buf, 2, c.value);
         ASSERT_EQ(count, static_cast<int32_t>(c.bytes.size()));
         EXPECT_EQ(std::vector<uint8_t>(buf.bytes.begin() + 2, buf.bytes.begin() + 2 + count),
@@ -81,7 +82,7 @@ TEST_F(SmfEncode, VarLenTable) {
 }
 
 TEST_F(SmfEncode, VarLenBeyondFourGroupsEndsTheConversion) {
-    TrackedBlock buf = trackedAlloc(8, "test varlen");
+    TrackedBlock buf = trackedAlloc(scratchMemory(), 8, "test varlen");
     try {
         putVarLen(buf, 0, 0x10000000);
         FAIL() << "no failure";
@@ -92,7 +93,7 @@ TEST_F(SmfEncode, VarLenBeyondFourGroupsEndsTheConversion) {
 }
 
 TEST_F(SmfEncode, GetVarLenStopsAtFourBytesAndAtTheBufferEnd) {
-    TrackedBlock buf = trackedAlloc(6, "test varlen");
+    TrackedBlock buf = trackedAlloc(scratchMemory(), 6, "test varlen");
     buf.bytes = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86};
     int32_t value = 0;
     EXPECT_EQ(getVarLen(buf, 0, value), 4);

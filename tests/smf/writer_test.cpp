@@ -53,7 +53,7 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 
 // A closed chunk holding one note-on of the key, then the end-of-track after delta.
 TrackedBlock noteChunk(uint8_t key, int32_t endDelta) {
-    TrackedBlock buf = trackedAlloc(64, "test chunk");
+    TrackedBlock buf = trackedAlloc(scratchMemory(), 64, "test chunk");
     int32_t pos = openChunk(buf);
     uint8_t runningStatus = 0;
     EncoderState encoder;
@@ -64,9 +64,9 @@ TrackedBlock noteChunk(uint8_t key, int32_t endDelta) {
 
 // A small, well-formed SMF: conductor and two note tracks.
 std::vector<uint8_t> sampleSmf(int notes = 1) {
-    TrackedBlock mthd = trackedAlloc(14, "test MThd");
+    TrackedBlock mthd = trackedAlloc(scratchMemory(), 14, "test MThd");
     writeMThd(mthd, 2, 48);
-    TrackedBlock track = trackedAlloc(64, "test chunk");
+    TrackedBlock track = trackedAlloc(scratchMemory(), 64, "test chunk");
     int32_t pos = openChunk(track);
     uint8_t runningStatus = 0;
     EncoderState encoder;
@@ -96,14 +96,14 @@ class SmfWriter : public ::testing::Test {
 };
 
 TEST_F(SmfWriter, MThdChunkBytes) {
-    TrackedBlock mthd = trackedAlloc(14, "test MThd");
+    TrackedBlock mthd = trackedAlloc(scratchMemory(), 14, "test MThd");
     writeMThd(mthd, 3, 96 / 4);
     EXPECT_EQ(mthd.bytes,
               (std::vector<uint8_t>{0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 1, 0, 3, 0x00, 0x18}));
 }
 
 TEST_F(SmfWriter, ClosedChunkCountsExactlyItsEvents) {
-    TrackedBlock empty = trackedAlloc(32, "test chunk");
+    TrackedBlock empty = trackedAlloc(scratchMemory(), 32, "test chunk");
     int32_t end = closeChunk(empty, openChunk(empty), 300);
     EXPECT_EQ(end, 8 + 2 + 3);
     EXPECT_EQ(getU32(empty, 4), 5u);
@@ -115,7 +115,7 @@ TEST_F(SmfWriter, ClosedChunkCountsExactlyItsEvents) {
 }
 
 TEST_F(SmfWriter, AssemblyLeavesDisabledTracksOutWithoutAGap) {
-    TrackedBlock mthd = trackedAlloc(14, "test MThd");
+    TrackedBlock mthd = trackedAlloc(scratchMemory(), 14, "test MThd");
     writeMThd(mthd, 3, 48);
     std::vector<TrackedBlock> chunks{noteChunk(0x10, 0), noteChunk(0x11, 5), noteChunk(0x12, 6),
                                      noteChunk(0x13, 7)};
@@ -133,9 +133,9 @@ TEST_F(SmfWriter, AssemblyLeavesDisabledTracksOutWithoutAGap) {
 }
 
 TEST_F(SmfWriter, AssemblyRefusesAChunkThatWasNeverClosed) {
-    TrackedBlock mthd = trackedAlloc(14, "test MThd");
+    TrackedBlock mthd = trackedAlloc(scratchMemory(), 14, "test MThd");
     writeMThd(mthd, 1, 48);
-    TrackedBlock open = trackedAlloc(16, "test chunk");
+    TrackedBlock open = trackedAlloc(scratchMemory(), 16, "test chunk");
     openChunk(open);
     putU32(open, 4, 100);  // a length the buffer cannot hold
     std::vector<TrackedBlock> chunks{open};
@@ -356,7 +356,7 @@ TEST_F(SmfWriter, FailuresOnTheStandardOutputAreReported) {
          {Case{1, 6, texts::flushFailed.ja}, Case{40000, 5, texts::writeFailed.ja}}) {
         SCOPED_TRACE(c.notes);
         std::vector<uint8_t> smf = sampleSmf(c.notes);
-        FatalError failure{};
+        FatalError failure{0, ""};
         withStdoutOn("/dev/full", [&] { failure = failureOf([&] { writeSmf(smf); }); });
         EXPECT_EQ(failure.status, c.status);
         EXPECT_EQ(failure.message, c.message);
@@ -371,7 +371,7 @@ namespace {
 // them large, and a disabled track among them; every chunk different.
 std::vector<TrackedBlock> manyChunks(TrackedBlock& mthd, std::vector<TrackInfo>& ti) {
     constexpr int kChunks = 1100;
-    mthd = trackedAlloc(14, "test MThd");
+    mthd = trackedAlloc(scratchMemory(), 14, "test MThd");
     writeMThd(mthd, kChunks - 1, 48);
     std::vector<TrackedBlock> chunks;
     for (int i = 0; i < kChunks; ++i)
@@ -419,14 +419,13 @@ TEST_F(SmfWriter, TheGatheredWriteGivesTheJoinedBytes) {
     EXPECT_EQ(readFile(captured), joined);
 }
 
-// Taking the chunks checks them as joining did, and joining gives every
-// chunk's bytes back to the heap.
-TEST_F(SmfWriter, TakenChunksAreCheckedAndReleasedWhenJoined) {
-    resetAllocationTable();
+// Taking the chunks checks them as joining did, and takes every chunk's
+// bytes out of the conversion's account: they leave with the SMF.
+TEST_F(SmfWriter, TakenChunksAreCheckedAndLeaveTheAccount) {
     TrackedBlock mthd;
     std::vector<TrackInfo> ti;
     std::vector<TrackedBlock> chunks = manyChunks(mthd, ti);
-    const int64_t withMThdOnly = allocationTable().heapBytes - [&] {
+    const int64_t withMThdOnly = scratchMemory().heapBytes - [&] {
         int64_t bytes = 0;
         for (const TrackedBlock& chunk : chunks) bytes += static_cast<int64_t>(chunk.bytes.size());
         return bytes;
@@ -435,10 +434,11 @@ TEST_F(SmfWriter, TakenChunksAreCheckedAndReleasedWhenJoined) {
     EXPECT_EQ(taken.count(), 1100u);  // MThd and the tracks kept
     EXPECT_TRUE(std::all_of(chunks.begin(), chunks.end(),
                             [](const TrackedBlock& chunk) { return chunk.bytes.empty(); }));
-    taken.join();
-    EXPECT_EQ(allocationTable().heapBytes, withMThdOnly);
+    EXPECT_EQ(scratchMemory().heapBytes, withMThdOnly);
+    const size_t fileSize = taken.size();
+    EXPECT_EQ(taken.join().size(), fileSize);
 
-    TrackedBlock unclosed = trackedAlloc(64, "test chunk");
+    TrackedBlock unclosed = trackedAlloc(scratchMemory(), 64, "test chunk");
     putU32(unclosed, 4, 100);
     std::vector<TrackedBlock> broken = manyChunks(mthd, ti);
     broken[900] = unclosed;

@@ -21,12 +21,16 @@ struct ConversionRun {
     SmfFile file;               // the parsed SMF
     std::string out;            // standard-output texts
     std::string err;            // error-stream texts
+    AllocationTable memory;     // the conversion's memory account
 
     const SmfTrack& track(size_t index) const { return file.tracks.at(index); }
 };
 
 ConversionRun convertInProcess(const std::vector<uint8_t>& image,
                                const std::vector<std::string>& switches = {});
+
+// A table for the blocks a test makes outside any conversion.
+AllocationTable& scratchMemory();
 
 // The failure the action ends with; a test failure when it does not fail.
 FatalError failureOf(const std::function<void()>& action);

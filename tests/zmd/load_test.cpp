@@ -55,7 +55,6 @@ class ZmdLoad : public ::testing::Test {
   protected:
     void SetUp() override {
         resetSwitches();
-        resetAllocationTable();
     }
     TempDir dir;
 };

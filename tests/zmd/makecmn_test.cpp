@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/alloc.h"
-#include "base/console.h"
+#include "cli/console.h"
 #include "cli/driver.h"
 #include "cli/switches.h"
 #include "convert/work.h"
@@ -311,8 +311,8 @@ TEST(MakeCommon, PortCommandSelectsThePortOfTracksOnTheCurrentPort) {
     EXPECT_EQ(formatEvents(noteEvents(run.track(1))).front(), "0: 95 3C 64");
 }
 
-std::string conductorTag() {
-    for (const AllocationEntry& entry : allocationTable().entries) {
+std::string conductorTag(const Conversion& c) {
+    for (const AllocationEntry& entry : c.memory->entries) {
         if (entry.tag.rfind("MTrk[0] tovo", 0) == 0) return entry.tag;
     }
     return "";
@@ -334,7 +334,7 @@ TEST(MakeCommon, ConductorGrowsBeforeACommandBeyondItsReserve) {
     b.common().end();
     CommonRun run = runMakeCommon(b.build(), {{'l', 256}});
     ASSERT_EQ(run.events.size(), 4u);
-    EXPECT_EQ(conductorTag(), "MTrk[0] tovoMTrk_ makeCmn");
+    EXPECT_EQ(conductorTag(run.c), "MTrk[0] tovoMTrk_ makeCmn");
     EXPECT_EQ(capacityOf(run.c.MTrk[0]), 16384 + 16384);
 }
 

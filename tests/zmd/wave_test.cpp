@@ -55,7 +55,7 @@ TEST(WaveMemory, SamplesStartEvenAndTheLengthCountsThePadding) {
     int64_t position = firstDefinitionPosition();
     int padded = 0;
     for (const std::string& comment : {std::string("ab"), std::string("abc")}) {
-        resetProcessState();
+        AllocationTable memory;
         WaveMemory waves;
         WaveDef w;
         w.comment = comment;
@@ -66,14 +66,14 @@ TEST(WaveMemory, SamplesStartEvenAndTheLengthCountsThePadding) {
         int64_t samples = b.positionOf("w.samples");
         padded += samples != position + 24 + static_cast<int64_t>(comment.size());
         EXPECT_EQ(samples % 2, 0);
-        EXPECT_EQ(defineWave(waves, z, position), samples + 8 - position) << comment;
+        EXPECT_EQ(defineWave(waves, memory, z, position), samples + 8 - position) << comment;
         EXPECT_EQ(waveData(waves, 10), samples);
         EXPECT_EQ(waveSampleCount(waves, 10), 4);
         EXPECT_EQ(waveLoopType(waves, 10), 1);
         EXPECT_EQ(readU16(z, waveData(waves, 10)), 0x0010);
         const WaveEntry& entry = waves.entries[0];
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry.comment.bytes.data())), comment);
-        EXPECT_EQ(allocationTable().entries.back().tag, "w_comment[0] wave");
+        EXPECT_EQ(memory.entries.back().tag, "w_comment[0] wave");
         releaseWaveMemory(waves);
         EXPECT_TRUE(waves.entries[0].comment.bytes.empty());
     }

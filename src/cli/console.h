@@ -1,5 +1,5 @@
-// Where the run's texts go. Remarks meant for the standard output go to the
-// error stream instead when the SMF itself is written to the standard output
+// Where the program's texts go: its own, and those a conversion collected.
+// Texts meant for the standard output go to the error stream instead when the SMF itself is written to the standard output
 // (-c), so that the output holds the SMF and nothing else. Tests capture both
 // streams in memory.
 #pragma once
@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "base/fatal.h"
 #include "base/texts.h"
 #include "tovo/tovo.h"
 
@@ -16,7 +17,6 @@ struct Console {
     bool smfOnStdout = false;      // -c: standard-output texts go to the error stream
     std::string* captureOut = nullptr;  // when set, texts are collected here instead
     std::string* captureErr = nullptr;
-    int remarks = 0;               // remarks of the conversion printed so far
     tovo::Language language = tovo::Language::japanese;  // which form of each text is printed
     // Texts are cp932 up to here; the command-line program sets this to turn
     // them into the terminal's encoding as they leave the process. Captured
@@ -26,10 +26,6 @@ struct Console {
         false;  // the last text written on the standard output ends without a line end
 };
 
-// A song can make the converters remark on every tick; after this many
-// remarks one line says that the rest are left out.
-inline constexpr int kRemarkLimit = 100;
-
 Console& console();
 
 // Clears redirection, capture, language and encoding (closing an -e file);
@@ -38,15 +34,13 @@ void resetConsole();
 
 // The form of the text in the console's language.
 const char* inLanguage(const texts::Text& text);
+// A failure's message in the console's language.
+const std::string& inLanguage(const FatalError& failure);
 
 // Texts for the standard output (banner, notices).
 void printOut(const std::string& text);
 void printOut(const texts::Text& text);
-// Remarks of the converters on the song (unknown commands, a [loop] without
-// [do], tempo warnings, titles): formatted and printed as printOut prints,
-// up to kRemarkLimit of them in a run.
-void remarkF(texts::Text format, ...);
-// Formatted like remarkF, but not counted among the remarks.
+// Formatted, printed as printOut prints.
 void printOutF(texts::Text format, ...);
 // Ends a line left open on the standard output (a title is printed without
 // a line end), so that the next text starts a line of its own.

@@ -1,4 +1,4 @@
-#include "base/console.h"
+#include "cli/console.h"
 
 #include <cstdarg>
 
@@ -26,7 +26,11 @@ void resetConsole() {
 }
 
 const char* inLanguage(const texts::Text& text) {
-    return theConsole.language == tovo::Language::english ? text.en : text.ja;
+    return texts::formIn(text, theConsole.language);
+}
+
+const std::string& inLanguage(const FatalError& failure) {
+    return failure.in(theConsole.language);
 }
 
 void printErr(const std::string& text) {
@@ -55,19 +59,6 @@ void printOut(const std::string& text) {
 
 void printOut(const texts::Text& text) {
     printOut(std::string(inLanguage(text)));
-}
-
-void remarkF(texts::Text format, ...) {
-    if (theConsole.remarks > kRemarkLimit) return;
-    if (++theConsole.remarks > kRemarkLimit) {
-        printOut(texts::remarksLeftOut);
-        return;
-    }
-    va_list args;
-    va_start(args, format);
-    std::string text = formatTextV(inLanguage(format), args);
-    va_end(args);
-    printOut(text);
 }
 
 void printOutF(texts::Text format, ...) {
