@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "cli/console.h"
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "cli/console.h"
 
 namespace {
 

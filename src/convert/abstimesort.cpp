@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "convert/conversion_texts.h"
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "convert/conversion_texts.h"
 #include "convert/cut_section.h"
 #include "smf/outbuf.h"
 

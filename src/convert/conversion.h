@@ -79,24 +79,20 @@ struct Conversion {
 // The TrackWork of SMF track i (0 = the conductor).
 inline TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
 
-// Tempo events of any track, and the key and time signatures, stand in the
-// conductor (buffer 0) at the current tick: their delta, and what follows
-// once such an event of `written` bytes is in the buffer (the conductor's
-// lastEventTick moves on, its buffer keeps its reserve free).
-inline int32_t conductorDelta(const Conversion& c) {
-    return c.currentTick - c.tracks[0].out.lastEventTick;
-}
-inline void conductorEventWritten(Conversion& c, int32_t written, const std::string& tag) {
-    constexpr int32_t kConductorReserve = 1024;
-    constexpr int32_t kConductorGrowth = 8192;
-    c.writePos[0] += written;
-    c.tracks[0].out.lastEventTick = c.currentTick;
-    growIfBeyondReserve(c.MTrk[0], c.writePos[0], kConductorReserve, kConductorGrowth, tag);
-}
 
 // Where the events of SMF track i go: its chunk, through its event writer.
 inline TrackEvents eventsOf(Conversion& c, int32_t i) {
     size_t k = static_cast<size_t>(i);
     return TrackEvents{c.encoder, c.MTrk[k], c.writePos[k], c.tracks[k].out,
                        static_cast<uint8_t>(c.tracks[k].channelId)};
+}
+
+// Tempo events of any track, and the key and time signatures, stand in the
+// conductor (track 0) at the current tick; after one, its buffer keeps its
+// reserve free (the tag names the growth).
+inline void writeConductorEvent(Conversion& c, const MetaEvent& event, const std::string& tag) {
+    constexpr int32_t kConductorReserve = 1024;
+    constexpr int32_t kConductorGrowth = 8192;
+    writeMetaEvent(eventsOf(c, 0), c.currentTick, event);
+    growIfBeyondReserve(c.MTrk[0], c.writePos[0], kConductorReserve, kConductorGrowth, tag);
 }

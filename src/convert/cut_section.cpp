@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "convert/conversion_texts.h"
 #include "base/texts.h"
+#include "convert/conversion_texts.h"
 #include "smf/chunk_events.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "convert/conversion_texts.h"
 #include "base/texts.h"
+#include "convert/conversion_texts.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
 #include "smf/encode.h"
@@ -77,9 +77,7 @@ void debugCommand(Conversion& c, int32_t i) {
         case 4: {
             uint8_t sf = nextByte(c, track);
             uint8_t mi = nextByte(c, track);
-            conductorEventWritten(
-                c, writeKeySignature(c.MTrk[0], c.writePos[0], conductorDelta(c), sf, mi),
-                "MTrkStart0 debugcmd");
+            writeConductorEvent(c, keySignatureEvent(sf, mi), "MTrkStart0 debugcmd");
             break;
         }
         case 5: {
@@ -88,9 +86,7 @@ void debugCommand(Conversion& c, int32_t i) {
             uint16_t signature = static_cast<uint16_t>(numerator << 8 | denominator);
             if (signature == c.song.timeSignature) break;
             c.song.timeSignature = signature;
-            conductorEventWritten(
-                c, writeTimeSignature(c.MTrk[0], c.writePos[0], c.song, conductorDelta(c)),
-                "MTrkStart0 debugcmd");
+            writeConductorEvent(c, timeSignatureEvent(c.song), "MTrkStart0 debugcmd");
             break;
         }
         default:
@@ -100,8 +96,7 @@ void debugCommand(Conversion& c, int32_t i) {
     }
 }
 
-int32_t writeTimeSignature(TrackedBlock& buffer, int32_t position, const SongWork& song,
-                           int32_t delta) {
+MetaEvent timeSignatureEvent(const SongWork& song) {
     uint8_t denominator = static_cast<uint8_t>(song.timeSignature);
     uint8_t power = 0xFF;
     if (denominator != 0) {
@@ -111,17 +106,9 @@ int32_t writeTimeSignature(TrackedBlock& buffer, int32_t position, const SongWor
             ++power;
         }
     }
-    int32_t written = putVarLen(buffer, position, delta);
-    const uint8_t bytes[] = {0xFF,  0x58, 0x04, static_cast<uint8_t>(song.timeSignature >> 8),
-                             power, 0x18, 0x08};
-    for (uint8_t byte : bytes) putByte(buffer, position + written++, byte);
-    return written;
+    return MetaEvent{0x58, 4, {static_cast<uint8_t>(song.timeSignature >> 8), power, 0x18, 0x08}};
 }
 
-int32_t writeKeySignature(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t sf,
-                          uint8_t mi) {
-    int32_t written = putVarLen(buffer, position, delta);
-    const uint8_t bytes[] = {0xFF, 0x59, 0x02, sf, mi};
-    for (uint8_t byte : bytes) putByte(buffer, position + written++, byte);
-    return written;
+MetaEvent keySignatureEvent(uint8_t sf, uint8_t mi) {
+    return MetaEvent{0x59, 2, {sf, mi}};
 }

@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "base/alloc.h"
+#include "convert/event_writer.h"
 #include "convert/conversion.h"
 
 void debugCommand(Conversion& c, int32_t track);
-int32_t writeTimeSignature(TrackedBlock& buffer, int32_t position, const SongWork& song,
-                           int32_t delta);
-int32_t writeKeySignature(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t sf,
-                          uint8_t mi);
+// The song's time signature (its denominator as a power of two, 0xFF for
+// none) and a key signature, as meta events.
+MetaEvent timeSignatureEvent(const SongWork& song);
+MetaEvent keySignatureEvent(uint8_t sf, uint8_t mi);

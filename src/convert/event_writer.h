@@ -4,6 +4,7 @@
 // Commands say what to send; how it is encoded is decided here and in the
 // encoders below it.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -51,8 +52,17 @@ void openEvent(const TrackEvents& out, int32_t tick, uint8_t byte);
 // A meta event of the type carrying the text up to its first zero byte.
 void writeTextEvent(const TrackEvents& out, int32_t tick, uint8_t type, std::string_view text);
 
-// The text event's bytes at a position, with the delta given: for chunks
-// that are written before any track runs (track names, the conductor).
-// Returns the bytes written.
+// A meta event of a few data bytes: a tempo, a key or time signature.
+struct MetaEvent {
+    uint8_t type;
+    uint8_t length;                // bytes of data in use
+    std::array<uint8_t, 4> data;
+};
+void writeMetaEvent(const TrackEvents& out, int32_t tick, const MetaEvent& event);
+
+// The text or meta event's bytes at a position, with the delta given: for
+// chunks that are written before any track runs (track names, the
+// conductor's common section). Return the bytes written.
 int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t type,
                 std::string_view text);
+int32_t putMeta(TrackedBlock& buffer, int32_t position, int32_t delta, const MetaEvent& event);

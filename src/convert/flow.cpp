@@ -1,7 +1,7 @@
 #include "convert/flow.h"
 
-#include "convert/conversion_texts.h"
 #include "base/texts.h"
+#include "convert/conversion_texts.h"
 #include "convert/dispatch.h"
 
 void endOfData(Conversion& c, int32_t i) {

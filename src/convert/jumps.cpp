@@ -1,8 +1,8 @@
 #include "convert/jumps.h"
 
 #include "base/arith.h"
-#include "convert/conversion_texts.h"
 #include "base/texts.h"
+#include "convert/conversion_texts.h"
 #include "convert/dispatch.h"
 #include "convert/flow.h"
 #include "smf/encode.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "convert/conversion_texts.h"
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "convert/conversion_texts.h"
 #include "convert/debugcmd.h"
 #include "convert/emitters.h"
 #include "convert/makemtrk.h"
@@ -136,7 +136,7 @@ void commonTempo(CommonWriter& w, ZPos& p) {
     uint16_t bpm = readU16(w.c.zbuf, p);
     p += 2;
     int32_t delta = takeDelta(w, 0);
-    w.position += writeTempo(conductor(w), w.position, delta, bpm, w.c.song, w.c.texts);
+    w.position += putMeta(conductor(w), w.position, delta, tempoEvent(bpm, w.c.song, w.c.texts));
 }
 
 // Meta event bytes taken from the image as they stand (zeros included).
@@ -296,7 +296,8 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
     w.position = openChunk(conductor(w));
     SongWork& song = c.song;
     if (song.tempo != -1) {
-        w.position += writeTempo(conductor(w), w.position, takeDelta(w, 0), song.tempo, song, w.c.texts);
+        w.position += putMeta(conductor(w), w.position, takeDelta(w, 0),
+                              tempoEvent(song.tempo, song, w.c.texts));
     } else {
         song.tempo = 120;
     }
@@ -319,15 +320,15 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
         w.pending = remainder != 0 ? song.wholeNoteTicks - remainder : 0;
         startTick += w.pending;
         if (song.timeSignature != 0) {
-            w.position += writeTimeSignature(conductor(w), w.position, song, takeDelta(w, 0));
+            w.position += putMeta(conductor(w), w.position, takeDelta(w, 0), timeSignatureEvent(song));
         } else {
             song.timeSignature = 0x0404;
         }
         uint16_t key = c.header.keySignature;
         if (key != 0) {
-            w.position +=
-                writeKeySignature(conductor(w), w.position, takeDelta(w, 0),
-                                  static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key));
+            w.position += putMeta(
+                conductor(w), w.position, takeDelta(w, 0),
+                keySignatureEvent(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)));
         }
     } else {
         w.pending = startTick;

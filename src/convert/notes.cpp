@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "convert/conversion_texts.h"
 #include "base/texts.h"
+#include "convert/conversion_texts.h"
 #include "convert/ctrl_lfo.h"
 #include "convert/emitters.h"
 #include "convert/pitch_lfo.h"

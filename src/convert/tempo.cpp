@@ -1,9 +1,7 @@
 #include "convert/tempo.h"
 
-#include "convert/conversion_texts.h"
 #include "base/texts.h"
-#include "smf/encode.h"
-#include "smf/outbuf.h"
+#include "convert/conversion_texts.h"
 
 namespace {
 
@@ -18,15 +16,11 @@ constexpr int32_t kSlowestMicroseconds = 0xFFFFFF;
 // Where those are all 0 (a quarter note of 2^24 microseconds or a multiple),
 // the event would state a quarter note of no length; the slowest tempo the
 // event can state is written instead.
-int32_t writeTempoEvent(TrackedBlock& buffer, int32_t position, int32_t delta,
-                        int64_t microseconds) {
+MetaEvent tempoOf(int64_t microseconds) {
     if ((microseconds & 0xFFFFFF) == 0) microseconds = kSlowestMicroseconds;
-    int32_t written = putVarLen(buffer, position, delta);
-    const uint8_t bytes[] = {0xFF, 0x51, 0x03, static_cast<uint8_t>(microseconds >> 16),
-                             static_cast<uint8_t>(microseconds >> 8),
-                             static_cast<uint8_t>(microseconds)};
-    for (uint8_t byte : bytes) putByte(buffer, position + written++, byte);
-    return written;
+    return MetaEvent{0x51, 3,
+                     {static_cast<uint8_t>(microseconds >> 16),
+                      static_cast<uint8_t>(microseconds >> 8), static_cast<uint8_t>(microseconds)}};
 }
 
 }  // namespace
@@ -50,16 +44,15 @@ void computeTimerValue(SongWork& song, bool roundTempo) {
     if (roundTempo) song.tempoRounding = 1;
 }
 
-int32_t writeTempo(TrackedBlock& buffer, int32_t position, int32_t delta, int32_t bpm,
-                   SongWork& song, ConversionTexts& remarks) {
+MetaEvent tempoEvent(int32_t bpm, SongWork& song, ConversionTexts& remarks) {
     if (bpm < 30 || bpm > 300) remarkF(remarks, texts::tempoRange, bpm);
     int64_t microseconds = kSlowestMicroseconds;
     if (bpm > 0) microseconds = song.tempoRounding == 1 ? (600000000 / bpm + 5) / 10 : 60000000 / bpm;
     song.tempo = static_cast<int16_t>(bpm);
-    return writeTempoEvent(buffer, position, delta, microseconds);
+    return tempoOf(microseconds);
 }
 
-int32_t writeTimerTempo(TrackedBlock& buffer, int32_t position, int32_t delta, SongWork& song) {
+MetaEvent timerTempoEvent(SongWork& song) {
     int32_t tv = song.timerValue;
     int32_t ticks = song.wholeNoteTicks;
     int64_t microseconds = kSlowestMicroseconds;
@@ -85,5 +78,5 @@ int32_t writeTimerTempo(TrackedBlock& buffer, int32_t position, int32_t delta, S
             }
             break;
     }
-    return writeTempoEvent(buffer, position, delta, microseconds);
+    return tempoOf(microseconds);
 }

@@ -4,14 +4,15 @@
 #pragma once
 #include <cstdint>
 
-#include "base/alloc.h"
 #include "convert/conversion_texts.h"
+#include "convert/event_writer.h"
 #include "convert/work.h"
 
 // The timer value of the song's tempo for the timer the song counts in
 // (SongWork::timer); with roundTempo (-u) the tempo events that follow are
 // rounded instead of truncated.
 void computeTimerValue(SongWork& song, bool roundTempo);
-int32_t writeTempo(TrackedBlock& buffer, int32_t position, int32_t delta, int32_t bpm,
-                   SongWork& song, ConversionTexts& remarks);
-int32_t writeTimerTempo(TrackedBlock& buffer, int32_t position, int32_t delta, SongWork& song);
+// The tempo event of a tempo in beats per minute (remarked on outside 30 to
+// 300) or of the song's timer value; both take the tempo into the song.
+MetaEvent tempoEvent(int32_t bpm, SongWork& song, ConversionTexts& remarks);
+MetaEvent timerTempoEvent(SongWork& song);

@@ -10,12 +10,8 @@ namespace {
 // Whichever track gives the command, the tempo event goes into the conductor
 // track at the current tick.
 void writeToConductor(Conversion& c, int32_t opcodeIndex, bool timer, int32_t bpm) {
-    TrackedBlock& conductor = c.MTrk[0];
-    int32_t position = c.writePos[0];
-    int32_t delta = conductorDelta(c);
-    int32_t written = timer ? writeTimerTempo(conductor, position, delta, c.song)
-                            : writeTempo(conductor, position, delta, bpm, c.song, c.texts);
-    conductorEventWritten(c, written, formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
+    writeConductorEvent(c, timer ? timerTempoEvent(c.song) : tempoEvent(bpm, c.song, c.texts),
+                        formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
 }
 
 }  // namespace

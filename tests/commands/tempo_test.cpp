@@ -78,7 +78,7 @@ TEST_F(TempoConversion, TempoEventForBeatsPerMinute) {
         song.tempoRounding = 0;
         computeTimerValue(song, test.rounding);  // takes -u into the rounding flag
         out.clear();
-        int32_t written = writeTempo(buffer, 0, 0, test.bpm, song, remarks);
+        int32_t written = putMeta(buffer, 0, 0, tempoEvent(test.bpm, song, remarks));
         EXPECT_EQ(written, 7);
         SmfEvent event = eventOf(written);
         EXPECT_TRUE(event.isMeta(0x51));
@@ -89,7 +89,7 @@ TEST_F(TempoConversion, TempoEventForBeatsPerMinute) {
 }
 
 TEST_F(TempoConversion, TempoEventBytesAndDelta) {
-    int32_t written = writeTempo(buffer, 0, 0x80, 120, song, remarks);
+    int32_t written = putMeta(buffer, 0, 0x80, tempoEvent(120, song, remarks));
     std::vector<uint8_t> bytes(buffer.bytes.begin(), buffer.bytes.begin() + written);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0x81, 0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}));
 }
@@ -113,7 +113,7 @@ TEST_F(TempoConversion, TimerValueAndItsTempoForEachTimer) {
         song.tempo = 120;
         computeTimerValue(song, false);
         EXPECT_EQ(song.timerValue, test.timerValue);
-        SmfEvent event = eventOf(writeTimerTempo(buffer, 0, 0, song));
+        SmfEvent event = eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song)));
         EXPECT_EQ(song.tempo, test.tempo);
         EXPECT_EQ(microsecondsOf(event), test.microseconds);
     }
@@ -134,7 +134,7 @@ TEST_F(TempoConversion, NoDivisor) {
         song.wholeNoteTicks = test.wholeNoteTicks;
         song.timerValue = test.timerValue;
         song.tempo = 77;
-        EXPECT_EQ(microsecondsOf(eventOf(writeTimerTempo(buffer, 0, 0, song))), kSlowest);
+        EXPECT_EQ(microsecondsOf(eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song)))), kSlowest);
         EXPECT_EQ(song.tempo, 77);
 
         song.tempo = 0;
@@ -166,7 +166,7 @@ TEST_F(TempoConversion, LowTwentyFourBitsOfTimerTempos) {
         selectTimer(test.timerSwitch);
         song.wholeNoteTicks = test.wholeNoteTicks;
         song.timerValue = test.timerValue;
-        EXPECT_EQ(microsecondsOf(eventOf(writeTimerTempo(buffer, 0, 0, song))), test.microseconds);
+        EXPECT_EQ(microsecondsOf(eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song)))), test.microseconds);
         EXPECT_EQ(song.tempo, test.tempo);
     }
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/conversion_texts.h"
 #include "base/texts.h"
+#include "convert/conversion_texts.h"
 #include "support/run_tool.h"
 #include "support/stress_song.h"
 #include "support/zmd_builder.h"

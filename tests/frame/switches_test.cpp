@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/console.h"
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "cli/console.h"
 
 namespace {
 
