@@ -5,88 +5,83 @@
 #include "base/fatal.h"
 
 namespace {
-// Each thread keeps its own, so that conversions in two threads share nothing.
-thread_local Console theConsole;
 
-void writeTo(std::FILE* stream, const std::string& text) {
+void writeTo(Console& console, std::FILE* stream, const std::string& text) {
     if (text.empty()) return;
-    const std::string& bytes = theConsole.toTerminal ? theConsole.toTerminal(text) : text;
+    const std::string& bytes = console.toTerminal ? console.toTerminal(text) : text;
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
-    if (stream == stdout) theConsole.outLineOpen = text.back() != '\n';
+    if (stream == stdout) console.outLineOpen = text.back() != '\n';
 }
 
 }  // namespace
 
-Console& console() { return theConsole; }
-
-void resetConsole() {
-    if (theConsole.errIsFile && theConsole.err) std::fclose(theConsole.err);
-    theConsole = Console{};
+Console::~Console() {
+    if (errIsFile && err) std::fclose(err);
 }
 
-const char* inLanguage(const texts::Text& text) {
-    return texts::formIn(text, theConsole.language);
+const char* inLanguage(const Console& console, const texts::Text& text) {
+    return texts::formIn(text, console.language);
 }
 
-const std::string& inLanguage(const FatalError& failure) {
-    return failure.in(theConsole.language);
+const std::string& inLanguage(const Console& console, const FatalError& failure) {
+    return failure.in(console.language);
 }
 
-void printErr(const std::string& text) {
-    if (theConsole.captureErr) {
-        theConsole.captureErr->append(text);
+void printErr(Console& console, const std::string& text) {
+    if (console.captureErr) {
+        console.captureErr->append(text);
         return;
     }
-    writeTo(theConsole.err, text);
+    writeTo(console, console.err, text);
 }
 
-void printErr(const texts::Text& text) {
-    printErr(std::string(inLanguage(text)));
+void printErr(Console& console, const texts::Text& text) {
+    printErr(console, std::string(inLanguage(console, text)));
 }
 
-void printOut(const std::string& text) {
-    if (theConsole.smfOnStdout) {
-        printErr(text);
+void printOut(Console& console, const std::string& text) {
+    if (console.smfOnStdout) {
+        printErr(console, text);
         return;
     }
-    if (theConsole.captureOut) {
-        theConsole.captureOut->append(text);
+    if (console.captureOut) {
+        console.captureOut->append(text);
         return;
     }
-    writeTo(stdout, text);
+    writeTo(console, stdout, text);
 }
 
-void printOut(const texts::Text& text) {
-    printOut(std::string(inLanguage(text)));
+void printOut(Console& console, const texts::Text& text) {
+    printOut(console, std::string(inLanguage(console, text)));
 }
 
-void printOutF(texts::Text format, ...) {
+void printOutF(Console& console, texts::Text format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = formatTextV(inLanguage(format), args);
+    std::string text = formatTextV(inLanguage(console, format), args);
     va_end(args);
-    printOut(text);
+    printOut(console, text);
 }
 
-void endOpenLine() {
-    if (theConsole.outLineOpen) printOut(std::string("\n"));
+void endOpenLine(Console& console) {
+    if (console.outLineOpen) printOut(console, std::string("\n"));
 }
 
-void printErrF(texts::Text format, ...) {
+void printErrF(Console& console, texts::Text format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = formatTextV(inLanguage(format), args);
+    std::string text = formatTextV(inLanguage(console, format), args);
     va_end(args);
-    printErr(text);
+    printErr(console, text);
 }
 
-bool redirectErrorStream(const std::string& fileName) {
+bool redirectErrorStream(Console& console, const std::string& fileName) {
     std::FILE* file = std::fopen(fileName.c_str(), "w");
     if (!file) return false;
-    if (theConsole.errIsFile && theConsole.err) std::fclose(theConsole.err);
-    theConsole.err = file;
-    theConsole.errIsFile = true;
-    theConsole.captureErr = nullptr;  // from now on the file receives the error texts
+    if (console.errIsFile && console.err) std::fclose(console.err);
+    console.err = file;
+    console.errIsFile = true;
+    console.captureErr = nullptr;  // from now on the file receives the error texts
     return true;
 }

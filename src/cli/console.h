@@ -1,7 +1,8 @@
 // Where the program's texts go: its own, and those a conversion collected.
-// Texts meant for the standard output go to the error stream instead when the SMF itself is written to the standard output
-// (-c), so that the output holds the SMF and nothing else. Tests capture both
-// streams in memory.
+// Texts meant for the standard output go to the error stream instead when
+// the SMF itself is written to the standard output (-c), so that the output
+// holds the SMF and nothing else. Tests capture both streams in memory. Each
+// run of the program has its console; nothing of it is shared.
 #pragma once
 #include <cstdio>
 #include <functional>
@@ -12,6 +13,11 @@
 #include "tovo/tovo.h"
 
 struct Console {
+    Console() = default;
+    ~Console();  // closes an -e file
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
     std::FILE* err = stderr;       // the error stream; -e reopens it onto a file
     bool errIsFile = false;        // true once -e has redirected it
     bool smfOnStdout = false;      // -c: standard-output texts go to the error stream
@@ -26,29 +32,23 @@ struct Console {
         false;  // the last text written on the standard output ends without a line end
 };
 
-Console& console();
-
-// Clears redirection, capture, language and encoding (closing an -e file);
-// called at the start of a run.
-void resetConsole();
-
 // The form of the text in the console's language.
-const char* inLanguage(const texts::Text& text);
+const char* inLanguage(const Console& console, const texts::Text& text);
 // A failure's message in the console's language.
-const std::string& inLanguage(const FatalError& failure);
+const std::string& inLanguage(const Console& console, const FatalError& failure);
 
 // Texts for the standard output (banner, notices).
-void printOut(const std::string& text);
-void printOut(const texts::Text& text);
+void printOut(Console& console, const std::string& text);
+void printOut(Console& console, const texts::Text& text);
 // Formatted, printed as printOut prints.
-void printOutF(texts::Text format, ...);
+void printOutF(Console& console, texts::Text format, ...);
 // Ends a line left open on the standard output (a title is printed without
 // a line end), so that the next text starts a line of its own.
-void endOpenLine();
+void endOpenLine(Console& console);
 // Texts for the error stream (warnings, fatal messages).
-void printErr(const std::string& text);
-void printErr(const texts::Text& text);
-void printErrF(texts::Text format, ...);
+void printErr(Console& console, const std::string& text);
+void printErr(Console& console, const texts::Text& text);
+void printErrF(Console& console, texts::Text format, ...);
 
 // Reopens the error stream onto a file (created or truncated); false on failure.
-bool redirectErrorStream(const std::string& fileName);
+bool redirectErrorStream(Console& console, const std::string& fileName);

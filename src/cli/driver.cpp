@@ -38,7 +38,7 @@ struct LongOptions {
 // Read before the banner, so that --help and --version print their text
 // alone. An argument that starts with "--" and holds more is a long option;
 // "--" alone stays what it always was, a switch argument that is refused.
-LongOptions takeLongOptions(int argc, char** argv) {
+LongOptions takeLongOptions(Console& console, int argc, char** argv) {
     LongOptions options;
     options.rest.push_back(argc > 0 ? argv[0] : "tovo");
     for (int i = 1; i < argc; ++i) {
@@ -46,10 +46,10 @@ LongOptions takeLongOptions(int argc, char** argv) {
         if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
             options.rest.push_back(arg);
         } else if (arg == "--help") {
-            printOut(texts::longHelp);
+            printOut(console, texts::longHelp);
             throw FatalError{0, ""};
         } else if (arg == "--version") {
-            printOut(texts::versionText);
+            printOut(console, texts::versionText);
             throw FatalError{0, ""};
         } else if (arg == "--out-dir") {
             if (i + 1 >= argc) fatalExit(7, texts::outDirNoName);
@@ -73,43 +73,46 @@ std::string inDirectory(const std::string& directory, const std::string& name) {
 // One song of --out-dir, as a run of its own would convert it: the same
 // options and seed, a fresh allocation account, its own remarks. Its failure
 // is reported for it alone; the caller goes on with the next song.
-int convertInto(const std::string& directory, const std::string& song, const Options& options) {
-    SwitchState& state = switchState();
+int convertInto(CommandRun& run, const std::string& directory, const std::string& song,
+                const Options& options) {
+    SwitchState& state = run.switches;
+    Console& console = run.console;
     state.sourceName = song;
     state.destName.clear();
     try {
-        Zbuf image = resolveAndLoad();
+        Zbuf image = resolveAndLoad(state);
         const std::string destination = inDirectory(directory, state.destName);
         SmfChunks smf;
         tovo::Result result = convertLoaded(std::move(image), options, state.sourceName, smf);
-        printOut(result.out);
-        printErr(result.err);
+        printOut(console, result.out);
+        printErr(console, result.err);
         if (result.status != 0) throw FatalError{result.status, ""};
         writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported);
-        endOpenLine();
-        printOutF(texts::songWritten, song.c_str(), destination.c_str());
+        endOpenLine(console);
+        printOutF(console, texts::songWritten, song.c_str(), destination.c_str());
         return 0;
     } catch (const FatalError& failure) {
-        printErr(inLanguage(failure));
+        const std::string& message = inLanguage(console, failure);
+        printErr(console, message);
         // The unopenable destination's message has no line end of its own;
         // the next song's messages start a line of their own.
-        if (!inLanguage(failure).empty() && inLanguage(failure).back() != '\n') printErr(std::string("\n"));
-        endOpenLine();
-        printOutF(texts::songFailed, song.c_str(), failure.status & 0xFF);
+        if (!message.empty() && message.back() != '\n') printErr(console, std::string("\n"));
+        endOpenLine(console);
+        printOutF(console, texts::songFailed, song.c_str(), failure.status & 0xFF);
         return failure.status;
     }
 }
 
 // --out-dir: every song into the directory under its default name; the
 // status is that of the first song that failed.
-int convertSeveral(const std::string& directory, const Options& options) {
-    const SwitchState& state = switchState();
-    if (!state.destName.empty() || switchValue('c') != -1) fatalExit(7, texts::outDirConflict);
+int convertSeveral(CommandRun& run, const std::string& directory, const Options& options) {
+    const SwitchState& state = run.switches;
+    if (!state.destName.empty() || state.value('c') != -1) fatalExit(7, texts::outDirConflict);
     if (state.sources.empty()) fatalExit(1, texts::sourceNotSpecified);
     const std::vector<std::string> songs = state.sources;
     int firstFailure = 0;
     for (const std::string& song : songs) {
-        int status = convertInto(directory, song, options);
+        int status = convertInto(run, directory, song, options);
         if (status != 0 && firstFailure == 0) firstFailure = status;
     }
     return firstFailure;
@@ -117,64 +120,62 @@ int convertSeveral(const std::string& directory, const Options& options) {
 
 }  // namespace
 
-void resetProcessState() {
-    resetConsole();
-    resetSwitches();
-}
-
 namespace {
 
 template <typename Smf>
-void writeSmfTo(const Smf& smf) {
-    if (switchValue('c') != -1) {
+void writeSmfTo(const SwitchState& switches, const Smf& smf) {
+    if (switches.value('c') != -1) {
         writeSmfToStdout(smf);
     } else {
-        writeSmfToFile(smf, switchState().destName, TemporaryFile::unnamedWhereSupported);
+        writeSmfToFile(smf, switches.destName, TemporaryFile::unnamedWhereSupported);
     }
 }
 
 }  // namespace
 
-void writeSmf(const std::vector<uint8_t>& smf) {
-    writeSmfTo(smf);
+void writeSmf(const SwitchState& switches, const std::vector<uint8_t>& smf) {
+    writeSmfTo(switches, smf);
 }
 
-void writeSmf(const SmfChunks& smf) {
-    writeSmfTo(smf);
+void writeSmf(const SwitchState& switches, const SmfChunks& smf) {
+    writeSmfTo(switches, smf);
 }
 
-int runConversion(int argc, char** argv) {
-    LongOptions longOptions = takeLongOptions(argc, argv);
+int runConversion(CommandRun& run, int argc, char** argv) {
+    SwitchState& switches = run.switches;
+    Console& console = run.console;
+    LongOptions longOptions = takeLongOptions(console, argc, argv);
     std::vector<char*> arguments;
     for (std::string& arg : longOptions.rest) arguments.push_back(arg.data());
     arguments.push_back(nullptr);
     int count = static_cast<int>(longOptions.rest.size());
-    switchState().severalSources = longOptions.outDirGiven;
+    switches.severalSources = longOptions.outDirGiven;
 
-    console().smfOnStdout = commandLineGivesSwitch(count, arguments.data(), 'c');
-    printOut(texts::banner);
+    console.smfOnStdout =
+        commandLineGivesSwitch(count, arguments.data(), 'c', switches.severalSources);
+    printOut(console, texts::banner);
     // Taken once: with --out-dir every song gets the seed it would get alone.
     uint32_t seed = secondsSinceStart();
-    parseArguments(count, arguments.data());
-    applySwitchDefaults();
-    Options options = conversionOptions();
+    parseArguments(switches, console, count, arguments.data());
+    applySwitchDefaults(switches, console);
+    Options options = conversionOptions(switches);
     options.randomSeed = seed;
-    options.language = console().language;
-    if (longOptions.outDirGiven) return convertSeveral(longOptions.outDir, options);
-    if (switchState().sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
+    options.language = console.language;
+    if (longOptions.outDirGiven) return convertSeveral(run, longOptions.outDir, options);
+    if (switches.sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
 
     // The loaded image goes to the conversion as it is, and the SMF comes
     // back in its chunks, which are written without being joined: neither
     // the song nor the file is copied once more on the way.
     SmfChunks smf;
-    tovo::Result result = convertLoaded(resolveAndLoad(), options, switchState().sourceName, smf);
-    printOut(result.out);
-    printErr(result.err);
+    tovo::Result result = convertLoaded(resolveAndLoad(switches), options, switches.sourceName, smf);
+    printOut(console, result.out);
+    printErr(console, result.err);
     if (result.status != 0) return result.status;
-    writeSmf(smf);
-    if (switchValue('c') == -1) {
-        endOpenLine();
-        printOutF(texts::fileWritten, switchState().destName.c_str());
+    writeSmf(switches, smf);
+    if (switches.value('c') == -1) {
+        endOpenLine(console);
+        printOutF(console, texts::fileWritten, switches.destName.c_str());
     }
     return 0;
 }
@@ -183,17 +184,9 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
                                      const std::vector<std::string>& switches,
                                      const Conversion::Limits& limits, std::string& out,
                                      std::string& err, AllocationTable* memory) {
-    resetProcessState();
-    struct Capture {
-        Capture(std::string& o, std::string& e) {
-            console().captureOut = &o;
-            console().captureErr = &e;
-        }
-        ~Capture() {
-            console().captureOut = nullptr;
-            console().captureErr = nullptr;
-        }
-    } capture(out, err);
+    CommandRun run;
+    run.console.captureOut = &out;
+    run.console.captureErr = &err;
 
     std::vector<std::string> words{"tovo"};
     words.insert(words.end(), switches.begin(), switches.end());
@@ -201,19 +194,21 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    parseArguments(static_cast<int>(words.size()), argv.data());
-    applySwitchDefaults();
+    parseArguments(run.switches, run.console, static_cast<int>(words.size()), argv.data());
+    applySwitchDefaults(run.switches, run.console);
     ConversionRecord record;
     struct HandOver {
         ConversionRecord& from;
+        Console& console;
         AllocationTable* memory;
         ~HandOver() {
-            printOut(from.texts.out);
-            printErr(from.texts.err);
+            printOut(console, from.texts.out);
+            printErr(console, from.texts.err);
             if (memory) *memory = std::move(from.memory);
         }
-    } handOver{record, memory};
-    return convertBytes(file, conversionOptions(), switchState().sourceName, limits, record);
+    } handOver{record, run.console, memory};
+    return convertBytes(file, conversionOptions(run.switches), run.switches.sourceName, limits,
+                        record);
 }
 
 int runMain(int argc, char** argv) {
@@ -221,17 +216,17 @@ int runMain(int argc, char** argv) {
     // of ending the process without a word: the SMF on the standard output
     // then ends with the write failure and its status.
     std::signal(SIGPIPE, SIG_IGN);
-    resetProcessState();
-    setUpTerminal();
+    CommandRun run;
+    setUpTerminal(run.console);
     int status = 0;
     try {
-        status = runConversion(argc, argv);
+        status = runConversion(run, argc, argv);
     } catch (const FatalError& failure) {
-        printErr(inLanguage(failure));
+        printErr(run.console, inLanguage(run.console, failure));
         status = failure.status;
     }
     // A title printed without a line end would leave the shell's prompt
     // behind it on a terminal.
-    if (console().outLineOpen && isatty(STDOUT_FILENO)) endOpenLine();
+    if (run.console.outLineOpen && isatty(STDOUT_FILENO)) endOpenLine(run.console);
     return status;
 }

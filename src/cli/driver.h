@@ -4,16 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
+#include "cli/switches.h"
 #include "convert/conversion.h"
 #include "smf/writer.h"
 
-// Clears every piece of process-wide state, so that one process can run
-// several conversions (tests, the fuzz target).
-void resetProcessState();
+// One run of the program: its switches and its console. Each run has its
+// own, so one process can run several (tests, the fuzz target).
+struct CommandRun {
+    SwitchState switches;
+    Console console;
+};
 
 // The whole run: switches, loading, conversion, writing. Returns the status
 // of a failed conversion, or 0; every other failure ends it through fatalExit.
-int runConversion(int argc, char** argv);
+int runConversion(CommandRun& run, int argc, char** argv);
 
 // A whole conversion of a file's bytes held in memory, with the switches as
 // they would stand on the command line before the source name: the SMF bytes
@@ -26,8 +31,8 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
                                      std::string& err, AllocationTable* memory = nullptr);
 
 // Writes the file to the destination name, or to the standard output with -c.
-void writeSmf(const std::vector<uint8_t>& smf);
-void writeSmf(const SmfChunks& smf);
+void writeSmf(const SwitchState& switches, const std::vector<uint8_t>& smf);
+void writeSmf(const SwitchState& switches, const SmfChunks& smf);
 
 // The entry point's wrapper: runs the conversion, prints a fatal message on
 // the error stream and turns it into the process status.

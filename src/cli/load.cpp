@@ -182,12 +182,11 @@ std::string destNameFor(const std::string& openedSource, const std::string& give
     return name.substr(lastComponentStart(name));
 }
 
-Zbuf resolveAndLoad() {
-    SwitchState& state = switchState();
+Zbuf resolveAndLoad(SwitchState& state) {
     const std::string given = state.sourceName;
 
     // The standard input as source needs a destination name or -c.
-    if (!given.empty() && given[0] == '-' && switchValue('c') == -1 && state.destName.empty())
+    if (!given.empty() && given[0] == '-' && state.value('c') == -1 && state.destName.empty())
         fatalExit(11, texts::destNotSpecified);
 
     // The name as given first, then with ".ZMD" added. A name that exists

@@ -4,12 +4,13 @@
 #pragma once
 #include <string>
 
+#include "cli/switches.h"
 #include "zmd/zbuf.h"
 
-// Completes switchState().sourceName and destName and returns the loaded
+// Completes the switches' sourceName and destName and returns the loaded
 // image. Afterwards sourceName is the name under which the file was opened
 // and destName the name under which the SMF is to be written.
-Zbuf resolveAndLoad();
+Zbuf resolveAndLoad(SwitchState& switches);
 
 // Loads a whole file ("-" = the standard input) as its bytes followed by four
 // bytes 0xFF. The identity is checked on the first bytes before the rest is

@@ -16,25 +16,14 @@ constexpr int32_t kGivenWithoutNumber = -2;
 constexpr size_t kLongArgument = 64;
 constexpr int32_t kChannelsPerPort = 16;
 
-SwitchState theState;
-
-SwitchState initialState() {
-    SwitchState state;
-    state.table.fill(kNotGiven);
-    state.table['l' - 'a'] = 2;
-    state.table['v' - 'a'] = 3;
-    state.channelMask.fill(1);
-    state.channelMaskSet = false;
-    state.severalSources = false;
-    return state;
-}
-
-// One reading of the command line. The real parse writes the process-wide
-// state, prints, redirects the error stream and ends the run where the command
-// line is wrong. A dry scan writes a scratch state, prints and opens nothing,
-// and stops quietly at the first place where the real parse would end the run.
+// One reading of the command line. The real parse writes the run's switches,
+// prints, redirects the error stream and ends the run where the command line
+// is wrong. A dry scan writes a scratch state, prints and opens nothing (it
+// has no console), and stops quietly at the first place where the real parse
+// would end the run.
 struct ParseContext {
     SwitchState& state;
+    Console* console;  // none in a dry scan
     bool dryRun;
     std::array<bool, 26> lettersRead{};  // letters fully read before any stop
 };
@@ -76,8 +65,8 @@ int32_t readNumber(ParseContext& context, const std::string& arg, size_t& positi
     }
     if (value > kLargest) {
         stopIfDry(context);
-        printErr(texts::invalidNumber);
-        printText(1, HelpText::usage);
+        printErr(*context.console, texts::invalidNumber);
+        printText(*context.console, 1, HelpText::usage);
     }
     return static_cast<int32_t>(value);
 }
@@ -210,7 +199,7 @@ size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
             fatalExit(7, texts::oEmptyName);
         }
         context.state.destName = name;
-    } else if (!context.dryRun && !redirectErrorStream(name)) {
+    } else if (!context.dryRun && !redirectErrorStream(*context.console, name)) {
         fatalExit(7, texts::eFailedToRedirect);
     }
     return position;
@@ -225,7 +214,7 @@ void readSwitchLetters(ParseContext& context, int argc, char** argv, int& index,
         char letter = lowerCase(arg[position]);
         if (letter == '?') {
             stopIfDry(context);
-            printText(0, HelpText::usage);
+            printText(*context.console, 0, HelpText::usage);
         }
         if (!isSwitchLetter(letter)) {
             stopIfDry(context);
@@ -273,11 +262,12 @@ void scanArguments(ParseContext& context, int argc, char** argv) {
     context.state.destName.clear();
     if (argc <= 1) {
         stopIfDry(context);
-        printText(0, HelpText::usage);
+        printText(*context.console, 0, HelpText::usage);
     }
     for (int index = 1; index < argc; ++index) {
         std::string arg = argv[index];
-        if (arg.size() > kLongArgument && !context.dryRun) printErr(texts::tooLongSwitches);
+        if (arg.size() > kLongArgument && !context.dryRun)
+            printErr(*context.console, texts::tooLongSwitches);
         if (arg.empty() || (arg[0] != '-' && arg[0] != '/') || isAbsoluteSourcePath(arg)) {
             setSource(context, arg);
         } else if (arg.size() == 1) {
@@ -290,70 +280,69 @@ void scanArguments(ParseContext& context, int argc, char** argv) {
 
 }  // namespace
 
-SwitchState& switchState() {
-    return theState;
+SwitchState::SwitchState() : channelMaskSet(false), severalSources(false) {
+    table.fill(kNotGiven);
+    table['l' - 'a'] = 2;
+    table['v' - 'a'] = 3;
+    channelMask.fill(1);
 }
 
-void resetSwitches() {
-    theState = initialState();
+int32_t SwitchState::value(char letter) const {
+    return table.at(letterIndex(letter));
 }
 
-int32_t switchValue(char letter) {
-    return theState.table.at(letterIndex(letter));
+void SwitchState::set(char letter, int32_t value) {
+    table.at(letterIndex(letter)) = value;
 }
 
-void setSwitchValue(char letter, int32_t value) {
-    theState.table.at(letterIndex(letter)) = value;
-}
-
-void parseArguments(int argc, char** argv) {
-    ParseContext context{theState, false};
+void parseArguments(SwitchState& switches, Console& console, int argc, char** argv) {
+    ParseContext context{switches, &console, false};
     scanArguments(context, argc, argv);
 }
 
-void applySwitchDefaults() {
-    int32_t version = switchValue('v');
+void applySwitchDefaults(SwitchState& switches, Console& console) {
+    int32_t version = switches.value('v');
     if (version == 2) {
-        printOut(texts::v2Mode);
-        if (switchValue('t') == kNotGiven) setSwitchValue('t', 1);
+        printOut(console, texts::v2Mode);
+        if (switches.value('t') == kNotGiven) switches.set('t', 1);
     } else if (version == 3) {
-        if (switchValue('t') == kNotGiven) setSwitchValue('t', 0);
+        if (switches.value('t') == kNotGiven) switches.set('t', 0);
     } else {
         fatalExit(11, texts::vSwitchInvalid);
     }
 
-    if (switchValue('f') == kNotGiven) setSwitchValue('f', 20);
+    if (switches.value('f') == kNotGiven) switches.set('f', 20);
 
-    int32_t timer = switchValue('t');
+    int32_t timer = switches.value('t');
     if (timer >= 3) fatalExit(11, texts::tSwitchInvalid);
-    if (timer == 1) printOut(texts::timerBMode);
-    if (timer == 2) printOut(texts::timerAMode);
+    if (timer == 1) printOut(console, texts::timerBMode);
+    if (timer == 2) printOut(console, texts::timerAMode);
 
-    if (switchValue('h') == 1) printText(0, HelpText::tips);
+    if (switches.value('h') == 1) printText(console, 0, HelpText::tips);
 
-    int32_t exclusiveDelta = switchValue('x');
-    if (exclusiveDelta == kNotGiven) setSwitchValue('x', 0);
+    int32_t exclusiveDelta = switches.value('x');
+    if (exclusiveDelta == kNotGiven) switches.set('x', 0);
     if (exclusiveDelta == kGivenWithoutNumber) fatalExit(11, texts::xSwitchNeedsDelta);
 }
 
-Options conversionOptions() {
+Options conversionOptions(const SwitchState& switches) {
     Options options;
-    options.loopPasses = switchValue('l');
-    options.fadeSpeed = switchValue('f');
-    options.exclusiveSpacing = switchValue('x');
-    int32_t timer = switchValue('t');
+    options.loopPasses = switches.value('l');
+    options.fadeSpeed = switches.value('f');
+    options.exclusiveSpacing = switches.value('x');
+    int32_t timer = switches.value('t');
     options.timer = timer == kGivenWithoutNumber ? 0 : timer;  // -t alone: the MIDI timer
-    options.zmsVersion = switchValue('v');
-    options.roundTempo = switchValue('u') != kNotGiven;
-    int32_t r = switchValue('r');
+    options.zmsVersion = switches.value('v');
+    options.roundTempo = switches.value('u') != kNotGiven;
+    int32_t r = switches.value('r');
     options.keyOffSuppress = r == kGivenWithoutNumber ? 1 : (r == kNotGiven ? 0 : r);
-    options.initCodes = switchValue('i');
-    options.statusEveryMessage = switchValue('s') != kNotGiven;
-    options.channelMask = theState.channelMask;
+    options.initCodes = switches.value('i');
+    options.statusEveryMessage = switches.value('s') != kNotGiven;
+    options.channelMask = switches.channelMask;
     return options;
 }
 
-void printText(int32_t status, HelpText which) {
+void printText(Console& console, int32_t status, HelpText which) {
     // helpLines holds the usage lines, an end mark, the tips lines, an end mark.
     size_t line = 0;
     if (which == HelpText::tips) {
@@ -361,15 +350,15 @@ void printText(int32_t status, HelpText which) {
         ++line;
     }
     for (; texts::helpLines[line].ja != nullptr; ++line) {
-        printOut(std::string(inLanguage(texts::helpLines[line])) + "\n");
+        printOut(console, std::string(inLanguage(console, texts::helpLines[line])) + "\n");
     }
     throw FatalError{status, ""};
 }
 
-bool commandLineGivesSwitch(int argc, char** argv, char letter) {
-    SwitchState scratch = initialState();
-    scratch.severalSources = theState.severalSources;
-    ParseContext context{scratch, true};
+bool commandLineGivesSwitch(int argc, char** argv, char letter, bool severalSources) {
+    SwitchState scratch;
+    scratch.severalSources = severalSources;
+    ParseContext context{scratch, nullptr, true};
     try {
         scanArguments(context, argc, argv);
     } catch (const ScanStopped&) {

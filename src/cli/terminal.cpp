@@ -135,9 +135,8 @@ std::string TerminalEncoder::encode(const std::string& cp932) const {
     return output;
 }
 
-tovo::Language setUpTerminal() {
+tovo::Language setUpTerminal(Console& c) {
     LocaleVariables variables = LocaleVariables::ofProcess();
-    Console& c = console();
     c.language = messageLanguage(variables);
     auto encoder = std::make_shared<TerminalEncoder>(terminalCodeset(variables));
     if (encoder->changesBytes()) {

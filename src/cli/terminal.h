@@ -48,6 +48,8 @@ class TerminalEncoder {
     void* converter_ = nullptr;  // an iconv_t, or none when the bytes pass unchanged
 };
 
+struct Console;
+
 // Reads the locale and sets the console's language and encoding; returns the
 // language, which the conversions are then given.
-tovo::Language setUpTerminal();
+tovo::Language setUpTerminal(Console& console);

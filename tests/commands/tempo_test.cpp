@@ -34,17 +34,12 @@ int32_t microsecondsOf(const SmfEvent& event) {
 // options the switch table gives.
 class TempoConversion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetSwitches();
-        song.wholeNoteTicks = 192;
-    }
-    void TearDown() override {
-        resetSwitches();
-    }
+    void SetUp() override { song.wholeNoteTicks = 192; }
 
     void selectTimer(int32_t timerSwitch) {
-        setSwitchValue('t', timerSwitch);
-        song.timer = conversionOptions().timer;
+        SwitchState switches;
+        switches.set('t', timerSwitch);
+        song.timer = conversionOptions(switches).timer;
     }
 
     // The event a writer put at the start of the buffer; it must fill exactly `written` bytes.

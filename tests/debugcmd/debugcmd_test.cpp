@@ -25,7 +25,6 @@ struct DebugRun {
     std::string out;
 
     DebugRun(const std::vector<uint8_t>& bytes, int32_t trackCount, int32_t l = 2) {
-        resetProcessState();
         c.options.loopPasses = l;
         ZmdBuilder b;
         for (int32_t t = 1; t <= trackCount; ++t) {

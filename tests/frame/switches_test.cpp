@@ -12,6 +12,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,31 +45,40 @@ struct Argv {
 
 class Switches : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetSwitches();
-        resetConsole();
-    }
-    void TearDown() override { resetConsole(); }
+    void resetSwitches() { switches = SwitchState{}; }
+    // A fresh console, an -e file of the last one closed.
+    void resetConsole() { console = std::make_unique<Console>(); }
 
     // Parses the command line and, when asked, applies the defaults, as the
     // driver does; the console texts are captured.
     Outcome run(const std::vector<std::string>& args, bool withDefaults = true) {
         Outcome outcome;
-        console().captureOut = &outcome.out;
-        console().captureErr = &outcome.err;
+        console->captureOut = &outcome.out;
+        console->captureErr = &outcome.err;
         Argv line(args);
         try {
-            parseArguments(line.argc(), line.argv());
-            if (withDefaults) applySwitchDefaults();
+            parseArguments(switches, *console, line.argc(), line.argv());
+            if (withDefaults) applySwitchDefaults(switches, *console);
         } catch (const FatalError& failure) {
             outcome.ended = true;
             outcome.status = failure.status;
             outcome.message = failure.message;
         }
-        console().captureOut = nullptr;
-        console().captureErr = nullptr;
+        console->captureOut = nullptr;
+        console->captureErr = nullptr;
         return outcome;
     }
+
+    std::set<int> enabledChannels() const {
+        std::set<int> enabled;
+        for (int i = 0; i < 64; ++i) {
+            if (switches.channelMask[static_cast<size_t>(i)] == 1) enabled.insert(i);
+        }
+        return enabled;
+    }
+
+    SwitchState switches;
+    std::unique_ptr<Console> console = std::make_unique<Console>();
 };
 
 std::string helpText(HelpText which) {
@@ -83,14 +93,6 @@ std::string helpText(HelpText which) {
     return text;
 }
 
-std::set<int> enabledChannels() {
-    std::set<int> enabled;
-    for (int i = 0; i < 64; ++i) {
-        if (switchState().channelMask[static_cast<size_t>(i)] == 1) enabled.insert(i);
-    }
-    return enabled;
-}
-
 std::set<int> allChannelsExcept(std::initializer_list<int> muted) {
     std::set<int> enabled;
     for (int i = 0; i < 64; ++i) enabled.insert(i);
@@ -101,12 +103,12 @@ std::set<int> allChannelsExcept(std::initializer_list<int> muted) {
 TEST_F(Switches, InitialTable) {
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         int32_t expected = letter == 'l' ? 2 : letter == 'v' ? 3 : -1;
-        EXPECT_EQ(switchValue(letter), expected) << letter;
+        EXPECT_EQ(switches.value(letter), expected) << letter;
     }
-    EXPECT_FALSE(switchState().channelMaskSet);
+    EXPECT_FALSE(switches.channelMaskSet);
     EXPECT_EQ(enabledChannels().size(), 64u);
-    setSwitchValue('X', 7);
-    EXPECT_EQ(switchValue('x'), 7);
+    switches.set('X', 7);
+    EXPECT_EQ(switches.value('x'), 7);
 }
 
 TEST_F(Switches, UsageTextEndsWithStatusZero) {
@@ -126,18 +128,18 @@ TEST_F(Switches, UsageTextEndsWithStatusZero) {
 TEST_F(Switches, LettersInEitherCaseAndSharedArguments) {
     Outcome o = run({"-L3", "/V2", "-uri0", "song"});
     ASSERT_FALSE(o.ended) << o.message;
-    EXPECT_EQ(switchValue('l'), 3);
-    EXPECT_EQ(switchValue('v'), 2);
-    EXPECT_EQ(switchValue('u'), -2);
-    EXPECT_EQ(switchValue('r'), -2);
-    EXPECT_EQ(switchValue('i'), 0);
-    EXPECT_EQ(switchState().sourceName, "song");
+    EXPECT_EQ(switches.value('l'), 3);
+    EXPECT_EQ(switches.value('v'), 2);
+    EXPECT_EQ(switches.value('u'), -2);
+    EXPECT_EQ(switches.value('r'), -2);
+    EXPECT_EQ(switches.value('i'), 0);
+    EXPECT_EQ(switches.sourceName, "song");
 
     resetSwitches();
     o = run({"-l3x10", "-l5"});
     ASSERT_FALSE(o.ended) << o.message;
-    EXPECT_EQ(switchValue('l'), 5);  // the later value wins
-    EXPECT_EQ(switchValue('x'), 10);
+    EXPECT_EQ(switches.value('l'), 5);  // the later value wins
+    EXPECT_EQ(switches.value('x'), 10);
 }
 
 TEST_F(Switches, DefaultsAndModeNotices) {
@@ -154,14 +156,14 @@ TEST_F(Switches, DefaultsAndModeNotices) {
         Outcome o = run(c.args);
         ASSERT_FALSE(o.ended) << o.message;
         EXPECT_EQ(o.out, c.out);
-        EXPECT_EQ(switchValue('t'), c.t);
-        EXPECT_EQ(switchValue('f'), 20);
-        EXPECT_EQ(switchValue('x'), 0);
+        EXPECT_EQ(switches.value('t'), c.t);
+        EXPECT_EQ(switches.value('f'), 20);
+        EXPECT_EQ(switches.value('x'), 0);
     }
     resetSwitches();
     ASSERT_FALSE(run({"-f0", "-x0", "a"}).ended);
-    EXPECT_EQ(switchValue('f'), 0);
-    EXPECT_EQ(switchValue('x'), 0);
+    EXPECT_EQ(switches.value('f'), 0);
+    EXPECT_EQ(switches.value('x'), 0);
 }
 
 TEST_F(Switches, TipsAfterTheModeNotices) {
@@ -206,7 +208,7 @@ TEST_F(Switches, RefusedSwitchValues) {
 
 TEST_F(Switches, SwitchNumbersBeyondThirtyOneBitsAreRefusedNotWrapped) {
     ASSERT_FALSE(run({"-l2147483647"}).ended);
-    EXPECT_EQ(switchValue('l'), 2147483647);
+    EXPECT_EQ(switches.value('l'), 2147483647);
     for (const char* tooLarge : {"-l2147483648", "-l4294967296", "-l4294967298",
                                  "-x99999999999999999999999", "-l00000000004294967296"}) {
         SCOPED_TRACE(tooLarge);
@@ -216,23 +218,23 @@ TEST_F(Switches, SwitchNumbersBeyondThirtyOneBitsAreRefusedNotWrapped) {
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.err, texts::invalidNumber.ja);
         EXPECT_EQ(o.out, helpText(HelpText::usage));
-        EXPECT_EQ(switchValue('l'), 2);  // the refused number is not stored
+        EXPECT_EQ(switches.value('l'), 2);  // the refused number is not stored
     }
     resetSwitches();
     ASSERT_FALSE(run({"-l0000000000002"}).ended);  // leading zeros are no overflow
-    EXPECT_EQ(switchValue('l'), 2);
+    EXPECT_EQ(switches.value('l'), 2);
 }
 
 TEST_F(Switches, SourceNames) {
     run({"-"});
-    EXPECT_EQ(switchState().sourceName, "-");
-    EXPECT_EQ(switchState().destName, "");
+    EXPECT_EQ(switches.sourceName, "-");
+    EXPECT_EQ(switches.destName, "");
 
     std::string longName(70, 'n');
     Outcome o = run({longName});
     EXPECT_FALSE(o.ended);
     EXPECT_EQ(o.err, texts::tooLongSwitches.ja);  // a warning only
-    EXPECT_EQ(switchState().sourceName, longName);
+    EXPECT_EQ(switches.sourceName, longName);
 }
 
 TEST_F(Switches, OutputNameKeepsItsCase) {
@@ -247,9 +249,9 @@ TEST_F(Switches, OutputNameKeepsItsCase) {
         resetSwitches();
         Outcome o = run(c.args);
         ASSERT_FALSE(o.ended) << o.message;
-        EXPECT_EQ(switchState().destName, c.dest);
-        EXPECT_EQ(switchState().sourceName, "a");
-        EXPECT_EQ(switchValue('c'), c.c);
+        EXPECT_EQ(switches.destName, c.dest);
+        EXPECT_EQ(switches.sourceName, "a");
+        EXPECT_EQ(switches.value('c'), c.c);
     }
 }
 
@@ -262,8 +264,8 @@ TEST_F(Switches, ErrorStreamRedirection) {
 
     Outcome o = run({("-E" + file.string()), "a"});
     ASSERT_FALSE(o.ended) << o.message;
-    EXPECT_TRUE(console().errIsFile);
-    printErr("later failure\n");
+    EXPECT_TRUE(console->errIsFile);
+    printErr(*console, "later failure\n");
     resetConsole();                              // closes the file
     ASSERT_TRUE(std::filesystem::exists(file));  // the attached name kept its capitals
     std::ifstream in(file);
@@ -302,7 +304,7 @@ TEST_F(Switches, ChannelLists) {
         resetSwitches();
         Outcome o = run(c.args, false);
         ASSERT_FALSE(o.ended) << *c.args.begin() << ": " << o.message;
-        EXPECT_TRUE(switchState().channelMaskSet);
+        EXPECT_TRUE(switches.channelMaskSet);
         EXPECT_EQ(enabledChannels(), c.enabled) << *c.args.begin();
     }
     std::set<int> portB;
@@ -316,13 +318,13 @@ TEST_F(Switches, ChannelListEndsAtTheNextSwitchLetter) {
     Outcome o = run({"-p1,2x5"}, false);
     ASSERT_FALSE(o.ended) << o.message;
     EXPECT_EQ(enabledChannels(), (std::set<int>{0, 1}));
-    EXPECT_EQ(switchValue('x'), 5);
+    EXPECT_EQ(switches.value('x'), 5);
 
     resetSwitches();
     o = run({"-m3-5u"}, false);
     ASSERT_FALSE(o.ended) << o.message;
     EXPECT_EQ(enabledChannels(), allChannelsExcept({2, 3, 4}));
-    EXPECT_EQ(switchValue('u'), -2);
+    EXPECT_EQ(switches.value('u'), -2);
 }
 
 TEST_F(Switches, RefusedChannelLists) {
@@ -360,23 +362,13 @@ TEST_F(Switches, ScanForALetterIsFreeOfSideEffects) {
              Case{{"-e", missingDir, "-c"}, true},
              Case{{"-e" + missingDir + "c"}, false},
          }) {
-        resetSwitches();
-        std::string out, err;
-        console().captureOut = &out;
-        console().captureErr = &err;
         Argv line(c.args);
-        EXPECT_EQ(commandLineGivesSwitch(line.argc(), line.argv(), 'c'), c.givesC)
+        EXPECT_EQ(commandLineGivesSwitch(line.argc(), line.argv(), 'c', false), c.givesC)
             << (c.args.size() ? *c.args.begin() : "(none)");
-        EXPECT_EQ(out, "");
-        EXPECT_EQ(err, "");
-        EXPECT_FALSE(console().errIsFile);
-        EXPECT_EQ(switchValue('c'), -1);
-        EXPECT_EQ(switchState().sourceName, "");
-        EXPECT_FALSE(switchState().channelMaskSet);
     }
     Argv withC({"-c"});
-    EXPECT_TRUE(commandLineGivesSwitch(withC.argc(), withC.argv(), 'C'));
-    EXPECT_FALSE(commandLineGivesSwitch(withC.argc(), withC.argv(), 'u'));
+    EXPECT_TRUE(commandLineGivesSwitch(withC.argc(), withC.argv(), 'C', false));
+    EXPECT_FALSE(commandLineGivesSwitch(withC.argc(), withC.argv(), 'u', false));
 }
 
 }  // namespace
@@ -393,18 +385,19 @@ TEST_F(Switches, AbsolutePathOfAnExistingFileIsTheSource) {
     std::ofstream(song) << "x";
     Outcome plain = run({song});
     EXPECT_FALSE(plain.ended);
-    EXPECT_EQ(switchState().sourceName, song);
+    EXPECT_EQ(switches.sourceName, song);
     resetSwitches();
     std::string withoutExtension = folder + "/tune";
     std::filesystem::rename(song, withoutExtension + ".ZMD");
     Outcome completed = run({"-l3", withoutExtension});
     EXPECT_FALSE(completed.ended);
-    EXPECT_EQ(switchState().sourceName, withoutExtension);
-    EXPECT_EQ(switchValue('l'), 3);
+    EXPECT_EQ(switches.sourceName, withoutExtension);
+    EXPECT_EQ(switches.value('l'), 3);
     resetSwitches();
-    Outcome switches = run({"/V2", "song"});
-    EXPECT_EQ(switchValue('v'), 2);
-    EXPECT_EQ(switchState().sourceName, "song");
+    Outcome letters = run({"/V2", "song"});
+    EXPECT_FALSE(letters.ended);
+    EXPECT_EQ(switches.value('v'), 2);
+    EXPECT_EQ(switches.sourceName, "song");
     std::filesystem::remove_all(folder);
 }
 
@@ -429,10 +422,10 @@ TEST_F(Switches, AnArgumentWithAFurtherSlashIsAPathNeverSwitches) {
         Outcome o = run(c.args);
         EXPECT_EQ(o.ended, c.ended);
         EXPECT_EQ(o.status, c.status);
-        EXPECT_EQ(switchState().sourceName, c.source);
-        EXPECT_EQ(switchState().destName, "");
+        EXPECT_EQ(switches.sourceName, c.source);
+        EXPECT_EQ(switches.destName, "");
     }
-    EXPECT_EQ(switchValue('l'), 3);
+    EXPECT_EQ(switches.value('l'), 3);
 }
 
 }  // namespace

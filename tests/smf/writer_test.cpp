@@ -80,19 +80,18 @@ std::vector<uint8_t> sampleSmf(int notes = 1) {
 class SmfWriter : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetSwitches();
         char pattern[] = "/tmp/tovo-writer-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
     void TearDown() override {
-        resetSwitches();
         std::error_code ignored;
         fs::permissions(dir_, fs::perms::owner_all, ignored);
         fs::remove_all(dir_, ignored);
     }
 
     fs::path dir_;
+    SwitchState switches;
 };
 
 TEST_F(SmfWriter, MThdChunkBytes) {
@@ -147,8 +146,8 @@ TEST_F(SmfWriter, AssemblyRefusesAChunkThatWasNeverClosed) {
 TEST_F(SmfWriter, WritesTheDestinationAndLeavesNothingElse) {
     std::vector<uint8_t> smf = sampleSmf();
     writeFile(dir_ / "song.MID", "an older file");
-    switchState().destName = (dir_ / "song.MID").string();
-    writeSmf(smf);
+    switches.destName = (dir_ / "song.MID").string();
+    writeSmf(switches, smf);
     EXPECT_EQ(readFile(dir_ / "song.MID"), smf);
     EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"song.MID"});
     EXPECT_EQ(parseSmf(readFile(dir_ / "song.MID")).tracks.size(), 2u);
@@ -156,8 +155,8 @@ TEST_F(SmfWriter, WritesTheDestinationAndLeavesNothingElse) {
 
 TEST_F(SmfWriter, UnopenableDestinationNamesIt) {
     std::string dest = (dir_ / "missing" / "song.MID").string();
-    switchState().destName = dest;
-    FatalError failure = failureOf([&] { writeSmf(sampleSmf()); });
+    switches.destName = dest;
+    FatalError failure = failureOf([&] { writeSmf(switches, sampleSmf()); });
     EXPECT_EQ(failure.status, 1);
     EXPECT_EQ(failure.message, dest + "\tError: destination file can't open.");
 }
@@ -334,17 +333,17 @@ void withStdoutOn(const char* target, const std::function<void()>& action) {
 
 TEST_F(SmfWriter, SwitchCSendsTheBytesToTheStandardOutput) {
     std::vector<uint8_t> smf = sampleSmf();
-    setSwitchValue('c', -2);
-    switchState().destName = (dir_ / "song.MID").string();
+    switches.set('c', -2);
+    switches.destName = (dir_ / "song.MID").string();
     fs::path captured = dir_ / "stdout.bin";
-    withStdoutOn(captured.c_str(), [&] { writeSmf(smf); });
+    withStdoutOn(captured.c_str(), [&] { writeSmf(switches, smf); });
     EXPECT_EQ(readFile(captured), smf);
     EXPECT_FALSE(fs::exists(dir_ / "song.MID"));
 }
 
 TEST_F(SmfWriter, FailuresOnTheStandardOutputAreReported) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    setSwitchValue('c', -2);
+    switches.set('c', -2);
     struct Case {
         int notes;
         int32_t status;
@@ -357,7 +356,7 @@ TEST_F(SmfWriter, FailuresOnTheStandardOutputAreReported) {
         SCOPED_TRACE(c.notes);
         std::vector<uint8_t> smf = sampleSmf(c.notes);
         FatalError failure{0, ""};
-        withStdoutOn("/dev/full", [&] { failure = failureOf([&] { writeSmf(smf); }); });
+        withStdoutOn("/dev/full", [&] { failure = failureOf([&] { writeSmf(switches, smf); }); });
         EXPECT_EQ(failure.status, c.status);
         EXPECT_EQ(failure.message, c.message);
     }
@@ -413,9 +412,9 @@ TEST_F(SmfWriter, TheGatheredWriteGivesTheJoinedBytes) {
         EXPECT_EQ(readFile(dest), joined);
         EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"song.MID"});
     }
-    setSwitchValue('c', -2);
+    switches.set('c', -2);
     fs::path captured = dir_ / "stdout.bin";
-    withStdoutOn(captured.c_str(), [&] { writeSmf(chunks); });
+    withStdoutOn(captured.c_str(), [&] { writeSmf(switches, chunks); });
     EXPECT_EQ(readFile(captured), joined);
 }
 

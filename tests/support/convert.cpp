@@ -40,10 +40,10 @@ FatalError failureOf(const std::function<void()>& action) {
 
 CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches) {
     CommonRun run;
-    resetProcessState();
-    setSwitchValue('x', 0);
-    for (auto [letter, value] : switches) setSwitchValue(letter, value);
-    run.c.options = conversionOptions();
+    SwitchState table;
+    table.set('x', 0);
+    for (auto [letter, value] : switches) table.set(letter, value);
+    run.c.options = conversionOptions(table);
     run.c.zbuf = zbufOf(image);
     initSongWork(run.c.song);
     readZmdHeader(run.c.zbuf, run.c.header);

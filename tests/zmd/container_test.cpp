@@ -37,10 +37,7 @@ Walked walk(const std::vector<uint8_t>& file, int32_t currentPort = 0,
     return w;
 }
 
-class ZmdContainer : public ::testing::Test {
-  protected:
-    void SetUp() override { resetSwitches(); }
-};
+class ZmdContainer : public ::testing::Test {};
 
 }  // namespace
 
@@ -282,7 +279,6 @@ TEST_F(ZmdContainer, BrokenTablesAreRefused) {
 TEST(ZmdRealSongs, EveryShippedSongLoadsAndWalks) {
     const std::vector<std::filesystem::path> paths = realSongs(TOVO_SHARED_ZMD_DIR);
     if (paths.empty()) GTEST_SKIP() << "no real songs in " << TOVO_SHARED_ZMD_DIR;
-    resetSwitches();
     int songs = 0;
     for (const std::filesystem::path& path : paths) {
         ++songs;

@@ -53,10 +53,8 @@ class StdinFrom {
 
 class ZmdLoad : public ::testing::Test {
   protected:
-    void SetUp() override {
-        resetSwitches();
-    }
     TempDir dir;
+    SwitchState switches;
 };
 
 }  // namespace
@@ -110,14 +108,14 @@ TEST_F(ZmdLoad, AppendsZmdWhenTheNameAloneIsNotFound) {
     const std::vector<uint8_t> file = {0x1A, 'Z', 'm', 'u', 'S', 'i', 'C', 0x30, 0x00};
     dir.write("tune.ZMD", file);
     ScopedChdir inDir(dir.path());
-    switchState().sourceName = "tune";
+    switches.sourceName = "tune";
 
-    Zbuf image = resolveAndLoad();
+    Zbuf image = resolveAndLoad(switches);
 
     EXPECT_EQ(image.bytes, withGuard(file));
     EXPECT_EQ(image.fileSize, 9);
-    EXPECT_EQ(switchState().sourceName, "tune.ZMD");
-    EXPECT_EQ(switchState().destName, "tune.MID");
+    EXPECT_EQ(switches.sourceName, "tune.ZMD");
+    EXPECT_EQ(switches.destName, "tune.MID");
 }
 
 // A directory is no song: the name with ".ZMD" is tried, and without one the
@@ -130,13 +128,13 @@ TEST_F(ZmdLoad, ADirectoryGivesWayToTheCompletedNameOrIsReportedAsADirectory) {
     std::filesystem::create_directory(dir.path() + "/both.ZMD");
     ScopedChdir inDir(dir.path());
 
-    switchState().sourceName = "tune";
-    EXPECT_EQ(resolveAndLoad().bytes, withGuard(zmd({1, 2, 3})));
-    EXPECT_EQ(switchState().sourceName, "tune.ZMD");
+    switches.sourceName = "tune";
+    EXPECT_EQ(resolveAndLoad(switches).bytes, withGuard(zmd({1, 2, 3})));
+    EXPECT_EQ(switches.sourceName, "tune.ZMD");
 
     for (const char* name : {"lonely", "both"}) {
-        switchState().sourceName = name;
-        FatalError failure = failureOf([] { resolveAndLoad(); });
+        switches.sourceName = name;
+        FatalError failure = failureOf([&] { resolveAndLoad(switches); });
         EXPECT_EQ(failure.status, 4);
         EXPECT_EQ(failure.message,
                   std::string(name) + "\tError: can't read the source: Is a directory.\n");
@@ -145,8 +143,8 @@ TEST_F(ZmdLoad, ADirectoryGivesWayToTheCompletedNameOrIsReportedAsADirectory) {
 
 TEST_F(ZmdLoad, MissingSourceNamesTheNameAsGiven) {
     ScopedChdir inDir(dir.path());
-    switchState().sourceName = "nothing.zmd";
-    FatalError failure = failureOf([] { resolveAndLoad(); });
+    switches.sourceName = "nothing.zmd";
+    FatalError failure = failureOf([&] { resolveAndLoad(switches); });
     EXPECT_EQ(failure.status, 1);
     EXPECT_EQ(failure.message, "nothing.zmd\tError: file not found.\n");
 }
@@ -157,20 +155,20 @@ TEST_F(ZmdLoad, SourceInADirectoryWritesIntoTheCurrentOne) {
     dir.write("music\\tune.ZMD", zmd({8}));  // on this system the backslash is part of the name
     ScopedChdir inDir(dir.path());
 
-    switchState().sourceName = "music/a.b/tune";
-    EXPECT_EQ(resolveAndLoad().bytes, withGuard(zmd({7})));
-    EXPECT_EQ(switchState().sourceName, "music/a.b/tune.ZMD");
-    EXPECT_EQ(switchState().destName, "tune.MID");
+    switches.sourceName = "music/a.b/tune";
+    EXPECT_EQ(resolveAndLoad(switches).bytes, withGuard(zmd({7})));
+    EXPECT_EQ(switches.sourceName, "music/a.b/tune.ZMD");
+    EXPECT_EQ(switches.destName, "tune.MID");
 
-    switchState().sourceName = "music\\tune";
-    switchState().destName = "";
-    EXPECT_EQ(resolveAndLoad().bytes, withGuard(zmd({8})));
-    EXPECT_EQ(switchState().destName, "tune.MID");
+    switches.sourceName = "music\\tune";
+    switches.destName = "";
+    EXPECT_EQ(resolveAndLoad(switches).bytes, withGuard(zmd({8})));
+    EXPECT_EQ(switches.destName, "tune.MID");
 
-    switchState().sourceName = "music\\tune.ZMD";
-    switchState().destName = "out";
-    resolveAndLoad();
-    EXPECT_EQ(switchState().destName, "out.MID");
+    switches.sourceName = "music\\tune.ZMD";
+    switches.destName = "out";
+    resolveAndLoad(switches);
+    EXPECT_EQ(switches.destName, "out.MID");
 }
 
 // The identity is checked on what the file delivers before anything else is
@@ -197,25 +195,25 @@ TEST_F(ZmdLoad, StandardInputWithC) {
     std::vector<uint8_t> identity = zmd();
     std::copy(identity.begin(), identity.end(), input.begin());
     StdinFrom redirect(dir.write("input", input));
-    switchState().sourceName = "-";
-    setSwitchValue('c', -2);
+    switches.sourceName = "-";
+    switches.set('c', -2);
 
-    Zbuf image = resolveAndLoad();
+    Zbuf image = resolveAndLoad(switches);
 
     EXPECT_EQ(image.bytes, withGuard(input));
     EXPECT_EQ(image.fileSize, 40000);
-    EXPECT_EQ(switchState().sourceName, "-");
-    EXPECT_EQ(switchState().destName, "-.MID");
+    EXPECT_EQ(switches.sourceName, "-");
+    EXPECT_EQ(switches.destName, "-.MID");
 }
 
 TEST_F(ZmdLoad, StandardInputNeedsADestination) {
     StdinFrom redirect(dir.write("input", zmd({1, 2})));
-    switchState().sourceName = "-";
-    FatalError failure = failureOf([] { resolveAndLoad(); });
+    switches.sourceName = "-";
+    FatalError failure = failureOf([&] { resolveAndLoad(switches); });
     EXPECT_EQ(failure.status, 11);
     EXPECT_EQ(failure.message, "Error: destination file is not specified.\n");
 
-    switchState().destName = "dir/out.smf";
-    EXPECT_EQ(resolveAndLoad().bytes, withGuard(zmd({1, 2})));
-    EXPECT_EQ(switchState().destName, "dir/out.MID");
+    switches.destName = "dir/out.smf";
+    EXPECT_EQ(resolveAndLoad(switches).bytes, withGuard(zmd({1, 2})));
+    EXPECT_EQ(switches.destName, "dir/out.MID");
 }
