@@ -82,6 +82,7 @@ SmfChunks convertImage(Conversion& c) {
     if (!c.debug.empty()) {
         reserveForMarks(c);
         abstimesort(c);
+        for (TrackWork& track : c.tracks) track.out.notes.exact = false;  // chunks cut
     }
     // The driver sets a bend range of 12 before it plays; a GM instrument
     // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.

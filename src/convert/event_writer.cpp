@@ -6,18 +6,21 @@ void openEvent(const TrackEvents& out, int32_t tick, uint8_t byte) {
     out.position += CodeStatus(out.chunk, out.position, tick - out.writer.lastEventTick,
                                out.writer.runningStatus, out.channelId, byte);
     out.writer.lastEventTick = tick;
+    out.writer.notes.status = 0;
 }
 
 void writeTextEvent(const TrackEvents& out, int32_t tick, uint8_t type, std::string_view text) {
     out.position += putText(out.chunk, out.position, tick - out.writer.lastEventTick, type, text);
     out.writer.lastEventTick = tick;
     out.writer.runningStatus = 0;
+    out.writer.notes.status = 0;
 }
 
 void writeMetaEvent(const TrackEvents& out, int32_t tick, const MetaEvent& event) {
     out.position += putMeta(out.chunk, out.position, tick - out.writer.lastEventTick, event);
     out.writer.lastEventTick = tick;
     out.writer.runningStatus = 0;
+    out.writer.notes.status = 0;
 }
 
 int32_t putMeta(TrackedBlock& buffer, int32_t position, int32_t delta, const MetaEvent& event) {

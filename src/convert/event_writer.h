@@ -5,16 +5,53 @@
 // encoders below it.
 #pragma once
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
 #include "base/alloc.h"
 #include "smf/encode.h"
 
+// What the end of the song needs to know of a chunk (src/convert/song_end.h),
+// kept as its events are written so that the chunk is not read back: the
+// keys whose last message was a note-on, the port selected last, the status
+// in force, whether a pitch bend was written, and where the end-of-track
+// stands. Taken as the chunk's bytes would be read: the port from the last
+// port select (FF 21 01 pp, pp modulo 4), the MIDI channel from the status
+// byte.
+struct ChunkNotes {
+    std::array<std::array<std::bitset<128>, 16>, 4> sounding{};  // per port and MIDI channel
+    uint8_t port = 0;
+    uint8_t status = 0;  // the status byte of the last event when it was a channel message; else 0
+    bool pitchBend = false;
+    // Cleared when bytes are taken out of the chunk or rewritten after they
+    // were written (-l0, the cutting of marked passages): the chunk is then
+    // read back instead.
+    bool exact = true;
+    int32_t endStart = 0;  // the end-of-track event: its position and delta
+    int32_t endDelta = 0;
+};
+
+// A channel message with this status byte and data went into the chunk.
+inline void noteChannelMessage(ChunkNotes& notes, uint8_t statusByte, uint8_t data1,
+                               uint8_t data2) {
+    notes.status = statusByte;
+    uint8_t kind = static_cast<uint8_t>(statusByte & 0xF0);
+    std::bitset<128>& keys = notes.sounding[notes.port][statusByte & 0x0F];
+    if (kind == 0x90 || kind == 0x80) {
+        keys.set(data1 & 0x7F, kind == 0x90 && data2 != 0);
+    } else if (kind == 0xB0) {
+        if (data1 == 120 || data1 == 123) keys.reset();  // all sound off, all notes off
+    } else if (kind == 0xE0) {
+        notes.pitchBend = true;
+    }
+}
+
 // What the writer keeps of its track between two events.
 struct EventWriter {
     int32_t lastEventTick = 0;  // absolute tick of the track's last written event
     uint8_t runningStatus = 0;  // status + ChannelId of the last channel message; 0: none
+    ChunkNotes notes;
 };
 
 // Where one track's events go while one command runs: the song's encoder
@@ -38,6 +75,8 @@ inline void writeChannelMessage(const TrackEvents& out, int32_t tick, uint8_t st
     if (written == 0) return;
     out.position += written;
     out.writer.lastEventTick = tick;
+    noteChannelMessage(out.writer.notes, static_cast<uint8_t>(status + out.channelId % 16), data1,
+                       data2);
 }
 // Program change, channel pressure.
 inline void writeShortMessage(const TrackEvents& out, int32_t tick, uint8_t status,
@@ -45,6 +84,7 @@ inline void writeShortMessage(const TrackEvents& out, int32_t tick, uint8_t stat
     out.position += Code2(out.encoder, out.chunk, out.position, tick - out.writer.lastEventTick,
                           out.writer.runningStatus, out.channelId, status, data);
     out.writer.lastEventTick = tick;
+    out.writer.notes.status = static_cast<uint8_t>(status + out.channelId % 16);
 }
 // The delta time and the opening byte of a meta (0xFF) or exclusive (0xF0,
 // 0xF7) event; the caller writes the rest at out.position. Ends running status.

@@ -65,6 +65,7 @@ void dropLoopSection(Conversion& c, int32_t i) {
     if (track.loopOutPtr >= 0 && track.loopOutPtr <= c.writePos[k]) c.writePos[k] = track.loopOutPtr;
     track.out.lastEventTick = c.currentTick - track.loopDelta;
     track.out.runningStatus = 0;
+    track.out.notes.exact = false;  // what the dropped section sounded is read back at the end
 }
 
 // -l256: the [loop] end marker, the counterpart of the [do] mark's.

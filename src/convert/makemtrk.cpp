@@ -63,6 +63,7 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
             const uint8_t portMeta[] = {0x00, 0xFF, 0x21, 0x01,
                                         static_cast<uint8_t>(track.portSetting - kMidiPortA)};
             for (uint8_t byte : portMeta) putByte(buffer, position++, byte);
+            track.out.notes.port = portMeta[4] % 4;
             c.song.portMetaUsed = 1;
         }
         std::string name = trackName(c.zbuf, c.ti[index - 1], c.tx[index - 1]);
@@ -80,6 +81,10 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
         position += writeInitCodes(c.encoder, buffer, position, c.options.initCodesFull(),
                                    c.initSpacing, delay, channelByte(track));
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
+        // The full codes hold a pitch bend; both end with data entry (B0 06 0C),
+        // which the controller cache never drops behind the RPN select.
+        track.out.notes.pitchBend = c.options.initCodesFull();
+        track.out.notes.status = static_cast<uint8_t>(0xB0 + channelByte(track) % 16);
         track.out.lastEventTick = T - clockLead(c);
     } else {
         track.out.lastEventTick = -clockLead(c);
@@ -133,6 +138,9 @@ void closeChunks(Conversion& c) {
     for (int32_t i = 1; i <= c.trackCount; ++i) {
         size_t index = static_cast<size_t>(i);
         int32_t delta = c.currentTick - c.tracks[index].out.lastEventTick - 1;
+        ChunkNotes& notes = c.tracks[index].out.notes;
+        notes.endStart = c.writePos[index];
+        notes.endDelta = delta;
         c.writePos[index] = closeChunk(c.MTrk[index], c.writePos[index], delta);
     }
 }

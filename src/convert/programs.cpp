@@ -47,6 +47,7 @@ void writePortMeta(Conversion& c, int32_t i) {
     openEvent(out, c.currentTick, 0xFF);
     const uint8_t rest[] = {0x21, 0x01, static_cast<uint8_t>(track.portSetting - kMidiPortA)};
     for (uint8_t byte : rest) putByte(out.chunk, out.position++, byte);
+    out.writer.notes.port = rest[2] % 4;
     c.song.portMetaUsed = 1;
 }
 

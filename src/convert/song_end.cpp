@@ -21,7 +21,7 @@ constexpr uint8_t kAllSoundOff = 120;
 constexpr uint8_t kAllNotesOff = 123;
 
 // Keys sounding per port and MIDI channel.
-using Sounding = std::array<std::array<std::bitset<128>, 16>, kPorts>;
+using Sounding = decltype(ChunkNotes::sounding);
 
 void noteState(Sounding& sounding, int port, const TrackedBlock& chunk, const ChunkEvent& ev) {
     uint8_t kind = static_cast<uint8_t>(ev.status & 0xF0);
@@ -35,51 +35,61 @@ void noteState(Sounding& sounding, int port, const TrackedBlock& chunk, const Ch
     }
 }
 
-}  // namespace
-
-ChunkEnd endSoundingNotes(TrackedBlock& chunk, bool statusEveryTime) {
-    ChunkEnd result;
-    if (capacityOf(chunk) < kChunkHeaderSize || getU32(chunk, 0) != kMTrkTag) return result;
+// The chunk read back: what its events leave sounding. False when the walk
+// cannot read it to its end-of-track (notes.pitchBend still tells whether a
+// bend came before the fault).
+bool readBack(const TrackedBlock& chunk, ChunkNotes& notes) {
+    notes = ChunkNotes{};
+    if (capacityOf(chunk) < kChunkHeaderSize || getU32(chunk, 0) != kMTrkTag) return false;
     int32_t end = eventsEnd(chunk);
-    if (end > capacityOf(chunk)) return result;
-
-    Sounding sounding{};
+    if (end > capacityOf(chunk)) return false;
     int port = 0;
     uint8_t runningStatus = 0;
     ChunkEvent ev;
     for (int32_t pos = kChunkHeaderSize;; pos = ev.next) {
         if (pos >= end || readChunkEvent(chunk, pos, end, runningStatus, ev) != ChunkFault::none)
-            return result;
+            return false;
         if (ev.isMeta(kEndOfTrack)) break;
         if (ev.isChannel()) {
-            noteState(sounding, port, chunk, ev);
-            result.pitchBend = result.pitchBend || (ev.status & 0xF0) == kPitchBend;
+            noteState(notes.sounding, port, chunk, ev);
+            notes.pitchBend = notes.pitchBend || (ev.status & 0xF0) == kPitchBend;
         } else if (ev.isMeta(kPortMeta) && ev.next - ev.body == 4) {
             port = getByte(chunk, ev.next - 1) % kPorts;
         }
         runningStatus = statusAfter(ev);
     }
-    if (ev.next != end) return result;  // something behind the end-of-track
+    if (ev.next != end) return false;  // something behind the end-of-track
+    notes.port = static_cast<uint8_t>(port);
+    notes.status = runningStatus;
+    notes.endStart = ev.start;
+    notes.endDelta = ev.delta;
+    return true;
+}
 
-    // The end-of-track's delta goes to the first note-off; the others and the
-    // end-of-track follow at the same tick. The port in force is visited
-    // first, the others are selected in front of their notes.
+}  // namespace
+
+// The end-of-track's delta goes to the first note-off; the others and the
+// end-of-track follow at the same tick. The port in force is visited first,
+// the others are selected in front of their notes.
+void endNotes(TrackedBlock& chunk, const ChunkNotes& notes, bool statusEveryTime) {
     bool any = false;
-    for (const auto& channels : sounding)
+    for (const auto& channels : notes.sounding)
         for (const std::bitset<128>& keys : channels) any = any || keys.any();
-    if (!any) return result;
-    int32_t pos = ev.start;
-    int32_t delta = ev.delta;
+    if (!any) return;
+    int32_t pos = notes.endStart;
+    int32_t delta = notes.endDelta;
+    uint8_t runningStatus = notes.status;
     auto put = [&](std::initializer_list<uint8_t> bytes) {
         pos += putVarLen(chunk, pos, delta);
         delta = 0;
         for (uint8_t byte : bytes) putByte(chunk, pos++, byte);
     };
     for (int step = 0; step < kPorts; ++step) {
-        int p = (port + step) % kPorts;
+        int p = (notes.port + step) % kPorts;
         bool selected = step == 0;
         for (uint8_t channel = 0; channel < 16; ++channel) {
-            const std::bitset<128>& keys = sounding[static_cast<size_t>(p)][channel];
+            const std::bitset<128>& keys = notes.sounding[static_cast<size_t>(p)][channel];
+            if (keys.none()) continue;
             for (uint8_t key = 0; key < 128; ++key) {
                 if (!keys.test(key)) continue;
                 if (!selected) {
@@ -99,16 +109,28 @@ ChunkEnd endSoundingNotes(TrackedBlock& chunk, bool statusEveryTime) {
     }
     put({kMetaStatus, kEndOfTrack, 0x00});
     putU32(chunk, 4, static_cast<uint32_t>(pos - kChunkHeaderSize));
-    return result;
+}
+
+ChunkEnd endSoundingNotes(TrackedBlock& chunk, bool statusEveryTime) {
+    ChunkNotes notes;
+    bool readable = readBack(chunk, notes);
+    if (readable) endNotes(chunk, notes, statusEveryTime);
+    return ChunkEnd{notes.pitchBend};
 }
 
 bool endSoundingNotes(Conversion& c) {
     bool statusEveryTime = c.options.statusEveryMessage;
     bool pitchBend = false;
     for (int32_t i = 1; i <= c.trackCount; ++i) {
-        if (c.ti[static_cast<size_t>(i - 1)].portWord == kDisabledPortWord) continue;
-        pitchBend = endSoundingNotes(c.MTrk[static_cast<size_t>(i)], statusEveryTime).pitchBend ||
-                    pitchBend;
+        size_t index = static_cast<size_t>(i);
+        if (c.ti[index - 1].portWord == kDisabledPortWord) continue;
+        const ChunkNotes& notes = c.tracks[index].out.notes;
+        if (notes.exact) {
+            endNotes(c.MTrk[index], notes, statusEveryTime);
+            pitchBend = pitchBend || notes.pitchBend;
+        } else {
+            pitchBend = endSoundingNotes(c.MTrk[index], statusEveryTime).pitchBend || pitchBend;
+        }
     }
     return pitchBend;
 }

@@ -5,6 +5,7 @@
 // sound those notes for ever.
 #pragma once
 #include "base/alloc.h"
+#include "convert/event_writer.h"
 
 struct Conversion;
 
@@ -19,6 +20,10 @@ struct ChunkEnd {
 // channel. A chunk the walk cannot read is left as it is.
 ChunkEnd endSoundingNotes(TrackedBlock& chunk, bool statusEveryTime);
 
-// endSoundingNotes on the chunk of every track that is written; true when any
-// of them holds a pitch bend.
+// The same for the chunk of every track that is written, from what its
+// writer kept while the track played (read back only where bytes were taken
+// out or rewritten since); true when any of them holds a pitch bend.
 bool endSoundingNotes(Conversion& c);
+// The note-offs and the end-of-track written over the chunk's end-of-track
+// from what is known of it.
+void endNotes(TrackedBlock& chunk, const ChunkNotes& notes, bool statusEveryTime);

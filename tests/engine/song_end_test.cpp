@@ -13,6 +13,13 @@ using namespace engine_test;
 
 namespace {
 
+// 0xF4 without a label: its count and the bytes of the MIDI stream.
+Bytes stream(const Bytes& bytes) {
+    Bytes command{0xF4, 0x00, 0, 0, 0, static_cast<uint8_t>(bytes.size())};
+    command.insert(command.end(), bytes.begin(), bytes.end());
+    return command;
+}
+
 // The events of track 1 as text, running status marked, with the end-of-track
 // tick written as "E".
 std::vector<std::string> linesWithEnd(const SmfTrack& track) {
@@ -55,6 +62,19 @@ TEST(SongEnd, NotesStillSoundingEndAtTheFinalTick) {
           "E: 90 3C 00", "E: FF 2F 00"}},
         {"all notes off ends them already", {0xB2, 0x3C, 0x64, 0x81, 2, 0xBC, 123, 0, 0x81, 2}, {},
          {"0: 90 3C 64", "2: B0 7B 00", "E: FF 2F 00"}},
+        {"a note-on of a MIDI stream, and one that its note-off ended",
+         cat({stream({0x90, 0x3C, 0x64, 0x3E, 0x64}), {0x81, 2}, stream({0x80, 0x3E, 0x40}), {0x81, 2}}),
+         {},
+         {"0: 90 3C 64", "0: (90) 3E 64", "2: 80 3E 40", "E: 90 3C 00", "E: FF 2F 00"}},
+        {"behind a text event the note-off carries its status byte",
+         {0xB2, 0x3C, 0x64, 0x81, 2, 0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 'a', 'b', 0x81, 2},
+         {},
+         {"0: 90 3C 64", "2: FF 01 02 61 62", "E: 90 3C 00", "E: FF 2F 00"}},
+        {"a note-on that -l0 dropped with its section is not ended",
+         {0xB2, 0x3C, 0x64, 0x81, 2, 0xC5, 0x01, 0x00, 0xB2, 0x3E, 0x64, 0x81, 3, 0xF5, 0, 0, 0, 0,
+          0x81, 2},
+         {"-l0"},
+         {"0: 90 3C 64", "E: (90) 3C 00", "E: FF 2F 00"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
