@@ -6,10 +6,79 @@
 #include <new>
 #include <utility>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#include <unistd.h>
+#define TOVO_OWN_PAGES 1
+#endif
+
 #include "base/fatal.h"
 #include "base/texts.h"
 
 namespace {
+
+#ifdef TOVO_OWN_PAGES
+constexpr size_t kOwnPagesFrom = size_t{256} * 1024;
+
+size_t pageRounded(size_t size) {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+}
+
+uint8_t* mapPages(size_t capacity) {
+    void* pages = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
+}
+#endif
+
+// Zeroed storage of at least size bytes; its capacity, and whether it has
+// pages of its own. Null when there is no memory.
+uint8_t* newStorage(size_t size, size_t& capacity, bool& mapped) {
+#ifdef TOVO_OWN_PAGES
+    if (size >= kOwnPagesFrom) {
+        capacity = pageRounded(size);
+        mapped = true;
+        return mapPages(capacity);
+    }
+#endif
+    capacity = size;
+    mapped = false;
+    return static_cast<uint8_t*>(std::calloc(size, 1));
+}
+
+void freeStorage(uint8_t* data, size_t capacity, bool mapped) {
+#ifdef TOVO_OWN_PAGES
+    if (mapped) {
+        munmap(data, capacity);
+        return;
+    }
+#endif
+    (void)capacity;
+    (void)mapped;
+    std::free(data);
+}
+
+// Moves the bytes to storage of the capacity wanted (larger than the one
+// they have); null, and the bytes where they were, when there is no memory.
+uint8_t* grownStorage(uint8_t* data, size_t capacity, size_t& wanted, bool& mapped) {
+#ifdef TOVO_OWN_PAGES
+    if (mapped || wanted >= kOwnPagesFrom) {
+        wanted = pageRounded(wanted);
+        if (mapped) {
+            void* moved = mremap(data, capacity, wanted, MREMAP_MAYMOVE);
+            return moved == MAP_FAILED ? nullptr : static_cast<uint8_t*>(moved);
+        }
+        uint8_t* pages = mapPages(wanted);
+        if (!pages) return nullptr;
+        std::memcpy(pages, data, capacity);
+        std::free(data);
+        mapped = true;
+        return pages;
+    }
+#endif
+    (void)capacity;
+    return static_cast<uint8_t*>(std::realloc(data, wanted));
+}
 // Ids are handed out in table order from 1 and entries are never removed,
 // so a block's entry stands at its id - 1.
 AllocationEntry* findAllocation(AllocationTable& table, uint32_t id) {
@@ -38,15 +107,15 @@ void resizeBytes(TrackedBlock& block, int32_t size, texts::Text failure, const s
 }  // namespace
 
 BlockBytes::~BlockBytes() {
-    std::free(data_);
+    freeStorage(data_, capacity_, mapped_);
 }
 
 BlockBytes::BlockBytes(const BlockBytes& other) {
     if (other.size_ == 0) return;
-    data_ = static_cast<uint8_t*>(std::malloc(other.size_));
+    data_ = newStorage(other.size_, capacity_, mapped_);
     if (!data_) throw std::bad_alloc();
     std::memcpy(data_, other.data_, other.size_);
-    size_ = capacity_ = other.size_;
+    size_ = other.size_;
 }
 
 BlockBytes& BlockBytes::operator=(const BlockBytes& other) {
@@ -57,14 +126,16 @@ BlockBytes& BlockBytes::operator=(const BlockBytes& other) {
 BlockBytes::BlockBytes(BlockBytes&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      mapped_(std::exchange(other.mapped_, false)) {}
 
 BlockBytes& BlockBytes::operator=(BlockBytes&& other) noexcept {
     if (this != &other) {
-        std::free(data_);
+        freeStorage(data_, capacity_, mapped_);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        mapped_ = std::exchange(other.mapped_, false);
     }
     return *this;
 }
@@ -81,27 +152,34 @@ bool BlockBytes::resize(size_t size) {
         return true;
     }
     if (!data_) {
-        data_ = static_cast<uint8_t*>(std::calloc(size, 1));
+        size_t capacity = 0;
+        bool mapped = false;
+        data_ = newStorage(size, capacity, mapped);
         if (!data_) return false;
-        size_ = capacity_ = size;
+        size_ = size;
+        capacity_ = capacity;
+        mapped_ = mapped;
         return true;
     }
     // By halves, so that a block grown in small steps is moved only a few
     // times; the exact size when the heap has no room for the more.
     size_t wanted = std::max(size, capacity_ + capacity_ / 2);
-    void* grown = std::realloc(data_, wanted);
-    if (!grown && wanted > size) grown = std::realloc(data_, wanted = size);
+    bool mapped = mapped_;
+    uint8_t* grown = grownStorage(data_, capacity_, wanted, mapped);
+    if (!grown && wanted > size) grown = grownStorage(data_, capacity_, wanted = size, mapped);
     if (!grown) return false;
-    data_ = static_cast<uint8_t*>(grown);
+    data_ = grown;
     size_ = size;
     capacity_ = wanted;
+    mapped_ = mapped;
     return true;
 }
 
 void BlockBytes::clear() {
-    std::free(data_);
+    freeStorage(data_, capacity_, mapped_);
     data_ = nullptr;
     size_ = capacity_ = 0;
+    mapped_ = false;
 }
 
 TrackedBlock trackedAlloc(AllocationTable& table, int32_t size, const std::string& tag) {

@@ -11,13 +11,16 @@
 
 #include "tovo/tovo.h"
 
-// The bytes of a tracked block, in storage of the C library's heap. A block
-// grows with realloc, which for a large block moves its pages (mremap)
-// instead of copying its bytes, and into a capacity that grows by halves, so
-// a track buffer grown 8 KiB at a time is neither copied nor zero-filled at
-// each step. A new block starts zeroed (calloc, which takes fresh pages
-// without touching them); the bytes a growth adds hold no defined value,
-// because the buffers only grow where a write is about to reach.
+// The bytes of a tracked block. A small block lives in the C library's heap
+// and grows with realloc; from 256 KiB on (on Linux) a block has pages of its
+// own (mmap) and grows by moving them (mremap), never by copying its bytes,
+// whatever the C library's own threshold for that has become (glibc raises it
+// to the size of the largest block freed, so that a second conversion in one
+// process would copy its track buffers at every growth). The capacity grows
+// by halves, so a track buffer grown 8 KiB at a time is neither copied nor
+// zero-filled at each step. A new block starts zeroed (calloc or fresh pages,
+// not touched); the bytes a growth adds hold no defined value, because the
+// buffers only grow where a write is about to reach.
 class BlockBytes {
   public:
     using value_type = uint8_t;
@@ -62,6 +65,7 @@ class BlockBytes {
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
+    bool mapped_ = false;  // pages of its own: unmapped, not freed
 };
 
 struct AllocationTable;
