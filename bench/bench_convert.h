@@ -1,5 +1,5 @@
-// One whole conversion of a ZMD image in the benchmark process, as the
-// command would run it, with the console texts captured and dropped.
+// One whole conversion of a ZMD image in the benchmark process through the
+// library's entry, with the options the switches give and the texts dropped.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,21 +10,23 @@
 #include "support/smf_reader.h"
 #include "support/stress_song.h"
 #include "support/zmd_builder.h"
+#include "tovo/tovo.h"
 
 // Returns the size of the SMF written.
 inline size_t convertOnce(const std::vector<uint8_t>& image,
                           const std::vector<std::string>& switches = {}) {
+    CommandRun run;
     std::string out;
     std::string err;
-    return convertInMemory(image, switches, Conversion::Limits{}, out, err).size();
+    run.console.captureOut = &out;
+    run.console.captureErr = &err;
+    return tovo::convert(image, optionsOf(run, switches)).smf.size();
 }
 
 // The events of the SMF the song converts to (end-of-track included), counted
 // once outside the timing by the tests' strict reader, one chunk at a time.
 inline double eventsOf(const std::vector<uint8_t>& image) {
-    std::string out;
-    std::string err;
-    const std::vector<uint8_t> smf = convertInMemory(image, {}, Conversion::Limits{}, out, err);
+    const std::vector<uint8_t> smf = tovo::convert(image).smf;
     size_t events = 0;
     for (size_t pos = 14; pos + 8 <= smf.size();) {
         SmfTrack track;

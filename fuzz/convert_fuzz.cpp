@@ -1,7 +1,7 @@
-// Fuzz target over the whole conversion: the bytes of a ZMD image in, the SMF
-// in memory out. The input's last byte chooses switches, so that the loop
+// Fuzz target over the whole conversion through the library's entry
+// (tovo::convert): the bytes of a ZMD image in, the SMF in memory out. The input's last byte chooses switches, so that the loop
 // expansion, init codes, version-2 rules and running-status paths are fuzzed
-// too; the rest is the image. A failure through fatalExit is a normal outcome;
+// too; the rest is the image. A failure with its status is a normal outcome;
 // a crash, a sanitizer report, a leak or a timeout is a fault, and so is a
 // finished conversion whose file the strict SMF reader refuses (a data byte
 // above 7F, a broken chunk, a missing end-of-track), and so is a run whose
@@ -15,6 +15,7 @@
 #include "cli/driver.h"
 #include "convert/conversion_texts.h"
 #include "support/smf_reader.h"
+#include "tovo/tovo.h"
 
 namespace {
 
@@ -37,24 +38,33 @@ std::vector<std::string> switchesFor(uint8_t choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    // Tighter limits than a user's run, so that every input ends quickly
-    // under the sanitizers.
-    Conversion::Limits limits;
-    limits.songTicks = 1 << 16;
-    limits.work = 1 << 24;
-    limits.commandsInOneTick = 1 << 16;
-    limits.heap = 1 << 25;
+    CommandRun run;
     std::string out;
     std::string err;
+    run.console.captureOut = &out;
+    run.console.captureErr = &err;
+    tovo::Options options;
     try {
-        std::vector<uint8_t> image(data, data + size - 1);
-        std::vector<uint8_t> smf = convertInMemory(image, switchesFor(data[size - 1]), limits, out, err);
-        SmfFile file;
-        if (!readSmf(smf, file).empty()) __builtin_trap();
+        options = optionsOf(run, switchesFor(data[size - 1]));
     } catch (const FatalError&) {
+        __builtin_trap();  // every choice of switches is a valid command line
+    }
+    // Tighter limits than a user's run, so that every input ends quickly
+    // under the sanitizers.
+    options.limits.songTicks = 1 << 16;
+    options.limits.work = 1 << 24;
+    options.limits.commandsInOneTick = 1 << 16;
+    options.limits.heap = 1 << 25;
+    tovo::Result result = tovo::convert(std::vector<uint8_t>(data, data + size - 1), options);
+    if (result.status == 0) {
+        SmfFile file;
+        if (!readSmf(result.smf, file).empty()) __builtin_trap();
+    } else if (!result.smf.empty()) {
+        __builtin_trap();  // a failed conversion gives no file
     }
     // Remarks are capped: what a run prints is the song's own texts (its
     // titles, at most its size) and a bounded number of short lines.
-    if (out.size() + err.size() > size + kConsoleAllowance) __builtin_trap();
+    if (out.size() + err.size() + result.out.size() + result.err.size() > size + kConsoleAllowance)
+        __builtin_trap();
     return 0;
 }

@@ -15,6 +15,19 @@ namespace tovo {
 // English); english translates every text.
 enum class Language { japanese, english };
 
+// The bounds of one conversion, which stop a song that never ends or grows
+// without end: the ticks of the song, the work it may take, the commands a
+// track may run within one tick, and the bytes of memory (track buffers,
+// texts, the tables that grow with the song) beyond the ZMD image. A song
+// that reaches one ends with status 14 (10 for memory). The defaults hold
+// every input to a few seconds and 512 MiB; a caller may set them lower.
+struct Limits {
+    int32_t songTicks = 1 << 22;
+    int64_t work = int64_t{1} << 31;
+    int32_t commandsInOneTick = 1 << 20;
+    int64_t heap = int64_t{240} << 20;
+};
+
 // What the command's switches ask for. Values keep the switches' encoding
 // where the driver's rules depend on it: -1 for a switch not given, -2 for
 // one given without a number.
@@ -34,6 +47,7 @@ struct Options {
     // -p, -m: per channel 0..63 (port A..D x 16 + MIDI channel) 1 converted, 0 muted.
     std::array<uint8_t, 64> channelMask = allChannels();
     Language language = Language::japanese;  // of the texts the conversion prints
+    Limits limits;
 
     bool initCodesGiven() const { return initCodes != -1; }
     bool initCodesFull() const { return initCodes == -2 || initCodes > 0; }

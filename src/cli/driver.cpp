@@ -180,14 +180,7 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     return 0;
 }
 
-std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
-                                     const std::vector<std::string>& switches,
-                                     const Conversion::Limits& limits, std::string& out,
-                                     std::string& err, AllocationTable* memory) {
-    CommandRun run;
-    run.console.captureOut = &out;
-    run.console.captureErr = &err;
-
+Options optionsOf(CommandRun& run, const std::vector<std::string>& switches) {
     std::vector<std::string> words{"tovo"};
     words.insert(words.end(), switches.begin(), switches.end());
     words.push_back("song.zmd");
@@ -196,6 +189,20 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
     argv.push_back(nullptr);
     parseArguments(run.switches, run.console, static_cast<int>(words.size()), argv.data());
     applySwitchDefaults(run.switches, run.console);
+    Options options = conversionOptions(run.switches);
+    options.language = run.console.language;
+    return options;
+}
+
+std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
+                                     const std::vector<std::string>& switches,
+                                     const tovo::Limits& limits, std::string& out,
+                                     std::string& err, AllocationTable* memory) {
+    CommandRun run;
+    run.console.captureOut = &out;
+    run.console.captureErr = &err;
+    Options options = optionsOf(run, switches);
+    options.limits = limits;
     ConversionRecord record;
     struct HandOver {
         ConversionRecord& from;
@@ -207,8 +214,7 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
             if (memory) *memory = std::move(from.memory);
         }
     } handOver{record, run.console, memory};
-    return convertBytes(file, conversionOptions(run.switches), run.switches.sourceName, limits,
-                        record);
+    return convertBytes(file, options, run.switches.sourceName, record);
 }
 
 int runMain(int argc, char** argv) {

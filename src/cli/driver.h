@@ -20,14 +20,19 @@ struct CommandRun {
 // of a failed conversion, or 0; every other failure ends it through fatalExit.
 int runConversion(CommandRun& run, int argc, char** argv);
 
+// The options that the switches give, as they would stand on the command line
+// before the source name, in the run's console language; the parse prints
+// into the run's console, and ends as the command would (FatalError).
+Options optionsOf(CommandRun& run, const std::vector<std::string>& switches);
+
 // A whole conversion of a file's bytes held in memory, with the switches as
-// they would stand on the command line before the source name: the SMF bytes
-// come back, the console texts are collected into out and err. Used by the
-// tests, the fuzz target and the benchmarks; failures throw FatalError.
-// memory, when given, receives the conversion's memory account.
+// optionsOf reads them and the limits given: the SMF bytes come back, the
+// console texts are collected into out and err, a failure throws FatalError
+// with its status and message apart. The tests' way in; memory, when given,
+// receives the conversion's memory account.
 std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
                                      const std::vector<std::string>& switches,
-                                     const Conversion::Limits& limits, std::string& out,
+                                     const tovo::Limits& limits, std::string& out,
                                      std::string& err, AllocationTable* memory = nullptr);
 
 // Writes the file to the destination name, or to the standard output with -c.

@@ -57,18 +57,8 @@ struct Conversion {
 
     // Work done so far, against the limits that stop a song that never ends.
     int64_t workDone = 0;
-    struct Limits {
-        int32_t songTicks = 1 << 22;
-        int64_t work = int64_t{1} << 31;
-        int32_t commandsInOneTick = 1 << 20;
-        // Bytes of tracked memory (track buffers, texts, the tables that
-        // grow with the song, the allocation table) the conversion may take
-        // beyond the loaded image; beyond it the heap counts as exhausted
-        // (status 10). A buffer that grows is copied once in a while, which
-        // may take as much again for a moment: with the image and the
-        // program, no song takes more than 512 MiB.
-        int64_t heap = int64_t{240} << 20;
-    } limits;
+    using Limits = tovo::Limits;
+    Limits limits;
 
     // Switch values the tick loop reads often.
     int32_t zmsVersion = 3;

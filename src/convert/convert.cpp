@@ -100,11 +100,11 @@ namespace {
 // One conversion of an image; its record is handed to the caller however it
 // ends, a failure (FatalError) still passing on.
 SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& name,
-                      const Conversion::Limits& limits, ConversionRecord& record) {
+                      ConversionRecord& record) {
     Conversion conversion;
     conversion.options = options;
     conversion.sourceName = name;
-    conversion.limits = limits;
+    conversion.limits = options.limits;
     conversion.random.state = options.randomSeed;
     conversion.texts.language = options.language;
     conversion.zbuf = std::move(image);
@@ -131,9 +131,8 @@ Zbuf imageOf(const std::vector<uint8_t>& file) {
 }  // namespace
 
 std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
-                                  const std::string& name, const Conversion::Limits& limits,
-                                  ConversionRecord& record) {
-    return convertZbuf(imageOf(file), options, name, limits, record).join();
+                                  const std::string& name, ConversionRecord& record) {
+    return convertZbuf(imageOf(file), options, name, record).join();
 }
 
 namespace {
@@ -175,7 +174,7 @@ tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string
                            SmfChunks& smf) {
     tovo::Result result =
         convertCollected(options, [&](tovo::Result&, ConversionRecord& record) {
-            smf = convertZbuf(std::move(image), options, name, Conversion::Limits{}, record);
+            smf = convertZbuf(std::move(image), options, name, record);
         });
     if (result.status != 0) smf = SmfChunks{};
     return result;
@@ -184,6 +183,6 @@ tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string
 tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options& options,
                            const std::string& name) {
     return convertCollected(options, [&](tovo::Result& result, ConversionRecord& record) {
-        result.smf = convertBytes(zmd, options, name, Conversion::Limits{}, record);
+        result.smf = convertBytes(zmd, options, name, record);
     });
 }

@@ -22,12 +22,11 @@ struct ConversionRecord {
     AllocationTable memory;
 };
 
-// One conversion of a file's bytes with the options and limits; failures
+// One conversion of a file's bytes with the options (and their limits); failures
 // end it through fatalExit (FatalError), as everywhere below the library's
 // entry.
 std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
-                                  const std::string& name, const Conversion::Limits& limits,
-                                  ConversionRecord& record);
+                                  const std::string& name, ConversionRecord& record);
 
 // The library's entry (tovo::convert) for an image the caller has loaded
 // (the file's bytes and the four guard bytes), taken over without a copy;
