@@ -60,7 +60,8 @@ void freeStorage(uint8_t* data, size_t capacity, bool mapped) {
 
 // Moves the bytes to storage of the capacity wanted (larger than the one
 // they have); null, and the bytes where they were, when there is no memory.
-uint8_t* grownStorage(uint8_t* data, size_t capacity, size_t& wanted, bool& mapped) {
+uint8_t* grownStorage(uint8_t* data, size_t capacity, size_t& wanted,
+                      [[maybe_unused]] bool& mapped) {
 #ifdef TOVO_OWN_PAGES
     if (mapped || wanted >= kOwnPagesFrom) {
         wanted = pageRounded(wanted);
@@ -79,6 +80,7 @@ uint8_t* grownStorage(uint8_t* data, size_t capacity, size_t& wanted, bool& mapp
     (void)capacity;
     return static_cast<uint8_t*>(std::realloc(data, wanted));
 }
+
 // Ids are handed out in table order from 1 and entries are never removed,
 // so a block's entry stands at its id - 1.
 AllocationEntry* findAllocation(AllocationTable& table, uint32_t id) {
