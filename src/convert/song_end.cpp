@@ -14,36 +14,15 @@ namespace {
 constexpr int kPorts = 4;
 constexpr uint8_t kPortMeta = 0x21;
 constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kNoteOff = 0x80;
-constexpr uint8_t kControl = 0xB0;
-constexpr uint8_t kPitchBend = 0xE0;
-constexpr uint8_t kAllSoundOff = 120;
-constexpr uint8_t kAllNotesOff = 123;
 
-// Keys sounding per port and MIDI channel.
-using Sounding = decltype(ChunkNotes::sounding);
-
-void noteState(Sounding& sounding, int port, const TrackedBlock& chunk, const ChunkEvent& ev) {
-    uint8_t kind = static_cast<uint8_t>(ev.status & 0xF0);
-    std::bitset<128>& keys = sounding[static_cast<size_t>(port)][ev.status & 0x0F];
-    uint8_t data1 = getByte(chunk, ev.next - 2);
-    uint8_t data2 = getByte(chunk, ev.next - 1);
-    if (kind == kNoteOn || kind == kNoteOff) {
-        keys.set(data1 & 0x7F, kind == kNoteOn && data2 != 0);
-    } else if (kind == kControl && (data1 == kAllSoundOff || data1 == kAllNotesOff)) {
-        keys.reset();
-    }
-}
-
-// The chunk read back: what its events leave sounding. False when the walk
-// cannot read it to its end-of-track (notes.pitchBend still tells whether a
-// bend came before the fault).
+// The chunk read back: what its events leave sounding, kept as the event
+// writer keeps it. False when the walk cannot read it to its end-of-track
+// (notes.pitchBend still tells whether a bend came before the fault).
 bool readBack(const TrackedBlock& chunk, ChunkNotes& notes) {
     notes = ChunkNotes{};
     if (capacityOf(chunk) < kChunkHeaderSize || getU32(chunk, 0) != kMTrkTag) return false;
     int32_t end = eventsEnd(chunk);
     if (end > capacityOf(chunk)) return false;
-    int port = 0;
     uint8_t runningStatus = 0;
     ChunkEvent ev;
     for (int32_t pos = kChunkHeaderSize;; pos = ev.next) {
@@ -51,15 +30,14 @@ bool readBack(const TrackedBlock& chunk, ChunkNotes& notes) {
             return false;
         if (ev.isMeta(kEndOfTrack)) break;
         if (ev.isChannel()) {
-            noteState(notes.sounding, port, chunk, ev);
-            notes.pitchBend = notes.pitchBend || (ev.status & 0xF0) == kPitchBend;
+            noteChannelMessage(notes, ev.status, getByte(chunk, ev.next - 2),
+                               getByte(chunk, ev.next - 1));
         } else if (ev.isMeta(kPortMeta) && ev.next - ev.body == 4) {
-            port = getByte(chunk, ev.next - 1) % kPorts;
+            notes.port = static_cast<uint8_t>(getByte(chunk, ev.next - 1) % kPorts);
         }
         runningStatus = statusAfter(ev);
     }
     if (ev.next != end) return false;  // something behind the end-of-track
-    notes.port = static_cast<uint8_t>(port);
     notes.status = runningStatus;
     notes.endStart = ev.start;
     notes.endDelta = ev.delta;
