@@ -239,8 +239,7 @@ BlockBytes takeBytes(TrackedBlock& block) {
 }
 
 std::string allocationReport(const AllocationTable& table, tovo::Language language) {
-    const texts::Text& line = texts::allocationEntry;
-    const char* entryFormat = language == tovo::Language::english ? line.en : line.ja;
+    const char* entryFormat = texts::formIn(texts::allocationEntry, language);
     std::string report;
     for (const AllocationEntry& entry : table.entries) {
         report += formatText(entryFormat,
@@ -248,8 +247,7 @@ std::string allocationReport(const AllocationTable& table, tovo::Language langua
                              entry.size, entry.tag.c_str());
     }
     if (!table.entries.empty()) {
-        const texts::Text& count = texts::blocksStillAllocated;
-        report += formatText(language == tovo::Language::english ? count.en : count.ja,
+        report += formatText(texts::formIn(texts::blocksStillAllocated, language),
                              static_cast<int>(table.entries.size()));
     }
     return report;

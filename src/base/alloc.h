@@ -86,9 +86,8 @@ struct AllocationEntry {
 // The heap the blocks come from is finite, as the driver's was: the bytes
 // of the blocks not yet released and of the table's own entries count
 // against heapLimit, and a request beyond it is refused like a failed
-// allocation (status 10). Each conversion keeps its own table (the
-// command-line program one more for its own names), so that conversions
-// running side by side share nothing.
+// allocation (status 10). Each conversion keeps its own table, so that
+// conversions running side by side share nothing.
 struct AllocationTable {
     std::vector<AllocationEntry> entries;  // entry k holds the block of id k + 1
     uint32_t nextId = 1;

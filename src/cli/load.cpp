@@ -62,15 +62,10 @@ bool hasMidiExtension(const std::string& name) {
     return extension == "mid";
 }
 
-// Sets the size of the buffer the file is read into.
-void resizeImage(std::vector<uint8_t>& bytes, int32_t size) {
-    bytes.resize(static_cast<size_t>(size));
-}
-
 // The loaded bytes become the image, read where they lie, with the 0xFF guard.
 Zbuf imageOf(std::vector<uint8_t>& bytes, int32_t fileSize) {
     Zbuf image;
-    resizeImage(bytes, fileSize + kGuardSize);
+    bytes.resize(static_cast<size_t>(fileSize + kGuardSize));
     image.bytes = std::move(bytes);
     for (int32_t i = 0; i < kGuardSize; ++i) image.bytes[static_cast<size_t>(fileSize + i)] = 0xFF;
     image.fileSize = fileSize;
@@ -92,7 +87,7 @@ Zbuf readRestOfStream(std::FILE* stream, std::vector<uint8_t>& bytes, int32_t st
         int32_t capacity = static_cast<int32_t>(bytes.size());
         if (stored == capacity) {
             if (capacity > kLargestSource) refuseTooLarge(name);
-            resizeImage(bytes, std::min(capacity * 2, kLargestSource + 1));
+            bytes.resize(static_cast<size_t>(std::min(capacity * 2, kLargestSource + 1)));
             capacity = static_cast<int32_t>(bytes.size());
         }
         size_t got =
@@ -123,12 +118,12 @@ Zbuf readSource(std::FILE* stream, int64_t statedSize, const std::string& name) 
 
     std::vector<uint8_t> bytes;
     if (statedSize < 0) {
-        resizeImage(bytes, kStreamStartSize);
+        bytes.resize(static_cast<size_t>(kStreamStartSize));
         std::copy(prefix, prefix + got, bytes.begin());
         return readRestOfStream(stream, bytes, static_cast<int32_t>(got), name);
     }
     int32_t size = static_cast<int32_t>(statedSize);
-    resizeImage(bytes, size + kGuardSize);
+    bytes.resize(static_cast<size_t>(size + kGuardSize));
     std::copy(prefix, prefix + got, bytes.begin());
     size_t rest = static_cast<size_t>(size) - got;
     if (std::fread(bytes.data() + got, 1, rest, stream) < rest)

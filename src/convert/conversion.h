@@ -69,7 +69,6 @@ struct Conversion {
 // The TrackWork of SMF track i (0 = the conductor).
 inline TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
 
-
 // Where the events of SMF track i go: its chunk, through its event writer.
 inline TrackEvents eventsOf(Conversion& c, int32_t i) {
     size_t k = static_cast<size_t>(i);
