@@ -10,6 +10,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #define TOVO_OWN_PAGES 1
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it and fault as before
+#endif
 #endif
 
 #include "base/fatal.h"
@@ -24,6 +27,11 @@ size_t pageRounded(size_t size) {
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     return (size + page - 1) / page * page;
 }
+
+// How far ahead of a block's size its pages are backed: a fault costs more
+// than the page it brings, so pages are asked for a few at a time, and a
+// block backs at most this many bytes it does not use yet.
+constexpr size_t kPopulateAhead = size_t{32} * 1024;
 
 uint8_t* mapPages(size_t capacity) {
     void* pages = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -129,6 +137,7 @@ BlockBytes::BlockBytes(BlockBytes&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
+      populated_(std::exchange(other.populated_, 0)),
       mapped_(std::exchange(other.mapped_, false)) {}
 
 BlockBytes& BlockBytes::operator=(BlockBytes&& other) noexcept {
@@ -137,6 +146,7 @@ BlockBytes& BlockBytes::operator=(BlockBytes&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        populated_ = std::exchange(other.populated_, 0);
         mapped_ = std::exchange(other.mapped_, false);
     }
     return *this;
@@ -148,8 +158,20 @@ BlockBytes& BlockBytes::operator=(const std::vector<uint8_t>& bytes) {
     return *this;
 }
 
+void BlockBytes::populateThrough([[maybe_unused]] size_t size) {
+#ifdef TOVO_OWN_PAGES
+    if (!mapped_ || size <= populated_) return;
+    size_t end = std::min(capacity_, pageRounded(size) + kPopulateAhead);
+    // A kernel that cannot do it leaves the pages to be faulted in one by
+    // one, as they would be without the request.
+    madvise(data_ + populated_, end - populated_, MADV_POPULATE_WRITE);
+    populated_ = end;
+#endif
+}
+
 bool BlockBytes::resize(size_t size) {
     if (size <= capacity_) {
+        populateThrough(size);
         size_ = size;
         return true;
     }
@@ -170,17 +192,21 @@ bool BlockBytes::resize(size_t size) {
     uint8_t* grown = grownStorage(data_, capacity_, wanted, mapped);
     if (!grown && wanted > size) grown = grownStorage(data_, capacity_, wanted = size, mapped);
     if (!grown) return false;
+#ifdef TOVO_OWN_PAGES
+    if (mapped && !mapped_) populated_ = pageRounded(capacity_);  // the copy touched these
+#endif
     data_ = grown;
     size_ = size;
     capacity_ = wanted;
     mapped_ = mapped;
+    populateThrough(size);
     return true;
 }
 
 void BlockBytes::clear() {
     freeStorage(data_, capacity_, mapped_);
     data_ = nullptr;
-    size_ = capacity_ = 0;
+    size_ = capacity_ = populated_ = 0;
     mapped_ = false;
 }
 

@@ -20,7 +20,10 @@
 // by halves, so a track buffer grown 8 KiB at a time is neither copied nor
 // zero-filled at each step. A new block starts zeroed (calloc or fresh pages,
 // not touched); the bytes a growth adds hold no defined value, because the
-// buffers only grow where a write is about to reach.
+// buffers only grow where a write is about to reach. A block with pages of
+// its own has them handed out a few at a time just ahead of its size, in one
+// request to the kernel, rather than one page fault at each page the writes
+// reach first.
 class BlockBytes {
   public:
     using value_type = uint8_t;
@@ -65,7 +68,10 @@ class BlockBytes {
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
-    bool mapped_ = false;  // pages of its own: unmapped, not freed
+    size_t populated_ = 0;  // with pages of its own: bytes from the start already backed
+    bool mapped_ = false;   // pages of its own: unmapped, not freed
+
+    void populateThrough(size_t size);
 };
 
 struct AllocationTable;
