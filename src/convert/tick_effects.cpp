@@ -28,13 +28,17 @@ void countTick(TrackWork& track) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
-    // Without branches, so that the sixteen gates are counted together; a
-    // second such pass notes whether a sounding note's gate has run out.
-    for (int16_t& gate : track.slots.gate) gate = static_cast<int16_t>(gate - (gate > 0 ? 1 : 0));
-    int16_t ranOut = 0;
-    for (size_t s = 0; s < track.slots.gate.size(); ++s)
-        ranOut |= static_cast<int16_t>(int{track.slots.gate[s] == 0} & int{track.slots.key[s] < 0x80});
-    track.slots.gateRanOut = ranOut != 0;
+    // Without branches, so that the sixteen gates are counted together, and
+    // in the same pass whether a sounding note's gate has run out.
+    NoteSlots& slots = track.slots;
+    uint8_t ranOut = 0;
+    for (size_t s = 0; s < slots.gate.size(); ++s) {
+        int16_t gate = slots.gate[s];
+        gate = static_cast<int16_t>(gate - (gate > 0 ? 1 : 0));
+        slots.gate[s] = gate;
+        ranOut |= static_cast<uint8_t>((gate == 0 ? 1 : 0) & (slots.key[s] < 0x80 ? 1 : 0));
+    }
+    slots.gateRanOut = ranOut != 0;
 }
 
 }  // namespace
