@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -57,9 +58,72 @@ bool takesBytesUnchanged(const std::string& codeset) {
            name == "USASCII";
 }
 
-// A cp932 character is two bytes when its first byte is a lead byte.
+bool isUtf8(const std::string& codeset) {
+    return normalised(codeset) == "UTF8";
+}
+
+// The codeset part of a locale name: "UTF-8" of "ja_JP.UTF-8@euro"; empty
+// when the name has none.
+std::string codesetOfName(const std::string& locale) {
+    size_t dot = locale.find('.');
+    if (dot == std::string::npos) return "";
+    size_t at = locale.find('@', dot);
+    return locale.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
+}
+
+// A cp932 character is two bytes when its first byte is a lead byte. A code
+// that is no character is skipped by this length, whatever follows.
 size_t characterLength(unsigned char first) {
     return isSjisLeadByte(first) ? 2 : 1;
+}
+
+#include "cli/cp932_unicode.inc"
+
+constexpr uint16_t kNoCharacter = 0xFFFF;
+
+// The character of a two-byte code, kNoCharacter where there is none.
+uint16_t twoByteCharacter(unsigned char lead, unsigned char trail) {
+    if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return kNoCharacter;
+    size_t row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 0x1Fu;
+    size_t column = trail < 0x7F ? trail - 0x40u : trail - 0x41u;
+    return kCp932TwoByte[row * 188 + column];
+}
+
+void appendUtf8(std::string& out, uint16_t character) {
+    if (character < 0x80) {
+        out += static_cast<char>(character);
+    } else if (character < 0x800) {
+        out += static_cast<char>(0xC0 | (character >> 6));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (character >> 12));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    }
+}
+
+// cp932 to UTF-8 by the built-in table (glibc's CP932 mapping), with what
+// iconv refuses handled as the iconv path does: a code that is no character
+// becomes "?" and is skipped by characterLength, a lead byte that ends the
+// text by itself alone.
+std::string cp932ToUtf8(const std::string& cp932) {
+    std::string out;
+    out.reserve(cp932.size() + cp932.size() / 2);
+    size_t i = 0;
+    while (i < cp932.size()) {
+        const auto first = static_cast<unsigned char>(cp932[i]);
+        const size_t length = std::min(characterLength(first), cp932.size() - i);
+        const uint16_t character =
+            length == 1 ? kCp932SingleByte[first]
+                        : twoByteCharacter(first, static_cast<unsigned char>(cp932[i + 1]));
+        if (character == kNoCharacter) {
+            out += '?';
+        } else {
+            appendUtf8(out, character);
+        }
+        i += length;
+    }
+    return out;
 }
 
 }  // namespace
@@ -94,14 +158,18 @@ std::string terminalCodeset(const LocaleVariables& v) {
     const std::string locale = firstSet({&v.lcAll, &v.lcCtype, &v.lang});
     if (std::setlocale(LC_CTYPE, "") != nullptr) return nl_langinfo(CODESET);
     // Not installed here: the name says what the terminal expects.
-    size_t dot = locale.find('.');
-    if (dot == std::string::npos) return "";
-    size_t at = locale.find('@', dot);
-    return locale.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
+    return codesetOfName(locale);
 }
 
 TerminalEncoder::TerminalEncoder(const std::string& codeset) {
     if (takesBytesUnchanged(codeset)) return;
+    if (isUtf8(codeset)) {
+        // The built-in table: opening iconv's CP932 loaded a shared C
+        // library and its loader into this static program, a third of a
+        // short run's instructions.
+        builtInUtf8_ = true;
+        return;
+    }
     iconv_t converter = iconv_open(codeset.c_str(), "CP932");
     if (converter == reinterpret_cast<iconv_t>(-1)) return;  // unknown codeset: bytes unchanged
     converter_ = converter;
@@ -112,6 +180,7 @@ TerminalEncoder::~TerminalEncoder() {
 }
 
 std::string TerminalEncoder::encode(const std::string& cp932) const {
+    if (builtInUtf8_) return cp932ToUtf8(cp932);
     if (!converter_) return cp932;
     iconv_t converter = static_cast<iconv_t>(converter_);
     iconv(converter, nullptr, nullptr, nullptr, nullptr);

@@ -31,9 +31,13 @@ std::string terminalCodeset(const LocaleVariables& variables);
 
 // Turns cp932 text into the terminal's codeset. Under C/POSIX, under a
 // Shift-JIS locale and where no codeset is known, the bytes pass unchanged,
-// so scripts that run with LC_ALL=C see the tool's historic bytes. A byte
-// sequence that is no cp932 character (a broken title), or a character the
-// codeset lacks, becomes "?".
+// so scripts that run with LC_ALL=C see the tool's historic bytes. UTF-8
+// comes from a built-in table made from glibc's iconv CP932 (the same
+// bytes, without loading iconv's module); other codesets go through iconv.
+// A byte sequence that is no cp932 character (a broken title), or a
+// character the codeset lacks, becomes "?": the "?" stands for the lead
+// byte and the byte after it, or for a single byte (a lead byte that ends
+// the text stands alone).
 class TerminalEncoder {
   public:
     explicit TerminalEncoder(const std::string& codeset);
@@ -41,11 +45,14 @@ class TerminalEncoder {
     TerminalEncoder(const TerminalEncoder&) = delete;
     TerminalEncoder& operator=(const TerminalEncoder&) = delete;
 
-    bool changesBytes() const { return converter_ != nullptr; }
+    bool changesBytes() const { return builtInUtf8_ || converter_ != nullptr; }
     std::string encode(const std::string& cp932) const;
 
   private:
-    void* converter_ = nullptr;  // an iconv_t, or none when the bytes pass unchanged
+    // UTF-8 comes from the built-in table; other codesets from an iconv_t.
+    // Neither: the bytes pass unchanged.
+    bool builtInUtf8_ = false;
+    void* converter_ = nullptr;
 };
 
 struct Console;

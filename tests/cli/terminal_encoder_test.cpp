@@ -1,0 +1,144 @@
+// The console's encoding: UTF-8 from the built-in cp932 table, byte for byte
+// what iconv's CP932 gave (the program printed through iconv before it had
+// the table), other codesets still through iconv.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "cli/load.h"
+#include "cli/terminal.h"
+
+namespace {
+
+std::string hex(const std::string& bytes) {
+    std::string text;
+    char cell[4];
+    for (unsigned char byte : bytes) {
+        std::snprintf(cell, sizeof cell, "%02X ", byte);
+        text += cell;
+    }
+    return text.empty() ? "(none)" : text.substr(0, text.size() - 1);
+}
+
+// cp932 to UTF-8 as the program made it through iconv: where iconv stops, a
+// "?" and a skip of the lead byte and the byte after it, or of one byte.
+std::string throughIconv(iconv_t converter, const std::string& cp932) {
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    std::string input = cp932;
+    std::string output;
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char buffer[64];
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
+        output.append(buffer, static_cast<size_t>(out - buffer));
+        if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        size_t skip =
+            std::min<size_t>(isSjisLeadByte(static_cast<unsigned char>(*in)) ? 2 : 1, inLeft);
+        in += skip;
+        inLeft -= skip;
+        output += '?';
+    }
+    return output;
+}
+
+// Every single byte and every pair of bytes: each code of the table, each
+// lead byte with each trail byte (valid or not) and alone at the end, each
+// byte after a one-byte character.
+TEST(TerminalEncoder, Utf8IsWhatIconvCp932GaveForEveryByteAndEveryPair) {
+    iconv_t converter = iconv_open("UTF-8", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        GTEST_SKIP() << "this C library's iconv has no CP932 converter to compare the table with";
+    }
+    TerminalEncoder encoder("UTF-8");
+    ASSERT_TRUE(encoder.changesBytes());
+    int compared = 0;
+    int differing = 0;
+    int characters = 0;
+    for (int first = 0; first < 256; ++first) {
+        for (int second = -1; second < 256; ++second) {
+            std::string cp932(1, static_cast<char>(first));
+            if (second >= 0) cp932 += static_cast<char>(second);
+            const std::string expected = throughIconv(converter, cp932);
+            const std::string got = encoder.encode(cp932);
+            ++compared;
+            if (expected.find('?') == std::string::npos) ++characters;
+            if (got != expected && ++differing <= 10) {
+                ADD_FAILURE() << hex(cp932) << ": iconv gave " << hex(expected) << ", the table "
+                              << hex(got);
+            }
+        }
+    }
+    iconv_close(converter);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(compared, 256 * 257);
+    // The inputs iconv converts without a "?": a sanity bound on the
+    // comparison itself (an iconv that refused everything would agree with a
+    // table of nothing).
+    EXPECT_GT(characters, 9000);
+}
+
+// Other codesets than UTF-8 are still converted by iconv.
+TEST(TerminalEncoder, OtherCodesetsGoThroughIconv) {
+    iconv_t converter = iconv_open("EUC-JP", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        GTEST_SKIP() << "this C library's iconv has no CP932 to EUC-JP converter";
+    }
+    iconv_close(converter);
+    TerminalEncoder eucJp("EUC-JP");
+    EXPECT_TRUE(eucJp.changesBytes());
+    EXPECT_EQ(eucJp.encode("TITLE:\x8B\xC8\xB6"), "TITLE:\xB6\xCA\x8E\xB6");  // 曲 and halfwidth カ
+    TerminalEncoder latin1("ISO-8859-1");
+    EXPECT_EQ(latin1.encode("a\x8B\xC8z"), "a?z");
+}
+
+// Written out by hand, not taken from iconv, so that these hold on a machine
+// without iconv's CP932 too.
+TEST(TerminalEncoder, EncodesTheseTexts) {
+    const struct {
+        const char* what;
+        const char* codeset;
+        std::string cp932;
+        std::string expected;
+    } cases[] = {
+        {"ASCII, with the backslash and tilde of cp932's single bytes", "UTF-8",
+         "TITLE: a~b\\c\t!\n", "TITLE: a~b\\c\t!\n"},
+        {"a NUL byte stays", "UTF-8", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"hiragana and katakana", "UTF-8", "\x82\xA0\x83\x41", "あア"},
+        {"halfwidth katakana, single bytes", "UTF-8", "\xB6\xDF\xA1", "ｶﾟ｡"},
+        {"kanji, one from each lead byte range", "UTF-8", "\x8B\xC8\xE0\x40\xEA\xA4", "曲漾熙"},
+        {"cp932's own choices: wave dash, fullwidth minus, NEC and IBM rows", "UTF-8",
+         "\x81\x60\x81\x7C\x87\x40\xFA\x40\xED\x40", "～－①ⅰ纊"},
+        {"a two-byte UTF-8 character", "UTF-8", "\x81\x7E\x81\x8B", "×°"},
+        {"a user-defined code, to the private use area", "UTF-8", "\xF0\x40\xF9\xFC",
+         "\xEE\x80\x80\xEE\x9D\x97"},
+        {"an unassigned two-byte code: one ? for both bytes", "UTF-8", "a\x85\x40z", "a?z"},
+        {"a lead byte before a byte that is no trail byte: both go", "UTF-8", "\x81\x20X", "?X"},
+        {"a lead byte before a byte past the trail bytes", "UTF-8", "\x9F\xFDX", "?X"},
+        {"a lead byte that ends the text", "UTF-8", "ab\x81", "ab?"},
+        {"a lead byte ending the text after a kanji", "UTF-8", "\x8B\xC8\xFC", "曲?"},
+        {"bytes that are no character", "UTF-8",
+         "\x80"
+         "a\xA0"
+         "b\xFD\xFE\xFF",
+         "?a?b???"},
+        {"another spelling of UTF-8", "utf8", "\x8B\xC8", "曲"},
+        {"and another", "Utf_8", "\x8B\xC8", "曲"},
+        {"Shift-JIS: the bytes as they are", "SHIFT_JIS", "\x8B\xC8\x81\x20\x80",
+         "\x8B\xC8\x81\x20\x80"},
+        {"no codeset: the bytes as they are", "", "\x8B\xC8\x80", "\x8B\xC8\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalEncoder encoder(c.codeset);
+        EXPECT_EQ(hex(encoder.encode(c.cp932)), hex(c.expected));
+    }
+}
+
+}  // namespace
