@@ -156,9 +156,22 @@ tovo::Language messageLanguage(const LocaleVariables& v) {
 
 std::string terminalCodeset(const LocaleVariables& v) {
     const std::string locale = firstSet({&v.lcAll, &v.lcCtype, &v.lang});
+    const std::string named = codesetOfName(locale);
+    // Loading the locale reads locale.alias and maps the locale's LC_CTYPE
+    // file, a sixth of the instructions of a short run. The C library loads
+    // a locale whose name states a codeset only when the locale's own
+    // codeset is that one under another spelling, so for the codesets that
+    // the encoder tells apart by name alone (UTF-8, and those whose bytes
+    // pass unchanged) the name gives what loading would. Other spellings
+    // reach iconv, which does not know every one the C library does
+    // ("koi8t"), and a path names no codeset: those are asked for.
+    if (!named.empty() && locale.find('/') == std::string::npos &&
+        (isUtf8(named) || takesBytesUnchanged(named))) {
+        return named;
+    }
     if (std::setlocale(LC_CTYPE, "") != nullptr) return nl_langinfo(CODESET);
     // Not installed here: the name says what the terminal expects.
-    return codesetOfName(locale);
+    return named;
 }
 
 TerminalEncoder::TerminalEncoder(const std::string& codeset) {

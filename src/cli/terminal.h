@@ -24,9 +24,12 @@ struct LocaleVariables {
 // where the named locale is not installed.
 tovo::Language messageLanguage(const LocaleVariables& variables);
 
-// The codeset of the character-type locale: what the C library reports when
-// the locale is installed (setlocale, nl_langinfo), else the codeset part of
-// its name ("ja_JP.UTF-8" gives "UTF-8"). Empty when nothing names one.
+// The codeset of the character-type locale (LC_ALL, LC_CTYPE, LANG). Where
+// its name states UTF-8 or a Shift-JIS or ASCII codeset, that part of the
+// name as it is spelt there ("ja_JP.UTF-8" gives "UTF-8", "en_US.utf8"
+// "utf8"): the C library would report the same codeset. Otherwise what the
+// C library reports when the locale is installed (setlocale, nl_langinfo),
+// else the codeset part of its name. Empty when nothing names one.
 std::string terminalCodeset(const LocaleVariables& variables);
 
 // Turns cp932 text into the terminal's codeset. Under C/POSIX, under a

@@ -1,13 +1,18 @@
 // The console's encoding: UTF-8 from the built-in cp932 table, byte for byte
 // what iconv's CP932 gave (the program printed through iconv before it had
-// the table), other codesets still through iconv.
+// the table), other codesets still through iconv, and the codeset read from
+// a locale name that states it.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/load.h"
 #include "cli/terminal.h"
@@ -138,6 +143,58 @@ TEST(TerminalEncoder, EncodesTheseTexts) {
         SCOPED_TRACE(c.what);
         TerminalEncoder encoder(c.codeset);
         EXPECT_EQ(hex(encoder.encode(c.cp932)), hex(c.expected));
+    }
+}
+
+// The process's own locale is set to C while each name is read, so that a
+// codeset that came from the C library instead of the name would show
+// ("ANSI_X3.4-1968").
+class ProcessLocale {
+  public:
+    ProcessLocale() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        setenv("LC_ALL", "C", 1);
+    }
+    ~ProcessLocale() {
+        for (size_t i = 0; i < std::size(kNames); ++i) {
+            if (saved_[i]) {
+                setenv(kNames[i], saved_[i]->c_str(), 1);
+            } else {
+                unsetenv(kNames[i]);
+            }
+        }
+    }
+
+  private:
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(TerminalCodeset, ANameStatingUtf8OrShiftJisGivesItsCodesetOthersAskTheCLibrary) {
+    ProcessLocale inC;
+    const struct {
+        LocaleVariables variables;
+        const char* codeset;
+    } cases[] = {
+        {{"", "", "", "", "ja_JP.UTF-8"}, "UTF-8"},
+        {{"", "", "", "", "C.UTF-8"}, "UTF-8"},
+        {{"", "", "", "", "en_US.utf8@euro"}, "utf8"},
+        {{"", "", "", "ja_JP.SJIS", "en_US.UTF-8"}, "SJIS"},          // LC_CTYPE before LANG
+        {{"", "C.UTF-8", "", "ja_JP.SJIS", "en_US.UTF-8"}, "UTF-8"},  // LC_ALL before both
+        {{"", "", "ja_JP.SJIS", "", "C.UTF-8"}, "UTF-8"},             // LC_MESSAGES counts not
+        // No codeset in the name, or one iconv may spell otherwise: the C
+        // library's answer, here for the process's C locale.
+        {{"", "", "", "", "ja_JP"}, "ANSI_X3.4-1968"},
+        {{"", "", "", "", "de_DE.ISO-8859-1"}, "ANSI_X3.4-1968"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("LC_ALL=" + c.variables.lcAll + " LC_CTYPE=" + c.variables.lcCtype +
+                     " LANG=" + c.variables.lang);
+        EXPECT_EQ(terminalCodeset(c.variables), c.codeset);
     }
 }
 
