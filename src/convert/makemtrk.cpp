@@ -111,6 +111,11 @@ void countWork(Conversion& c, int64_t amount) {
 void serviceTrack(Conversion& c, int32_t i) {
     size_t index = static_cast<size_t>(i);
     TrackWork& track = c.tracks[index];
+    if (onlyCounts(c, track)) {
+        countWork(c, kWorkPerService);
+        return;
+    }
+    applyPendingCounts(track);
     int32_t startPosition = c.writePos[index];
     expireDueGates(c, i);
     int32_t commands = 0;

@@ -1,5 +1,7 @@
 #include "convert/tick_effects.h"
 
+#include <algorithm>
+
 #include "base/arith.h"
 #include "convert/ctrl_lfo.h"
 #include "convert/emitters.h"
@@ -41,7 +43,50 @@ void countTick(TrackWork& track) {
     slots.gateRanOut = ranOut != 0;
 }
 
+// Nothing of the track steps per tick, and nothing but its own commands
+// can make it: no other track starts its modulations or glides. Fades can
+// be started by others; onlyCounts looks at them in every service.
+bool stepsNothing(const Conversion& c, const TrackWork& track) {
+    if (track.pitchLfo.mode != 0 && (track.effectFlags & kPitchLfoFollowsNotes) != 0) return false;
+    if (track.glide.portaActive != 0) return false;
+    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 && (track.glide.autoBendFlags & kNoNoteSounding) == 0)
+        return false;
+    if ((track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track)) return false;
+    return track.fader.speed == 0 && c.song.fade.speed == 0;
+}
+
+// After a counted tick: the services until the wait ends or the first gate
+// of a sounding note runs out only count, if nothing steps.
+void openCountingRun(const Conversion& c, TrackWork& track) {
+    if (track.waitTicks <= 0 || track.slots.gateRanOut || !stepsNothing(c, track)) return;
+    int32_t services = track.waitTicks;
+    for (size_t s = 0; s < track.slots.gate.size(); ++s) {
+        int16_t gate = track.slots.gate[s];
+        if (track.slots.key[s] < 0x80 && gate > 0) services = std::min<int32_t>(services, gate);
+    }
+    track.counting.servicesLeft = services;
+}
+
 }  // namespace
+
+void applyPendingCounts(TrackWork& track) {
+    CountingRun& run = track.counting;
+    run.servicesLeft = 0;
+    if (run.pending == 0) return;
+    int32_t n = run.pending;
+    run.pending = 0;
+    track.waitTicks = static_cast<int16_t>(track.waitTicks - n);
+    track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + n);
+    track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + n);
+    NoteSlots& slots = track.slots;
+    bool ranOut = false;
+    for (size_t s = 0; s < slots.gate.size(); ++s) {
+        int16_t& gate = slots.gate[s];
+        if (gate > 0) gate = static_cast<int16_t>(std::max(gate - n, 0));
+        ranOut = ranOut || (gate == 0 && slots.key[s] < 0x80);
+    }
+    slots.gateRanOut = ranOut;
+}
 
 // Most serviced ticks of most tracks run no modulation at all; the tests
 // below are the conditions under which the steps act, made here so that an
@@ -85,5 +130,6 @@ int tickEffects(Conversion& c, int32_t i) {
         ++steps;
     }
     countTick(track);
+    if (steps == 0) openCountingRun(c, track);
     return steps;
 }

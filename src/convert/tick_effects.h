@@ -6,5 +6,20 @@
 #include "convert/conversion.h"
 
 // Returns the number of modulation steps taken (pitch modulation, glides,
-// controller blocks, fades), which the tick loop counts as work.
+// controller blocks, fades), which the tick loop counts as work. A service
+// after which the track can only count for a while opens a counting run.
 int tickEffects(Conversion& c, int32_t track);
+
+// True, and the service counted, when the track's service is one of its
+// counting run. A fade that another track or the song started ends the run.
+inline bool onlyCounts(const Conversion& c, TrackWork& track) {
+    CountingRun& run = track.counting;
+    if (run.servicesLeft == 0 || track.fader.speed != 0 || c.song.fade.speed != 0) return false;
+    --run.servicesLeft;
+    ++run.pending;
+    return true;
+}
+
+// Applies the counts of a counting run to the track and ends the run; to be
+// called before a service that does more than count.
+void applyPendingCounts(TrackWork& track);

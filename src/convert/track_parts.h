@@ -22,6 +22,15 @@ struct NoteSlots {
     bool gateRanOut = true;
 };
 
+// Services in which a track does nothing but count: it waits, no gate of a
+// sounding note runs out, and nothing steps per tick (no modulation, glide
+// or fade). Such a run is known in advance; its counts are applied together
+// when the track next does more than count.
+struct CountingRun {
+    int32_t servicesLeft = 0;  // of the next services, how many only count
+    int32_t pending = 0;       // services counted but not yet applied
+};
+
 // A fade of a track's volume or of the whole song: the level falls by
 // speed / 256 per step (a negative speed raises it) towards the target.
 struct Fader {

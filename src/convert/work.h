@@ -68,6 +68,7 @@ struct TrackWork {
 
     // The parts.
     NoteSlots slots;
+    CountingRun counting;
     PitchModulation pitchLfo;
     std::array<ControllerModulation, 4> ctrlLfo{};
     Glides glide;

@@ -208,3 +208,40 @@ TEST(SongFade, VolumesAreSentAgainWithTheSongLevel) {
 }
 
 }  // namespace
+
+// A track that only waits through a long note or rest still takes part in
+// a fade that starts in the middle of it: a fader that another track gives
+// it, or the song fade that another track's loop end starts. Its volumes
+// follow those of the track that started the fade, tick for tick.
+TEST(TrackFader, AFadeStartedDuringALongWaitReachesIt) {
+    auto loopOf = [](const Bytes& body) {
+        return cat({{0xC5, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
+    };
+    struct Row {
+        const char* what;
+        Bytes starter;
+        Bytes waiting;
+        std::vector<std::string> switches;
+        std::string secondVolume;
+    } rows[] = {
+        {"fader of every track",
+         cat({volume(100), longRest(100), fader(0xFFFF, 0, 512, 0), longNote(60, 20000, 20000)}),
+         cat({volume(100), longNote(64, 30000, 30000)}),
+         {},
+         "100:99"},
+        {"song fade", cat({volume(100), loopOf(longNote(60, 150, 150))}),
+         cat({volume(100), loopOf(longRest(100))}), {"-l1", "-f100"}, "151:99"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ZmdBuilder b;
+        b.track().bytes(row.starter).end();
+        b.track({.channel = 1}).bytes(row.waiting).end();
+        ConversionRun run = runSong(b, row.switches);
+        ASSERT_EQ(run.status, 0) << run.message;
+        std::vector<std::string> waited = volumes(run.track(2));
+        ASSERT_GT(waited.size(), 50u);
+        EXPECT_EQ(waited[1], row.secondVolume);
+        EXPECT_EQ(waited, volumes(run.track(1)));
+    }
+}
