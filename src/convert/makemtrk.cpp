@@ -112,7 +112,7 @@ void serviceTrack(Conversion& c, int32_t i) {
     size_t index = static_cast<size_t>(i);
     TrackWork& track = c.tracks[index];
     if (onlyCounts(c, track)) {
-        countWork(c, kWorkPerService);
+        countWork(c, kWorkPerService + kWorkPerStep * track.counting.stepsPerService);
         return;
     }
     applyPendingCounts(track);

@@ -1,6 +1,7 @@
 #include "convert/tick_effects.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/arith.h"
 #include "convert/ctrl_lfo.h"
@@ -43,28 +44,54 @@ void countTick(TrackWork& track) {
     slots.gateRanOut = ranOut != 0;
 }
 
-// Nothing of the track steps per tick, and nothing but its own commands
-// can make it: no other track starts its modulations or glides. Fades can
-// be started by others; onlyCounts looks at them in every service.
-bool stepsNothing(const Conversion& c, const TrackWork& track) {
-    if (track.pitchLfo.mode != 0 && (track.effectFlags & kPitchLfoFollowsNotes) != 0) return false;
-    if (track.glide.portaActive != 0) return false;
-    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 && (track.glide.autoBendFlags & kNoNoteSounding) == 0)
-        return false;
-    if ((track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track)) return false;
-    return track.fader.speed == 0 && c.song.fade.speed == 0;
+// Of the next services, those in which the pitch modulation changes
+// nothing: the stepped kind until its next stage point (counted on
+// ticksSinceNoteOn, which each service moves by one), the waveform until the
+// tick of its first step. Lowers services and untilTick to them, and counts
+// the step the modulation takes in each; false when it changes something in
+// the next service or steps every tick.
+bool pitchModulationWaits(const Conversion& c, const TrackWork& track, int32_t& services,
+                          int32_t& untilTick, int32_t& steps) {
+    const PitchModulation& m = track.pitchLfo;
+    if (m.mode == 0 || (track.effectFlags & kPitchLfoFollowsNotes) == 0) return true;
+    ++steps;
+    if (m.target < 0) {
+        int8_t k = m.depthIndex;
+        if (k < -1 || k >= static_cast<int8_t>(m.delay.size())) return true;  // no stage left
+        size_t stage = k == -1 ? 0 : static_cast<size_t>(k);
+        int32_t toStage = static_cast<uint16_t>(static_cast<uint16_t>(m.delay[stage]) -
+                                                static_cast<uint16_t>(track.ticksSinceNoteOn));
+        services = std::min(services, toStage);
+        return toStage > 0;
+    }
+    if (c.currentTick + 1 >= m.nextTick) return false;
+    untilTick = std::min(untilTick, m.nextTick);
+    return true;
 }
 
-// After a counted tick: the services until the wait ends or the first gate
-// of a sounding note runs out only count, if nothing steps.
+// After a counted tick: the services until the wait ends, the first gate
+// of a sounding note runs out or the pitch modulation's next change only
+// count, if nothing else steps. Nothing but the track's own commands starts
+// its modulations or glides; fades can be started by others, and onlyCounts
+// looks at them in every service.
 void openCountingRun(const Conversion& c, TrackWork& track) {
-    if (track.waitTicks <= 0 || track.slots.gateRanOut || !stepsNothing(c, track)) return;
+    if (track.waitTicks <= 0 || track.slots.gateRanOut) return;
+    if (track.glide.portaActive != 0) return;
+    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 && (track.glide.autoBendFlags & kNoNoteSounding) == 0)
+        return;
+    if ((track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track)) return;
+    if (track.fader.speed != 0 || c.song.fade.speed != 0) return;
     int32_t services = track.waitTicks;
+    int32_t untilTick = INT32_MAX;
+    int32_t steps = 0;
+    if (!pitchModulationWaits(c, track, services, untilTick, steps)) return;
     for (size_t s = 0; s < track.slots.gate.size(); ++s) {
         int16_t gate = track.slots.gate[s];
         if (track.slots.key[s] < 0x80 && gate > 0) services = std::min<int32_t>(services, gate);
     }
     track.counting.servicesLeft = services;
+    track.counting.untilTick = untilTick;
+    track.counting.stepsPerService = steps;
 }
 
 }  // namespace
@@ -130,6 +157,6 @@ int tickEffects(Conversion& c, int32_t i) {
         ++steps;
     }
     countTick(track);
-    if (steps == 0) openCountingRun(c, track);
+    openCountingRun(c, track);
     return steps;
 }

@@ -14,7 +14,9 @@ int tickEffects(Conversion& c, int32_t track);
 // counting run. A fade that another track or the song started ends the run.
 inline bool onlyCounts(const Conversion& c, TrackWork& track) {
     CountingRun& run = track.counting;
-    if (run.servicesLeft == 0 || track.fader.speed != 0 || c.song.fade.speed != 0) return false;
+    if (run.servicesLeft == 0 || c.currentTick >= run.untilTick || track.fader.speed != 0 ||
+        c.song.fade.speed != 0)
+        return false;
     --run.servicesLeft;
     ++run.pending;
     return true;
