@@ -138,6 +138,38 @@ void serviceTrack(Conversion& c, int32_t i) {
     countWork(c, work);
 }
 
+// When every track that runs is inside a counting run (and none steps
+// only every few ticks, and the song does not fade), the ticks until the
+// first run ends only count: they are taken together, with the work they
+// would have counted. Nothing that changes a run can happen in them, as no
+// command runs.
+void skipCountingTicks(Conversion& c) {
+    if (c.song.fade.speed != 0) return;
+    int64_t ticks = c.limits.songTicks - (c.currentTick - c.startTick);
+    int64_t workPerTick = c.trackCount;
+    bool anyRuns = false;  // a track that ended in this tick leaves none: the song ends
+    for (int32_t t = 1; t <= c.trackCount; ++t) {
+        const TrackWork& track = c.tracks[static_cast<size_t>(t)];
+        if (track.stepDivider != 0 || track.dividerCount != 0) return;
+        if (!isServiced(track.playState)) continue;
+        anyRuns = true;
+        const CountingRun& run = track.counting;
+        if (run.servicesLeft == 0 || track.fader.speed != 0) return;
+        ticks = std::min<int64_t>(ticks, std::min<int64_t>(run.servicesLeft, int64_t{run.untilTick} - c.currentTick));
+        if (ticks <= 0) return;
+        workPerTick += kWorkPerService + kWorkPerStep * run.stepsPerService;
+    }
+    if (!anyRuns) return;
+    for (int32_t t = 1; t <= c.trackCount; ++t) {
+        TrackWork& track = c.tracks[static_cast<size_t>(t)];
+        if (!isServiced(track.playState)) continue;
+        track.counting.servicesLeft -= static_cast<int32_t>(ticks);
+        track.counting.pending += static_cast<int32_t>(ticks);
+    }
+    countWork(c, ticks * workPerTick);
+    c.currentTick += static_cast<int32_t>(ticks);
+}
+
 void closeChunks(Conversion& c) {
     c.writePos[0] = closeChunk(c.MTrk[0], c.writePos[0], 0);
     for (int32_t i = 1; i <= c.trackCount; ++i) {
@@ -239,6 +271,7 @@ void makeMTrk(Conversion& c) {
         ++c.currentTick;
         if (c.currentTick - c.startTick > c.limits.songTicks)
             fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
+        if (notRunning < c.trackCount) skipCountingTicks(c);
     } while (notRunning < c.trackCount);
 
     closeChunks(c);
