@@ -96,12 +96,7 @@ void openCountingRun(const Conversion& c, TrackWork& track) {
 
 }  // namespace
 
-void applyPendingCounts(TrackWork& track) {
-    CountingRun& run = track.counting;
-    run.servicesLeft = 0;
-    if (run.pending == 0) return;
-    int32_t n = run.pending;
-    run.pending = 0;
+void applyCounts(TrackWork& track, int32_t n) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - n);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + n);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + n);
@@ -138,7 +133,8 @@ int tickEffects(Conversion& c, int32_t i) {
     // The controller modulations run only while bit 5 of effectFlags is set
     // and a block is switched on; otherwise the tick's sums stay empty and
     // nothing is sent.
-    if ((track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track)) {
+    bool ctrlLfosRun = (track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track);
+    if (ctrlLfosRun) {
         ControllerSums sums;
         clearControllerSums(sums);
         for (int block = 0; block < 4; ++block) {
@@ -157,6 +153,7 @@ int tickEffects(Conversion& c, int32_t i) {
         ++steps;
     }
     countTick(track);
-    openCountingRun(c, track);
+    // Running controller modulations step in every tick: no counting run.
+    if (!ctrlLfosRun) openCountingRun(c, track);
     return steps;
 }

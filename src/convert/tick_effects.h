@@ -24,4 +24,11 @@ inline bool onlyCounts(const Conversion& c, TrackWork& track) {
 
 // Applies the counts of a counting run to the track and ends the run; to be
 // called before a service that does more than count.
-void applyPendingCounts(TrackWork& track);
+void applyCounts(TrackWork& track, int32_t services);
+inline void applyPendingCounts(TrackWork& track) {
+    CountingRun& run = track.counting;
+    run.servicesLeft = 0;
+    if (run.pending == 0) return;
+    applyCounts(track, run.pending);
+    run.pending = 0;
+}
