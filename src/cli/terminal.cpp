@@ -174,9 +174,9 @@ std::string terminalCodeset(const LocaleVariables& v) {
     return named;
 }
 
-TerminalEncoder::TerminalEncoder(const std::string& codeset) {
+TerminalEncoder::TerminalEncoder(const std::string& codeset, Through through) {
     if (takesBytesUnchanged(codeset)) return;
-    if (isUtf8(codeset)) {
+    if (isUtf8(codeset) && through == Through::choice) {
         // The built-in table: opening iconv's CP932 loaded a shared C
         // library and its loader into this static program, a third of a
         // short run's instructions.

@@ -43,7 +43,10 @@ std::string terminalCodeset(const LocaleVariables& variables);
 // the text stands alone).
 class TerminalEncoder {
   public:
-    explicit TerminalEncoder(const std::string& codeset);
+    enum class Through { choice, iconv };
+    // Through::iconv takes iconv for UTF-8 too, as every codeset went before
+    // the table: what the table is checked against.
+    explicit TerminalEncoder(const std::string& codeset, Through through = Through::choice);
     ~TerminalEncoder();
     TerminalEncoder(const TerminalEncoder&) = delete;
     TerminalEncoder& operator=(const TerminalEncoder&) = delete;

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -14,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/load.h"
 #include "cli/terminal.h"
 
 namespace {
@@ -29,36 +26,12 @@ std::string hex(const std::string& bytes) {
     return text.empty() ? "(none)" : text.substr(0, text.size() - 1);
 }
 
-// cp932 to UTF-8 as the program made it through iconv: where iconv stops, a
-// "?" and a skip of the lead byte and the byte after it, or of one byte.
-std::string throughIconv(iconv_t converter, const std::string& cp932) {
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    std::string input = cp932;
-    std::string output;
-    char* in = input.data();
-    size_t inLeft = input.size();
-    char buffer[64];
-    while (inLeft > 0) {
-        char* out = buffer;
-        size_t outLeft = sizeof buffer;
-        size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
-        output.append(buffer, static_cast<size_t>(out - buffer));
-        if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
-        size_t skip =
-            std::min<size_t>(isSjisLeadByte(static_cast<unsigned char>(*in)) ? 2 : 1, inLeft);
-        in += skip;
-        inLeft -= skip;
-        output += '?';
-    }
-    return output;
-}
-
 // Every single byte and every pair of bytes: each code of the table, each
 // lead byte with each trail byte (valid or not) and alone at the end, each
 // byte after a one-byte character.
 TEST(TerminalEncoder, Utf8IsWhatIconvCp932GaveForEveryByteAndEveryPair) {
-    iconv_t converter = iconv_open("UTF-8", "CP932");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
+    TerminalEncoder iconv("UTF-8", TerminalEncoder::Through::iconv);
+    if (!iconv.changesBytes()) {
         GTEST_SKIP() << "this C library's iconv has no CP932 converter to compare the table with";
     }
     TerminalEncoder encoder("UTF-8");
@@ -70,7 +43,7 @@ TEST(TerminalEncoder, Utf8IsWhatIconvCp932GaveForEveryByteAndEveryPair) {
         for (int second = -1; second < 256; ++second) {
             std::string cp932(1, static_cast<char>(first));
             if (second >= 0) cp932 += static_cast<char>(second);
-            const std::string expected = throughIconv(converter, cp932);
+            const std::string expected = iconv.encode(cp932);
             const std::string got = encoder.encode(cp932);
             ++compared;
             if (expected.find('?') == std::string::npos) ++characters;
@@ -80,7 +53,6 @@ TEST(TerminalEncoder, Utf8IsWhatIconvCp932GaveForEveryByteAndEveryPair) {
             }
         }
     }
-    iconv_close(converter);
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(compared, 256 * 257);
     // The inputs iconv converts without a "?": a sanity bound on the
