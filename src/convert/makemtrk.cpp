@@ -139,12 +139,10 @@ void serviceTrack(Conversion& c, int32_t i) {
 }
 
 // When every track that runs is inside a counting run (and none steps
-// only every few ticks, and the song does not fade), the ticks until the
-// first run ends only count: they are taken together, with the work they
-// would have counted. Nothing that changes a run can happen in them, as no
-// command runs.
+// only every few ticks), the ticks until the first run ends only count:
+// they are taken together, with the work they would have counted. Nothing
+// that changes a run can happen in them, as no command runs.
 void skipCountingTicks(Conversion& c) {
-    if (c.song.fade.speed != 0) return;
     int64_t ticks = c.limits.songTicks - (c.currentTick - c.startTick);
     int64_t workPerTick = c.trackCount;
     bool anyRuns = false;  // a track that ended in this tick leaves none: the song ends
@@ -153,9 +151,9 @@ void skipCountingTicks(Conversion& c) {
         if (track.stepDivider != 0 || track.dividerCount != 0) return;
         if (!isServiced(track.playState)) continue;
         anyRuns = true;
+        if (!runGoesOn(c, track)) return;
         const CountingRun& run = track.counting;
-        if (run.servicesLeft == 0 || track.fader.speed != 0) return;
-        ticks = std::min<int64_t>(ticks, std::min<int64_t>(run.servicesLeft, int64_t{run.untilTick} - c.currentTick));
+        ticks = std::min({ticks, int64_t{run.servicesLeft}, int64_t{run.untilTick} - c.currentTick});
         if (ticks <= 0) return;
         workPerTick += kWorkPerService + kWorkPerStep * run.stepsPerService;
     }

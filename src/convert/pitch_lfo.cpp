@@ -139,8 +139,8 @@ void endOfPhase(Conversion& c, TrackWork& track) {
 // follows it.
 void stepStages(Conversion& c, int32_t i, TrackWork& track) {
     int8_t k = track.pitchLfo.depthIndex;
-    if (k < -1 || k >= static_cast<int8_t>(track.pitchLfo.delay.size())) return;
-    size_t stage = k == -1 ? 0 : static_cast<size_t>(k);
+    size_t stage = 0;
+    if (!pendingStage(track.pitchLfo, stage)) return;
     if (static_cast<uint16_t>(track.ticksSinceNoteOn) !=
         static_cast<uint16_t>(track.pitchLfo.delay[stage]))
         return;

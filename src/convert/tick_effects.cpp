@@ -44,31 +44,6 @@ void countTick(TrackWork& track) {
     slots.gateRanOut = ranOut != 0;
 }
 
-// Of the next services, those in which the pitch modulation changes
-// nothing: the stepped kind until its next stage point (counted on
-// ticksSinceNoteOn, which each service moves by one), the waveform until the
-// tick of its first step. Lowers services and untilTick to them, and counts
-// the step the modulation takes in each; false when it changes something in
-// the next service or steps every tick.
-bool pitchModulationWaits(const Conversion& c, const TrackWork& track, int32_t& services,
-                          int32_t& untilTick, int32_t& steps) {
-    const PitchModulation& m = track.pitchLfo;
-    if (m.mode == 0 || (track.effectFlags & kPitchLfoFollowsNotes) == 0) return true;
-    ++steps;
-    if (m.target < 0) {
-        int8_t k = m.depthIndex;
-        if (k < -1 || k >= static_cast<int8_t>(m.delay.size())) return true;  // no stage left
-        size_t stage = k == -1 ? 0 : static_cast<size_t>(k);
-        int32_t toStage = static_cast<uint16_t>(static_cast<uint16_t>(m.delay[stage]) -
-                                                static_cast<uint16_t>(track.ticksSinceNoteOn));
-        services = std::min(services, toStage);
-        return toStage > 0;
-    }
-    if (c.currentTick + 1 >= m.nextTick) return false;
-    untilTick = std::min(untilTick, m.nextTick);
-    return true;
-}
-
 // After a counted tick: the services until the wait ends, the first gate
 // of a sounding note runs out or the pitch modulation's next change only
 // count, if nothing else steps. Nothing but the track's own commands starts
@@ -83,8 +58,11 @@ void openCountingRun(const Conversion& c, TrackWork& track) {
     if (track.fader.speed != 0 || c.song.fade.speed != 0) return;
     int32_t services = track.waitTicks;
     int32_t untilTick = INT32_MAX;
-    int32_t steps = 0;
-    if (!pitchModulationWaits(c, track, services, untilTick, steps)) return;
+    int32_t steps = 0;  // the pitch modulation's step is taken, and counted, in every service
+    if (track.pitchLfo.mode != 0 && (track.effectFlags & kPitchLfoFollowsNotes) != 0) {
+        if (!pitchLfoWaits(c, track, services, untilTick)) return;
+        steps = 1;
+    }
     for (size_t s = 0; s < track.slots.gate.size(); ++s) {
         int16_t gate = track.slots.gate[s];
         if (track.slots.key[s] < 0x80 && gate > 0) services = std::min<int32_t>(services, gate);
@@ -96,6 +74,9 @@ void openCountingRun(const Conversion& c, TrackWork& track) {
 
 }  // namespace
 
+// What countTick does, n times over. countTick stays the one-service form:
+// written for n, the gates of every serviced tick are no longer counted
+// together (3 % more instructions in a real song).
 void applyCounts(TrackWork& track, int32_t n) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - n);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + n);

@@ -10,13 +10,20 @@
 // after which the track can only count for a while opens a counting run.
 int tickEffects(Conversion& c, int32_t track);
 
+// Whether the track's counting run goes on in the current tick: not once
+// its services are spent, from the tick its pitch modulation steps on, nor
+// while a fade that another track or the song started runs.
+inline bool runGoesOn(const Conversion& c, const TrackWork& track) {
+    const CountingRun& run = track.counting;
+    return run.servicesLeft != 0 && c.currentTick < run.untilTick && track.fader.speed == 0 &&
+           c.song.fade.speed == 0;
+}
+
 // True, and the service counted, when the track's service is one of its
-// counting run. A fade that another track or the song started ends the run.
+// counting run.
 inline bool onlyCounts(const Conversion& c, TrackWork& track) {
+    if (!runGoesOn(c, track)) return false;
     CountingRun& run = track.counting;
-    if (run.servicesLeft == 0 || c.currentTick >= run.untilTick || track.fader.speed != 0 ||
-        c.song.fade.speed != 0)
-        return false;
     --run.servicesLeft;
     ++run.pending;
     return true;
