@@ -302,19 +302,23 @@ void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
     blockAdvance(c, m);
 }
 
-void stepCtrlLfo(Conversion& c, int32_t i, int block, ControllerSums& sums) {
-    if (!isBlock(block)) return;
+int stepCtrlLfos(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
-    ControllerModulation& m = track.ctrlLfo[static_cast<size_t>(block)];
-    if (m.mode == 0 || (track.effectFlags & kCtrlLfosFollowNotes) == 0 ||
-        depthZero(m) == kNoDepth || (m.flags & kLfoSendAtNotes) != 0)
-        return;
-    if (steppedStyle(m)) {
-        stepStages(m, track.ticksSinceNoteOn, sums);
-    } else if (c.currentTick >= m.nextTick) {
-        blockOutput(c, m, sums);
-        blockAdvance(c, m);
+    ControllerSums sums;
+    int steps = 0;
+    for (ControllerModulation& m : track.ctrlLfo) {
+        if (m.mode == 0) continue;
+        ++steps;
+        if (depthZero(m) == kNoDepth || (m.flags & kLfoSendAtNotes) != 0) continue;
+        if (steppedStyle(m)) {
+            stepStages(m, track.ticksSinceNoteOn, sums);
+        } else if (c.currentTick >= m.nextTick) {
+            blockOutput(c, m, sums);
+            blockAdvance(c, m);
+        }
     }
+    sendControllerSums(c, i, sums);
+    return steps;
 }
 
 void sendCtrlLfoResetValue(Conversion& c, int32_t i, int block) {

@@ -30,8 +30,10 @@ void startCtrlLfoWave(Conversion& c, int32_t track, int block);
 void ctrlLfoOutput(Conversion& c, int32_t track, int block, ControllerSums& sums);
 // The phase after each step: step count, depth change, end of the shape's phase.
 void advanceCtrlLfoWave(Conversion& c, int32_t track, int block);
-// The per-tick step of one block, adding into the tick's sums.
-void stepCtrlLfo(Conversion& c, int32_t track, int block, ControllerSums& sums);
+// The per-tick step of the blocks that are switched on, their sums sent as
+// control changes; for a track whose controller modulations follow its
+// notes. Returns the number of blocks switched on.
+int stepCtrlLfos(Conversion& c, int32_t track);
 
 // Sends the block's controller with its reset value (the block switched off).
 void sendCtrlLfoResetValue(Conversion& c, int32_t track, int block);

@@ -1,6 +1,7 @@
 #include "convert/notes.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "base/texts.h"
 #include "convert/conversion_texts.h"
@@ -32,6 +33,14 @@ uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
 
 bool keyMatches(const TrackWork& track, int slot, int32_t key) {
     return static_cast<int8_t>(track.slots.key[static_cast<size_t>(slot)]) == key;
+}
+
+// The slots for which the test holds, as bits (bit s for slot s), tested
+// without branches.
+uint32_t slotsWhere(auto test) {
+    uint32_t mask = 0;
+    for (int slot = 0; slot < 16; ++slot) mask |= static_cast<uint32_t>(test(slot) ? 1 : 0) << slot;
+    return mask;
 }
 
 int firstSlot(auto predicate) {
@@ -212,26 +221,34 @@ int findTiedSlot(const TrackWork& track) {
 namespace {
 
 void markIfNoNoteSounds(TrackWork& track) {
-    if (track.waitTicks == 0 &&
-        std::none_of(track.slots.gate.begin(), track.slots.gate.end(), [](int16_t g) { return g > 0; }))
-        track.glide.autoBendFlags |= kNoNoteSounding;
+    if (track.waitTicks != 0) return;
+    int16_t longest = track.slots.gate[0];
+    for (int16_t gate : track.slots.gate) longest = std::max(longest, gate);
+    if (longest <= 0) track.glide.autoBendFlags |= kNoNoteSounding;
 }
 
 }  // namespace
 
+// The slots are taken in order. Releasing one changes no other slot's gate,
+// and the chord members it frees have gates that are not 0, so the slots
+// due can be found before the first is released.
 void expireGates(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    const NoteSlots& slots = track.slots;
     bool chordReleased = false;
-    for (int slot = 0; slot < 16; ++slot) {
+    uint32_t due = slotsWhere([&](int s) { return slots.gate[static_cast<size_t>(s)] == 0 && !isFree(track, s); });
+    for (; due != 0; due &= due - 1) {
+        int slot = std::countr_zero(due);
         size_t s = static_cast<size_t>(slot);
-        if (track.slots.gate[s] != 0 || isFree(track, slot)) continue;
         releaseSlot(c, i, slot);
         if (track.slots.key[s] == track.lastKey && !chordReleased) {
-            for (int member = 0; member < 16; ++member) {
-                size_t m = static_cast<size_t>(member);
-                if (isFree(track, member) || track.slots.gate[m] != kChordMemberGate) continue;
+            uint32_t members = slotsWhere([&](int m) {
+                return !isFree(track, m) && slots.gate[static_cast<size_t>(m)] == kChordMemberGate;
+            });
+            for (; members != 0; members &= members - 1) {
+                int member = std::countr_zero(members);
                 releaseSlot(c, i, member);
-                track.slots.key[m] |= 0x80;
+                track.slots.key[static_cast<size_t>(member)] |= 0x80;
                 chordReleased = true;
             }
         }

@@ -115,16 +115,7 @@ int tickEffects(Conversion& c, int32_t i) {
     // and a block is switched on; otherwise the tick's sums stay empty and
     // nothing is sent.
     bool ctrlLfosRun = (track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track);
-    if (ctrlLfosRun) {
-        ControllerSums sums;
-        clearControllerSums(sums);
-        for (int block = 0; block < 4; ++block) {
-            if (track.ctrlLfo[static_cast<size_t>(block)].mode == 0) continue;
-            stepCtrlLfo(c, i, block, sums);
-            ++steps;
-        }
-        sendControllerSums(c, i, sums);
-    }
+    if (ctrlLfosRun) steps += stepCtrlLfos(c, i);
     if (track.fader.speed != 0 && static_cast<int8_t>(track.volume) > 0) {
         faderStep(c, i);
         ++steps;

@@ -118,6 +118,13 @@ inline int32_t putStatus(const EncoderState& encoder, TrackedBlock& buf, int32_t
 
 }  // namespace encode_detail
 
+// Room for the longest event of a one-byte delta (delta, status, two data
+// bytes) at pos: the common case writes its bytes without a check each.
+inline bool roomForShortEvent(const TrackedBlock& buf, int32_t pos, int32_t delta) {
+    return static_cast<uint32_t>(delta) < 0x80 && pos >= 0 &&
+           static_cast<size_t>(pos) + 4 <= buf.bytes.size();
+}
+
 inline int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
                      uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data1,
                      uint8_t data2) {
@@ -125,6 +132,19 @@ inline int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int3
     if (data1 > kMaxDataByte) [[unlikely]] refuseKeyOrController(data1);
     if (data2 > kMaxDataByte) [[unlikely]] dataByteFault(data2);
     if (status == 0xB0 && !passesControllerCache(encoder, channelId, data1, data2)) return 0;
+    if (roomForShortEvent(buf, pos, delta)) {
+        uint8_t* out = buf.bytes.data() + pos;
+        out[0] = static_cast<uint8_t>(delta);
+        int32_t count = 1;
+        int32_t key = status + channelId;
+        if (key != runningStatus || encoder.runningStatusAlways == 0xFF) {
+            runningStatus = static_cast<uint8_t>(key);
+            out[count++] = static_cast<uint8_t>(status + (channelId % 16));
+        }
+        out[count] = data1;
+        out[count + 1] = data2;
+        return count + 2;
+    }
     int32_t count = putDelta(buf, pos, delta);
     count += putStatus(encoder, buf, pos + count, runningStatus, channelId, status);
     putByte(buf, pos + count, data1);
