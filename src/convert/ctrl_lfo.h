@@ -20,6 +20,12 @@ void clearControllerSums(ControllerSums& sums);
 void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value);
 void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums);
 
+// Whether any of the track's four blocks is switched on.
+inline bool anyCtrlLfoOn(const TrackWork& track) {
+    const auto& lfo = track.ctrlLfo;
+    return (lfo[0].mode | lfo[1].mode | lfo[2].mode | lfo[3].mode) != 0;
+}
+
 // The block numbers are 0..3; functions given another number do nothing.
 // Restart at a note or tie: the stepped kind sends its first depth, the
 // waveform kind starts its shape.

@@ -146,6 +146,7 @@ void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) 
 }
 
 void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNote) {
+    if (!anyCtrlLfoOn(track)) return;
     ControllerSums sums;
     bool cleared = false;
     for (int b = 0; b < 4; ++b) {
@@ -271,9 +272,10 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     bool isNote = key < 0x80;
     if (c.zmsVersion < 3 && gate < kTieGate && step == 1 && gate <= step) gate = kTieGate;
-    int tied = findTiedSlot(track);
     int32_t shifted = key + track.transpose;
     bool bendInTie = (track.trackFlags & kTieKeyChangeBends) != 0;
+    // A note that does not bend into its tie never looks at the tied slot.
+    int tied = !isNote || bendInTie ? findTiedSlot(track) : -1;
 
     int slot = -1;
     bool continued = false;

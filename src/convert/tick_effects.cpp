@@ -22,11 +22,6 @@ void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
     putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
 }
 
-bool anyCtrlLfoOn(const TrackWork& track) {
-    const auto& lfo = track.ctrlLfo;
-    return (lfo[0].mode | lfo[1].mode | lfo[2].mode | lfo[3].mode) != 0;
-}
-
 void countTick(TrackWork& track) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
