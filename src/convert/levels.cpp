@@ -55,9 +55,7 @@ void setVolume(Conversion& c, int32_t i, uint8_t value) {
     TrackWork& track = trackOf(c, i);
     uint8_t level = levelOf(value);
     track.volume = level;
-    uint32_t scaled = (static_cast<uint32_t>(level) * track.fader.level) >> 15;
-    scaled = (scaled * c.song.fade.level) >> 15;
-    control(c, i, 7, static_cast<uint8_t>(scaled & 0x7F));
+    control(c, i, 7, fadedVolume(c, track, level));
 }
 
 void setVelocity(Conversion& c, int32_t i, uint8_t value) { trackOf(c, i).velocity = levelOf(value); }

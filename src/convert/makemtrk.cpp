@@ -112,7 +112,7 @@ void serviceTrack(Conversion& c, int32_t i) {
     size_t index = static_cast<size_t>(i);
     TrackWork& track = c.tracks[index];
     if (onlyCounts(c, track)) {
-        countWork(c, kWorkPerService + kWorkPerStep * track.counting.stepsPerService);
+        countWork(c, kWorkPerService + kWorkPerStep * stepsOfCountedService(c, track));
         return;
     }
     applyPendingCounts(track);
@@ -143,6 +143,8 @@ void serviceTrack(Conversion& c, int32_t i) {
 // they are taken together, with the work they would have counted. Nothing
 // that changes a run can happen in them, as no command runs.
 void skipCountingTicks(Conversion& c) {
+    // The song fade changes its levels, and may send volumes, in every tick.
+    if (c.song.fade.speed != 0) return;
     int64_t ticks = c.limits.songTicks - (c.currentTick - c.startTick);
     int64_t workPerTick = c.trackCount;
     bool anyRuns = false;  // a track that ended in this tick leaves none: the song ends

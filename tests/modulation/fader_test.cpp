@@ -245,3 +245,34 @@ TEST(TrackFader, AFadeStartedDuringALongWaitReachesIt) {
         EXPECT_EQ(waited, volumes(run.track(1)));
     }
 }
+
+// Two tracks on one channel that wait through the song fade with other
+// volumes: in every tick each sends its own, as the other's stands in the
+// channel's controller cache. (Near 0 the values can meet, and the cache
+// then drops one; the ticks looked at end while the softer is at 2.)
+TEST(SongFade, TracksSharingAChannelSendTheirVolumesInEveryTick) {
+    auto loopOf = [](const Bytes& body) {
+        return cat({{0xC5, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
+    };
+    ZmdBuilder b;
+    b.track({.channel = 3}).bytes(cat({volume(100), loopOf(longNote(60, 150, 150))})).end();
+    b.track({.channel = 3}).bytes(cat({volume(50), loopOf(longRest(100))})).end();
+    ConversionRun run = runSong(b, {"-l1", "-f100"});
+    ASSERT_EQ(run.status, 0) << run.message;
+    auto volumeTicks = [&](int t, int least) {
+        std::set<int64_t> ticks;
+        for (const SmfEvent& e : channelEvents(run.track(t), 0xB0)) {
+            if (e.bytes[1] == 7 && e.bytes[2] >= least && e.tick > 0) ticks.insert(e.tick);
+        }
+        return ticks;
+    };
+    std::set<int64_t> fading = volumeTicks(2, 2);
+    ASSERT_FALSE(fading.empty());
+    int64_t first = *fading.begin();
+    int64_t last = *fading.rbegin();
+    ASSERT_GT(last - first, 150);
+    for (int t = 1; t <= 2; ++t) {
+        std::set<int64_t> sent = volumeTicks(t, 0);
+        for (int64_t tick = first; tick <= last; ++tick) EXPECT_EQ(sent.count(tick), 1u) << t << " " << tick;
+    }
+}
