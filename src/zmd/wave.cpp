@@ -14,8 +14,8 @@ constexpr int64_t kCommentLengthOffset = 23;
 constexpr int64_t kCommentOffset = 24;
 
 const WaveEntry* entryOf(const WaveMemory& waves, int32_t number) {
-    if (number < 0 || number >= kWaveNumbers) return nullptr;
-    uint8_t e = waves.waveIndex[static_cast<size_t>(number)];
+    if (number < 0 || number >= kWaveNumbers || !waves.waveIndex) return nullptr;
+    uint8_t e = (*waves.waveIndex)[static_cast<size_t>(number)];
     if (e == kWaveUnregistered || e >= waves.waveCount) return nullptr;
     return &waves.entries[e];
 }
@@ -54,8 +54,12 @@ int32_t defineWave(WaveMemory& waves, AllocationTable& memory, const Zbuf& z, ZP
 
     int32_t e = waves.waveCount;
     if (number >= kWaveNumbers || e >= kWaveEntries) return definitionLength;
-    WaveEntry& entry = waves.entries[static_cast<size_t>(e)];
-    waves.waveIndex[number] = static_cast<uint8_t>(e);
+    if (!waves.waveIndex) {
+        waves.waveIndex = std::make_unique<std::array<uint8_t, kWaveNumbers>>();
+        waves.waveIndex->fill(kWaveUnregistered);
+    }
+    WaveEntry& entry = waves.entries.emplace_back();
+    (*waves.waveIndex)[number] = static_cast<uint8_t>(e);
     entry.loopType = loopType;
     copyComment(memory, z, comment, commentLength, e, entry);
     entry.sampleData = samples;

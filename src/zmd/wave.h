@@ -5,6 +5,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "base/alloc.h"
 #include "zmd/zbuf.h"
@@ -20,18 +22,15 @@ struct WaveEntry {
     TrackedBlock comment;           // the comment, zero-terminated
 };
 
-// The registry of one song: it holds positions into that song's image.
+// The registry of one song: it holds positions into that song's image. Most
+// songs define no wave; the index of the wave numbers (32 KiB) and the
+// entries are made as the first definitions come, so that a song without
+// any costs no memory for them.
 struct WaveMemory {
     int16_t waveCount = 0;  // entries used; the next definition takes this one
-    std::array<uint8_t, kWaveNumbers> waveIndex = unregistered();
-    std::array<WaveEntry, kWaveEntries> entries{};
-
-  private:
-    static std::array<uint8_t, kWaveNumbers> unregistered() {
-        std::array<uint8_t, kWaveNumbers> index;
-        index.fill(kWaveUnregistered);
-        return index;
-    }
+    // Entry of each wave number (kWaveUnregistered: none); null before the first definition.
+    std::unique_ptr<std::array<uint8_t, kWaveNumbers>> waveIndex;
+    std::vector<WaveEntry> entries;  // waveCount of them
 };
 
 // Frees the comments of all entries.
