@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// Under the address sanitizer every block stays in the heap, where the
+// sanitizer watches its bounds.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(TOVO_ADDRESS_SANITIZER)
 #include <sys/mman.h>
 #include <unistd.h>
 #define TOVO_OWN_PAGES 1
@@ -21,7 +33,10 @@
 namespace {
 
 #ifdef TOVO_OWN_PAGES
-constexpr size_t kOwnPagesFrom = size_t{256} * 1024;
+// From the size of a track buffer on: a page first touched costs more than
+// the call that maps it, and pages of its own are touched only as far as the
+// track writes, where zero-filled heap is touched whole.
+constexpr size_t kOwnPagesFrom = size_t{16} * 1024;
 
 size_t pageRounded(size_t size) {
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -37,6 +52,53 @@ uint8_t* mapPages(size_t capacity) {
     void* pages = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
 }
+
+// Blocks of pages of their own below kKeptBelow are kept when they are
+// freed, for the blocks of the next conversion in the same process (several
+// songs in one run, a program using the library): their pages are there
+// already, where fresh ones would each be faulted in again. At most
+// kKeptBlocks of them, of 16 MiB together at most.
+constexpr size_t kKeptBelow = size_t{256} * 1024;
+constexpr size_t kKeptBlocks = 64;
+
+struct KeptPages {
+    std::mutex lock;
+    std::vector<std::pair<uint8_t*, size_t>> blocks;  // start, capacity
+};
+
+KeptPages& keptPages() {
+    static KeptPages* kept = new KeptPages;  // never destroyed: blocks may be freed at exit
+    return *kept;
+}
+
+bool keepPages(uint8_t* data, size_t capacity) {
+    if (capacity >= kKeptBelow) return false;
+    KeptPages& kept = keptPages();
+    std::lock_guard<std::mutex> guard(kept.lock);
+    if (kept.blocks.size() >= kKeptBlocks) return false;
+    kept.blocks.emplace_back(data, capacity);
+    return true;
+}
+
+// A kept block of at least the capacity (and less than twice it), zeroed as
+// fresh pages are; its capacity in capacity. Null when none is kept.
+uint8_t* keptBlock(size_t& capacity) {
+    if (capacity >= kKeptBelow) return nullptr;
+    KeptPages& kept = keptPages();
+    uint8_t* data = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(kept.lock);
+        for (auto it = kept.blocks.begin(); it != kept.blocks.end(); ++it) {
+            if (it->second < capacity || it->second >= 2 * capacity) continue;
+            data = it->first;
+            capacity = it->second;
+            kept.blocks.erase(it);
+            break;
+        }
+    }
+    if (data) std::memset(data, 0, capacity);
+    return data;
+}
 #endif
 
 // Zeroed storage of at least size bytes; its capacity, and whether it has
@@ -46,6 +108,7 @@ uint8_t* newStorage(size_t size, size_t& capacity, bool& mapped) {
     if (size >= kOwnPagesFrom) {
         capacity = pageRounded(size);
         mapped = true;
+        if (uint8_t* kept = keptBlock(capacity)) return kept;
         return mapPages(capacity);
     }
 #endif
@@ -57,7 +120,7 @@ uint8_t* newStorage(size_t size, size_t& capacity, bool& mapped) {
 void freeStorage(uint8_t* data, size_t capacity, bool mapped) {
 #ifdef TOVO_OWN_PAGES
     if (mapped) {
-        munmap(data, capacity);
+        if (!keepPages(data, capacity)) munmap(data, capacity);
         return;
     }
 #endif

@@ -12,14 +12,15 @@
 #include "tovo/tovo.h"
 
 // The bytes of a tracked block. A small block lives in the C library's heap
-// and grows with realloc; from 256 KiB on (on Linux) a block has pages of its
+// and grows with realloc; from 16 KiB on (on Linux) a block has pages of its
 // own (mmap) and grows by moving them (mremap), never by copying its bytes,
 // whatever the C library's own threshold for that has become (glibc raises it
 // to the size of the largest block freed, so that a second conversion in one
 // process would copy its track buffers at every growth). The capacity grows
 // by halves, so a track buffer grown 8 KiB at a time is neither copied nor
-// zero-filled at each step. A new block starts zeroed (calloc or fresh pages,
-// not touched); the bytes a growth adds hold no defined value, because the
+// zero-filled at each step. A new block starts zeroed (calloc, fresh pages
+// not touched, or the pages of a block freed before in the same process,
+// zeroed again); the bytes a growth adds hold no defined value, because the
 // buffers only grow where a write is about to reach. A block with pages of
 // its own has them handed out a few at a time just ahead of its size, in one
 // request to the kernel, rather than one page fault at each page the writes

@@ -152,9 +152,10 @@ TEST_F(TrackedAlloc, GrowthKeepsTheBytesAndTheAccount) {
 }
 
 // A new block reads as zeros even where the heap hands out memory that an
-// earlier block wrote, small or mapped; a copy is a block of its own.
+// earlier block wrote, small, mapped or mapped and kept for reuse; a copy is
+// a block of its own.
 TEST_F(TrackedAlloc, NewBlocksAreZeroedAndCopiesAreIndependent) {
-    for (int32_t size : {64, 4096, 1 << 20}) {
+    for (int32_t size : {64, 4096, 16384, 40000, 1 << 20}) {
         SCOPED_TRACE(size);
         TrackedBlock used = trackedAlloc(table, size, "used");
         for (uint8_t& byte : used.bytes) byte = 0xA5;
