@@ -8,17 +8,19 @@
 #include <utility>
 #include <vector>
 
-// Under the address sanitizer every block stays in the heap, where the
-// sanitizer watches its bounds.
-#if defined(__SANITIZE_ADDRESS__)
-#define TOVO_ADDRESS_SANITIZER 1
+// Under the address and the thread sanitizer every block stays in the
+// heap, whose blocks they follow: the address sanitizer watches their
+// bounds, and the thread sanitizer, which takes pages kept by one thread's
+// conversion and handed to the next thread's for a race, their hand-over.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOVO_HEAP_ONLY 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOVO_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TOVO_HEAP_ONLY 1
 #endif
 #endif
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(TOVO_ADDRESS_SANITIZER)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && !defined(TOVO_HEAP_ONLY)
 #include <sys/mman.h>
 #include <unistd.h>
 #define TOVO_OWN_PAGES 1
