@@ -43,13 +43,13 @@ void countTick(TrackWork& track) {
 // of a sounding note runs out or the pitch modulation's next change only
 // count, if nothing else steps. Nothing but the track's own commands starts
 // its modulations or glides; fades can be started by others, and onlyCounts
-// looks at them in every service (the song fade's volume too).
+// looks at them in every service (the song fade's volume too). Only for a
+// track whose controller modulations do not run: those step in every tick.
 void openCountingRun(const Conversion& c, TrackWork& track) {
     if (track.waitTicks <= 0 || track.slots.gateRanOut) return;
     if (track.glide.portaActive != 0) return;
     if ((track.glide.autoBendFlags & kAutoBendOn) != 0 && (track.glide.autoBendFlags & kNoNoteSounding) == 0)
         return;
-    if ((track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track)) return;
     if (track.fader.speed != 0) return;
     int32_t services = track.waitTicks;
     int32_t untilTick = INT32_MAX;
@@ -115,7 +115,7 @@ int tickEffects(Conversion& c, int32_t i) {
         faderStep(c, i);
         ++steps;
     }
-    if (c.song.fade.speed != 0 && static_cast<int8_t>(track.volume) > 0) {
+    if (songFadeSendsVolume(c, track)) {
         setVolume(c, i, track.volume);
         ++steps;
     }

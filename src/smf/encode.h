@@ -78,17 +78,20 @@ inline bool selectsParameter(uint8_t controller) {
     return controller >= 98 && controller <= 101;
 }
 
+// Whether the cache drops this control change: the controller already
+// holds the value, and it is not one that is sent again all the same.
+inline bool controlChangeDropped(const EncoderState& encoder, uint8_t channelId,
+                                 uint8_t controller, uint8_t value) {
+    return encoder.controllerCache[channelId & 63][controller] == value && !alwaysSent(controller);
+}
+
 // Control change through the cache: false when the controller already holds
 // the value and the message is to be dropped.
 inline bool passesControllerCache(EncoderState& encoder, uint8_t channelId, uint8_t controller,
                                   uint8_t value) {
+    bool keep = !controlChangeDropped(encoder, channelId, controller, value);
     auto& row = encoder.controllerCache[channelId & 63];
-    bool keep = true;
-    if (row[controller] != value) {
-        row[controller] = value;
-    } else {
-        keep = alwaysSent(controller);
-    }
+    row[controller] = value;
     if (selectsParameter(controller)) {
         row[6] = kControllerUnknown;
         row[38] = kControllerUnknown;
@@ -107,16 +110,30 @@ inline int32_t putDelta(TrackedBlock& buf, int32_t pos, int32_t delta) {
 // The status byte, unless it repeats the track's last one. The key
 // status + ChannelId tells the ports apart; keys of 256 and more never match
 // the 8-bit stored value and always carry their status byte.
+// True when the message carries its status byte; the key then becomes the
+// track's running status.
+inline bool statusWritten(const EncoderState& encoder, uint8_t& runningStatus, uint8_t channelId,
+                          uint8_t status) {
+    int32_t key = status + channelId;
+    if (key == runningStatus && encoder.runningStatusAlways != 0xFF) return false;
+    runningStatus = static_cast<uint8_t>(key);
+    return true;
+}
+
+inline uint8_t statusByte(uint8_t status, uint8_t channelId) {
+    return static_cast<uint8_t>(status + (channelId % 16));
+}
+
 inline int32_t putStatus(const EncoderState& encoder, TrackedBlock& buf, int32_t pos,
                          uint8_t& runningStatus, uint8_t channelId, uint8_t status) {
-    int32_t key = status + channelId;
-    if (key == runningStatus && encoder.runningStatusAlways != 0xFF) return 0;
-    runningStatus = static_cast<uint8_t>(key);
-    putByte(buf, pos, static_cast<uint8_t>(status + (channelId % 16)));
+    if (!statusWritten(encoder, runningStatus, channelId, status)) return 0;
+    putByte(buf, pos, statusByte(status, channelId));
     return 1;
 }
 
 }  // namespace encode_detail
+
+using encode_detail::controlChangeDropped;
 
 // Room for the longest event of a one-byte delta (delta, status, two data
 // bytes) at pos: the common case writes its bytes without a check each.
@@ -136,11 +153,8 @@ inline int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int3
         uint8_t* out = buf.bytes.data() + pos;
         out[0] = static_cast<uint8_t>(delta);
         int32_t count = 1;
-        int32_t key = status + channelId;
-        if (key != runningStatus || encoder.runningStatusAlways == 0xFF) {
-            runningStatus = static_cast<uint8_t>(key);
-            out[count++] = static_cast<uint8_t>(status + (channelId % 16));
-        }
+        if (statusWritten(encoder, runningStatus, channelId, status))
+            out[count++] = statusByte(status, channelId);
         out[count] = data1;
         out[count + 1] = data2;
         return count + 2;
