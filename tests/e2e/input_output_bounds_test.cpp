@@ -358,11 +358,29 @@ TEST(InputOutputBounds, ALinkAsDestinationKeepsTheLinkAndReplacesItsFile) {
     }
 }
 
+// Whether files without a name can be made in the directory.
+bool unnamedFilesIn(const std::string& dir) {
+#ifdef O_TMPFILE
+    int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+#else
+    (void)dir;
+    return false;
+#endif
+}
+
 // A signal while the song is converted or written ends the run; afterwards
 // the directory holds the song and either the older MIDI file or the whole new
 // one, nothing else. The file is written in the last few hundredths of a
 // run (about 15 ms of 400 ms here), so the delays cluster near the end of one
 // undisturbed run's length, for some signals to arrive while it is written.
+// SIGKILL cannot be caught, and a complete file that replaces an older one is
+// first linked under a temporary name and then renamed: a SIGKILL between
+// the two calls leaves that whole file as .tovo-XXXXXX beside the older one.
+// Where the directory has no unnamed files, the file is written under that
+// name, so a SIGKILL leaves any beginning of it. Nothing else is allowed.
 TEST(InputOutputBounds, ASignalLeavesNoTemporaryFileBehind) {
     TempDir dir;
     dir.write("song.zmd", songOf(16, 40000));
@@ -381,8 +399,10 @@ TEST(InputOutputBounds, ASignalLeavesNoTemporaryFileBehind) {
     const Case cases[] = {{SIGTERM, 0.9, true},   {SIGTERM, 0.97, false}, {SIGTERM, 1.0, true},
                           {SIGINT, 0.98, true},   {SIGKILL, 0.9, false},  {SIGKILL, 0.97, true},
                           {SIGKILL, 0.99, false}, {SIGKILL, 1.0, true}};
+    const bool unnamed = unnamedFilesIn(dir.path());
     int endedBySignal = 0;
     int runs = 0;
+    int killedBetweenLinkAndRename = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "signal " << c.signalNumber << " at " << c.fraction
                                         << (c.older ? ", replacing" : ", new"));
@@ -398,6 +418,20 @@ TEST(InputOutputBounds, ASignalLeavesNoTemporaryFileBehind) {
         else
             EXPECT_EQ(run.status, 0) << run.err;
         std::string left = readFileBytes(dir.path() + "/song.MID");
+        if (run.signal == SIGKILL) {
+            for (const std::string& name : namesIn(dir.path())) {
+                if (name.rfind(".tovo-", 0) != 0 || name.size() != 12) continue;
+                std::string temporary = readFileBytes(dir.path() + "/" + name);
+                if (unnamed) {
+                    EXPECT_TRUE(c.older && left == "an older file" && temporary == complete)
+                        << name << " holds " << temporary.size() << " bytes";
+                    ++killedBetweenLinkAndRename;
+                } else {
+                    EXPECT_EQ(complete.compare(0, temporary.size(), temporary), 0) << name;
+                }
+                fs::remove(dir.path() + "/" + name);
+            }
+        }
         if (!c.older && left.empty()) {
             EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"song.zmd"});
         } else {
@@ -406,7 +440,9 @@ TEST(InputOutputBounds, ASignalLeavesNoTemporaryFileBehind) {
                 << left.size() << " bytes";
         }
     }
-    std::printf("[ figures  ] %d of %d runs ended by the signal\n", endedBySignal, runs);
+    std::printf("[ figures  ] %d of %d runs ended by the signal, %d between link and rename%s\n",
+                endedBySignal, runs, killedBetweenLinkAndRename,
+                unnamed ? "" : " (no unnamed files here)");
 }
 
 }  // namespace
