@@ -8,6 +8,7 @@
 #include "convert/ctrl_lfo.h"
 #include "convert/emitters.h"
 #include "convert/pitch_lfo.h"
+#include "convert/slot_lanes.h"
 #include "zmd/container.h"
 
 namespace {
@@ -223,9 +224,7 @@ namespace {
 
 void markIfNoNoteSounds(TrackWork& track) {
     if (track.waitTicks != 0) return;
-    int16_t longest = track.slots.gate[0];
-    for (int16_t gate : track.slots.gate) longest = std::max(longest, gate);
-    if (longest <= 0) track.glide.autoBendFlags |= kNoNoteSounding;
+    if (slot_lanes::longestGate(track.slots) <= 0) track.glide.autoBendFlags |= kNoNoteSounding;
 }
 
 }  // namespace
@@ -237,7 +236,7 @@ void expireGates(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     const NoteSlots& slots = track.slots;
     bool chordReleased = false;
-    uint32_t due = slotsWhere([&](int s) { return slots.gate[static_cast<size_t>(s)] == 0 && !isFree(track, s); });
+    uint32_t due = slot_lanes::dueSlots(slots);
     for (; due != 0; due &= due - 1) {
         int slot = std::countr_zero(due);
         size_t s = static_cast<size_t>(slot);

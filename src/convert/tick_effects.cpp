@@ -9,6 +9,7 @@
 #include "convert/fader.h"
 #include "convert/levels.h"
 #include "convert/pitch_lfo.h"
+#include "convert/slot_lanes.h"
 
 namespace {
 
@@ -26,17 +27,7 @@ void countTick(TrackWork& track) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
-    // Without branches, so that the sixteen gates are counted together, and
-    // in the same pass whether a sounding note's gate has run out.
-    NoteSlots& slots = track.slots;
-    uint8_t ranOut = 0;
-    for (size_t s = 0; s < slots.gate.size(); ++s) {
-        int16_t gate = slots.gate[s];
-        gate = static_cast<int16_t>(gate - (gate > 0 ? 1 : 0));
-        slots.gate[s] = gate;
-        ranOut |= static_cast<uint8_t>((gate == 0 ? 1 : 0) & (slots.key[s] < 0x80 ? 1 : 0));
-    }
-    slots.gateRanOut = ranOut != 0;
+    track.slots.gateRanOut = slot_lanes::countGatesOnce(track.slots);
 }
 
 // After a counted tick: the services until the wait ends, the first gate
@@ -58,10 +49,8 @@ void openCountingRun(const Conversion& c, TrackWork& track) {
         if (!pitchLfoWaits(c, track, services, untilTick)) return;
         steps = 1;
     }
-    for (size_t s = 0; s < track.slots.gate.size(); ++s) {
-        int16_t gate = track.slots.gate[s];
-        if (track.slots.key[s] < 0x80 && gate > 0) services = std::min<int32_t>(services, gate);
-    }
+    // The wait is below 32768 too: 32767 for no note leaves it as it is.
+    services = std::min<int32_t>(services, slot_lanes::shortestSoundingGate(track.slots));
     track.counting.servicesLeft = services;
     track.counting.untilTick = untilTick;
     track.counting.stepsPerService = steps;
@@ -69,21 +58,12 @@ void openCountingRun(const Conversion& c, TrackWork& track) {
 
 }  // namespace
 
-// What countTick does, n times over. countTick stays the one-service form:
-// written for n, the gates of every serviced tick are no longer counted
-// together (3 % more instructions in a real song).
+// What countTick does, n times over.
 void applyCounts(TrackWork& track, int32_t n) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - n);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + n);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + n);
-    NoteSlots& slots = track.slots;
-    bool ranOut = false;
-    for (size_t s = 0; s < slots.gate.size(); ++s) {
-        int16_t& gate = slots.gate[s];
-        if (gate > 0) gate = static_cast<int16_t>(std::max(gate - n, 0));
-        ranOut = ranOut || (gate == 0 && slots.key[s] < 0x80);
-    }
-    slots.gateRanOut = ranOut;
+    track.slots.gateRanOut = slot_lanes::countGates(track.slots, n);
 }
 
 // Most serviced ticks of most tracks run no modulation at all; the tests
