@@ -31,20 +31,15 @@ using namespace shapes;
 
 constexpr int8_t kNoDepth = -128;
 
-
 // The accumulated depth change stays within -128.0 .. 127.0, a random value
 // within 0 .. 127.0.
 constexpr int64_t kAccumLow = -0x800000;
 constexpr int64_t kAccumHigh = 0x7F0000;
 constexpr int64_t kRandomHigh = 0x7F0000;
 
-
 bool isBlock(int block) {
     return block >= 0 && block < 4;
 }
-
-
-
 
 bool versionThreeScaling(const Conversion& c) {
     return c.zmsVersion >= 3;
@@ -190,13 +185,15 @@ void stepStages(ControllerModulation& m, int16_t ticksSinceNoteOn, ControllerSum
 }
 
 // One waveform step's value into the sums (the block has a depth).
-void blockOutput(const Conversion& c, ControllerModulation& m, ControllerSums& sums) {
+[[gnu::always_inline]] inline void blockOutput(const Conversion& c, ControllerModulation& m,
+                                               ControllerSums& sums) {
     int16_t wave = m.wave;
     int32_t& value = m.value;
     // The first step after a start begins the shape afresh: at every note,
     // at a pending restart, or once the counted notes reach the period.
     if (m.nextTick == c.currentTick &&
-        ((m.flags & (kLfoRestartAtNotes | kLfoRestartPending)) != 0 || m.noteCount == m.notePeriod)) {
+        ((m.flags & (kLfoRestartAtNotes | kLfoRestartPending)) != 0 ||
+         m.noteCount == m.notePeriod)) {
         m.noteCount = wrapAdd16(m.noteCount, 1);
         if (wave < kRandom) value = shapeStartValue(depthZero(m));
     }
@@ -232,22 +229,27 @@ void blockAdvance(Conversion& c, ControllerModulation& m) {
 }  // namespace
 
 void clearControllerSums(ControllerSums& sums) {
-    for (ControllerSums::Entry& entry : sums.entry) entry = ControllerSums::Entry{};
+    sums.used = 0;
 }
 
 void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value) {
-    for (ControllerSums::Entry& entry : sums.entry) {
+    for (size_t k = 0; k < sums.used; ++k) {
+        ControllerSums::Entry& entry = sums.entry[k];
         if (entry.controller == -1 || entry.controller == controller) {
             entry.controller = controller;
             entry.total = static_cast<int16_t>(entry.total + value);
             return;
         }
     }
+    if (sums.used < sums.entry.size())
+        sums.entry[sums.used++] = {controller, static_cast<int16_t>(value)};
 }
 
 void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums) {
+    if (sums.used == 0) return;
     TrackEvents out = eventsOf(c, track);
-    for (const ControllerSums::Entry& entry : sums.entry) {
+    for (size_t k = 0; k < sums.used; ++k) {
+        const ControllerSums::Entry& entry = sums.entry[k];
         if (entry.controller == -1) continue;
         uint8_t value = static_cast<uint8_t>(std::clamp<int32_t>(entry.total, 0, 127));
         putControl(out, c.currentTick, static_cast<uint8_t>(entry.controller), value);

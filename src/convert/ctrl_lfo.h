@@ -7,12 +7,16 @@
 
 #include "convert/conversion.h"
 
+// At most four controllers in the order they were first given; the entries
+// past `used` are not looked at. Controller -1 names no controller: its entry
+// counts as free, and the next controller given takes it over, total and all.
 struct ControllerSums {
     struct Entry {
-        int8_t controller = -1;  // -1 = free
-        int16_t total = 0;
+        int8_t controller;
+        int16_t total;
     };
-    std::array<Entry, 4> entry{};
+    std::array<Entry, 4> entry;
+    uint8_t used = 0;
 };
 
 void clearControllerSums(ControllerSums& sums);
