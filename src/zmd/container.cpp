@@ -62,12 +62,8 @@ int32_t trackCountOf(const Zbuf& z, ZPos table) {
     return static_cast<int32_t>(static_cast<int16_t>(readU16(z, table))) + 1;
 }
 
-int32_t readStepLength(const Zbuf& z, ZPos position, uint16_t& value) {
+int32_t readLongStepLength(const Zbuf& z, ZPos position, uint16_t& value) {
     uint8_t first = readU8(z, position);
-    if (first < 0x80) {
-        value = first;
-        return 1;
-    }
     uint16_t twoBytes = static_cast<uint16_t>((first - 0x80) << 8 | readU8(z, position + 1));
     if (twoBytes == 0) {
         twoBytes = 0x8000;

@@ -63,8 +63,15 @@ ZPos readZmdHeader(const Zbuf& z, ZmdHeader& header);
 int32_t trackCountOf(const Zbuf& z, ZPos table);
 
 // The one- or two-byte length of the track commands; returns the bytes used.
-// The two-byte values 0 and 0x7FFF read as 0x8000 and 0xFFFF.
-int32_t readStepLength(const Zbuf& z, ZPos position, uint16_t& value);
+// The two-byte values 0 and 0x7FFF read as 0x8000 and 0xFFFF. Every note
+// reads two, nearly always of one byte: that case is inlined.
+int32_t readLongStepLength(const Zbuf& z, ZPos position, uint16_t& value);
+inline int32_t readStepLength(const Zbuf& z, ZPos position, uint16_t& value) {
+    uint8_t first = readU8(z, position);
+    if (first >= 0x80) return readLongStepLength(z, position, value);
+    value = first;
+    return 1;
+}
 
 struct TrackTableResult {
     int32_t trackCount = 0;      // n, the number of track-table records
