@@ -55,7 +55,11 @@ void setVolume(Conversion& c, int32_t i, uint8_t value) {
     TrackWork& track = trackOf(c, i);
     uint8_t level = levelOf(value);
     track.volume = level;
-    control(c, i, 7, fadedVolume(c, track, level));
+    uint8_t faded = fadedVolume(c, track, level);
+    // A running fader sends the volume in every tick; one the channel
+    // already holds writes nothing and needs no writer.
+    if (controlChangeDropped(c.encoder, channelByte(track), 7, faded)) return;
+    control(c, i, 7, faded);
 }
 
 void setVelocity(Conversion& c, int32_t i, uint8_t value) { trackOf(c, i).velocity = levelOf(value); }

@@ -45,7 +45,22 @@ struct Fader {
 enum class FadeStep { going, done, silent };
 // One step of the fade: a fade-out stops only when the level passes 0, a
 // fade-in only at full level. silent: a fade-out with target 0 completed.
-FadeStep stepFade(Fader& fader);
+// A running fader steps in every tick of its track.
+inline FadeStep stepFade(Fader& fader) {
+    constexpr uint16_t kFullLevel = 0x8000;
+    fader.level = static_cast<uint16_t>(fader.level - fader.speed / 256);
+    if (fader.speed > 0 && fader.level > kFullLevel) {
+        fader.level = 0;
+        fader.speed = 0;
+        return fader.target == 0 ? FadeStep::silent : FadeStep::done;
+    }
+    if (fader.speed < 0 && fader.level > kFullLevel) {
+        fader.level = kFullLevel;
+        fader.speed = 0;
+        return FadeStep::done;
+    }
+    return FadeStep::going;
+}
 
 // A MIDI byte stream being parsed into messages: the status in force and the
 // data bytes collected for it.

@@ -2,22 +2,6 @@
 
 #include "zmd/container.h"
 
-FadeStep stepFade(Fader& fader) {
-    constexpr uint16_t kFullLevel = 0x8000;
-    fader.level = static_cast<uint16_t>(fader.level - fader.speed / 256);
-    if (fader.speed > 0 && fader.level > kFullLevel) {
-        fader.level = 0;
-        fader.speed = 0;
-        return fader.target == 0 ? FadeStep::silent : FadeStep::done;
-    }
-    if (fader.speed < 0 && fader.level > kFullLevel) {
-        fader.level = kFullLevel;
-        fader.speed = 0;
-        return FadeStep::done;
-    }
-    return FadeStep::going;
-}
-
 void initTrackWork(const TrackInfo& info, const TrackExtra& /*extra*/, TrackWork& work) {
     work = TrackWork{};
     work.effectDepth.fill(0xFF);
