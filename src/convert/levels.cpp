@@ -58,7 +58,7 @@ void setVolume(Conversion& c, int32_t i, uint8_t value) {
     uint8_t faded = fadedVolume(c, track, level);
     // A running fader sends the volume in every tick; one the channel
     // already holds writes nothing and needs no writer.
-    if (controlChangeDropped(c.encoder, channelByte(track), 7, faded)) return;
+    if (channelHoldsVolume(c, track, faded)) return;
     control(c, i, 7, faded);
 }
 

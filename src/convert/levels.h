@@ -15,6 +15,11 @@ inline uint8_t fadedVolume(const Conversion& c, const TrackWork& track, uint8_t 
     scaled = (scaled * c.song.fade.level) >> 15;
     return static_cast<uint8_t>(scaled & 0x7F);
 }
+// Whether the track's channel already holds this volume controller value,
+// so that the controller cache would drop it.
+inline bool channelHoldsVolume(const Conversion& c, const TrackWork& track, uint8_t faded) {
+    return controlChangeDropped(c.encoder, channelByte(track), 7, faded);
+}
 // Stores the default velocity of the following notes (0..127, or a level
 // parameter 0x80..0x90); writes no event.
 void setVelocity(Conversion& c, int32_t track, uint8_t velocity);

@@ -36,14 +36,6 @@ bool keyMatches(const TrackWork& track, int slot, int32_t key) {
     return static_cast<int8_t>(track.slots.key[static_cast<size_t>(slot)]) == key;
 }
 
-// The slots for which the test holds, as bits (bit s for slot s), tested
-// without branches.
-uint32_t slotsWhere(auto test) {
-    uint32_t mask = 0;
-    for (int slot = 0; slot < 16; ++slot) mask |= static_cast<uint32_t>(test(slot) ? 1 : 0) << slot;
-    return mask;
-}
-
 int firstSlot(auto predicate) {
     for (int slot = 0; slot < 16; ++slot) {
         if (predicate(slot)) return slot;
@@ -242,7 +234,7 @@ void expireGates(Conversion& c, int32_t i) {
         size_t s = static_cast<size_t>(slot);
         releaseSlot(c, i, slot);
         if (track.slots.key[s] == track.lastKey && !chordReleased) {
-            uint32_t members = slotsWhere([&](int m) {
+            uint32_t members = slot_lanes::slotsWhere([&](int m) {
                 return !isFree(track, m) && slots.gate[static_cast<size_t>(m)] == kChordMemberGate;
             });
             for (; members != 0; members &= members - 1) {

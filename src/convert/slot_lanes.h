@@ -15,6 +15,14 @@
 
 namespace slot_lanes {
 
+// The slots for which the test holds, as bits (bit s for slot s), tested
+// without branches.
+inline uint32_t slotsWhere(auto test) {
+    uint32_t mask = 0;
+    for (int slot = 0; slot < 16; ++slot) mask |= static_cast<uint32_t>(test(slot) ? 1 : 0) << slot;
+    return mask;
+}
+
 #if defined(__SSE2__)
 
 namespace detail {
@@ -117,21 +125,20 @@ inline bool sounding(const NoteSlots& slots, size_t s) {
 }
 
 inline uint32_t dueSlots(const NoteSlots& slots) {
-    uint32_t due = 0;
-    for (size_t s = 0; s < slots.gate.size(); ++s)
-        due |= static_cast<uint32_t>(slots.gate[s] == 0 && sounding(slots, s) ? 1 : 0) << s;
-    return due;
-}
-
-inline bool countGatesOnce(NoteSlots& slots) {
-    for (int16_t& gate : slots.gate) gate = static_cast<int16_t>(gate - (gate > 0 ? 1 : 0));
-    return dueSlots(slots) != 0;
+    return slotsWhere([&](int s) {
+        size_t slot = static_cast<size_t>(s);
+        return slots.gate[slot] == 0 && sounding(slots, slot);
+    });
 }
 
 inline bool countGates(NoteSlots& slots, int32_t n) {
     for (int16_t& gate : slots.gate)
         if (gate > 0) gate = static_cast<int16_t>(std::max(gate - n, 0));
     return dueSlots(slots) != 0;
+}
+
+inline bool countGatesOnce(NoteSlots& slots) {
+    return countGates(slots, 1);
 }
 
 inline int16_t shortestSoundingGate(const NoteSlots& slots) {

@@ -28,7 +28,7 @@ inline bool songFadeSendsVolume(const Conversion& c, const TrackWork& track) {
 // Whether the volume the song fade sends would be dropped by the controller
 // cache: the track's channel already holds it, so the service writes nothing.
 inline bool songFadeVolumeHeld(const Conversion& c, const TrackWork& track) {
-    return controlChangeDropped(c.encoder, channelByte(track), 7, fadedVolume(c, track, track.volume));
+    return channelHoldsVolume(c, track, fadedVolume(c, track, track.volume));
 }
 
 // True, and the service counted, when the track's service is one of its
