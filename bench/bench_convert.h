@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/driver.h"
+#include "convert/convert.h"
 #include "support/smf_reader.h"
 #include "support/stress_song.h"
 #include "support/zmd_builder.h"
@@ -21,6 +22,26 @@ inline size_t convertOnce(const std::vector<uint8_t>& image,
     run.console.captureOut = &out;
     run.console.captureErr = &err;
     return tovo::convert(image, optionsOf(run, switches)).smf.size();
+}
+
+// The same conversion as the command makes it: the image handed over as
+// loaded, the SMF left in its chunks (which the command writes without
+// joining them). Returns the size of the SMF.
+inline size_t convertToChunks(const std::vector<uint8_t>& image,
+                              const std::vector<std::string>& switches = {}) {
+    CommandRun run;
+    std::string out;
+    std::string err;
+    run.console.captureOut = &out;
+    run.console.captureErr = &err;
+    Zbuf loaded;
+    loaded.bytes.reserve(image.size() + 4);
+    loaded.bytes = image;
+    loaded.bytes.insert(loaded.bytes.end(), 4, 0xFF);
+    loaded.fileSize = static_cast<int64_t>(image.size());
+    SmfChunks smf;
+    convertLoaded(std::move(loaded), optionsOf(run, switches), "song.zmd", smf);
+    return smf.size();
 }
 
 // The events of the SMF the song converts to (end-of-track included), counted

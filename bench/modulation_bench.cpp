@@ -10,6 +10,9 @@
 
 namespace {
 
+// The conversion as the library's caller gets it (tovo::convert: the file
+// joined into one vector) or as the command makes it (the chunks it writes).
+template <bool kToChunks>
 void convertModulatedSong(benchmark::State& state) {
     const int tracks = static_cast<int>(state.range(1));
     const int32_t ticks = static_cast<int32_t>(state.range(2));
@@ -17,7 +20,7 @@ void convertModulatedSong(benchmark::State& state) {
         tracks, ticks, state.range(0) == 0 ? stress_song::kDense : stress_song::kSlow);
     size_t smfSize = 0;
     for (auto _ : state) {
-        smfSize = convertOnce(image);
+        smfSize = kToChunks ? convertToChunks(image) : convertOnce(image);
         benchmark::DoNotOptimize(smfSize);
     }
     state.counters["smfBytes"] = static_cast<double>(smfSize);
@@ -34,9 +37,16 @@ void convertModulatedSong(benchmark::State& state) {
 }  // namespace
 
 // Arguments: 0 dense or 1 slow, tracks, ticks.
-BENCHMARK(convertModulatedSong)
+BENCHMARK_TEMPLATE(convertModulatedSong, false)
+    ->Name("convertModulatedSong")
     ->ArgNames({"slow", "tracks", "ticks"})
     ->Args({0, 32, 100000})
     ->Args({1, 32, 100000})
     ->Args({0, 64, 200000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(convertModulatedSong, true)
+    ->Name("convertModulatedSongToChunks")
+    ->ArgNames({"slow", "tracks", "ticks"})
+    ->Args({0, 32, 100000})
+    ->Args({1, 32, 100000})
     ->Unit(benchmark::kMillisecond);

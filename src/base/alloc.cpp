@@ -1,6 +1,7 @@
 #include "base/alloc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -231,6 +232,17 @@ void BlockBytes::populateThrough([[maybe_unused]] size_t size) {
     // one, as they would be without the request.
     madvise(data_ + populated_, end - populated_, MADV_POPULATE_WRITE);
     populated_ = end;
+#endif
+}
+
+void backPagesForWrite([[maybe_unused]] void* data, [[maybe_unused]] size_t size) {
+#ifdef TOVO_OWN_PAGES
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
+    uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / page * page;
+    // Small regions lie in pages the heap has touched already.
+    if (size < kOwnPagesFrom || end <= first) return;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #endif
 }
 

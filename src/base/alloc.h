@@ -118,5 +118,8 @@ void releaseBlock(TrackedBlock& block);
 // Takes the block's bytes out of the table's account, for whoever keeps them
 // beyond the conversion; the table keeps its entry.
 BlockBytes takeBytes(TrackedBlock& block);
+// Backs the pages of a freshly allocated region that is about to be written
+// whole in one call, where the system can, instead of a fault for each page.
+void backPagesForWrite(void* data, size_t size);
 // Every entry and their count, one line each, in the language's form.
 std::string allocationReport(const AllocationTable& table, tovo::Language language);

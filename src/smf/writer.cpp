@@ -424,6 +424,7 @@ std::vector<uint8_t> SmfChunks::join() {
     // chunks are never held twice.
     std::vector<uint8_t> smf;
     smf.reserve(size_);
+    backPagesForWrite(smf.data(), size_);
     smf.insert(smf.end(), mthd_.begin(), mthd_.end());
     for (Track& track : tracks_) {
         smf.insert(smf.end(), track.bytes.begin(), track.bytes.begin() + track.length);
