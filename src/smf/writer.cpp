@@ -421,12 +421,13 @@ SmfChunks takeChunks(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
 std::vector<uint8_t> SmfChunks::join() {
     // Sized once, and each chunk goes as soon as it is copied: the reserved
     // pages are only touched as the copy reaches them, so the file and its
-    // chunks are never held twice.
+    // chunks are never held twice. The pages a chunk is copied to are backed
+    // in one call just before, rather than faulted in one by one.
     std::vector<uint8_t> smf;
     smf.reserve(size_);
-    backPagesForWrite(smf.data(), size_);
     smf.insert(smf.end(), mthd_.begin(), mthd_.end());
     for (Track& track : tracks_) {
+        backPagesForWrite(smf.data() + smf.size(), track.length);
         smf.insert(smf.end(), track.bytes.begin(), track.bytes.begin() + track.length);
         track.bytes.clear();
     }
