@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/driver.h"
@@ -13,15 +14,24 @@
 #include "support/zmd_builder.h"
 #include "tovo/tovo.h"
 
-// Returns the size of the SMF written.
-inline size_t convertOnce(const std::vector<uint8_t>& image,
-                          const std::vector<std::string>& switches = {}) {
+// Runs convert with the options the switches give, whatever the command
+// would print on the way captured and dropped; returns what convert returns.
+template <typename Convert>
+size_t withOptionsOf(const std::vector<std::string>& switches, Convert convert) {
     CommandRun run;
     std::string out;
     std::string err;
     run.console.captureOut = &out;
     run.console.captureErr = &err;
-    return tovo::convert(image, optionsOf(run, switches)).smf.size();
+    return convert(optionsOf(run, switches));
+}
+
+// Returns the size of the SMF written.
+inline size_t convertOnce(const std::vector<uint8_t>& image,
+                          const std::vector<std::string>& switches = {}) {
+    return withOptionsOf(switches, [&](const tovo::Options& options) {
+        return tovo::convert(image, options).smf.size();
+    });
 }
 
 // The same conversion as the command makes it: the image handed over as
@@ -29,19 +39,16 @@ inline size_t convertOnce(const std::vector<uint8_t>& image,
 // joining them). Returns the size of the SMF.
 inline size_t convertToChunks(const std::vector<uint8_t>& image,
                               const std::vector<std::string>& switches = {}) {
-    CommandRun run;
-    std::string out;
-    std::string err;
-    run.console.captureOut = &out;
-    run.console.captureErr = &err;
-    Zbuf loaded;
-    loaded.bytes.reserve(image.size() + 4);
-    loaded.bytes = image;
-    loaded.bytes.insert(loaded.bytes.end(), 4, 0xFF);
-    loaded.fileSize = static_cast<int64_t>(image.size());
-    SmfChunks smf;
-    convertLoaded(std::move(loaded), optionsOf(run, switches), "song.zmd", smf);
-    return smf.size();
+    return withOptionsOf(switches, [&](const tovo::Options& options) {
+        Zbuf loaded;
+        loaded.bytes.reserve(image.size() + 4);
+        loaded.bytes = image;
+        loaded.bytes.insert(loaded.bytes.end(), 4, 0xFF);
+        loaded.fileSize = static_cast<int64_t>(image.size());
+        SmfChunks smf;
+        convertLoaded(std::move(loaded), options, "song.zmd", smf);
+        return smf.size();
+    });
 }
 
 // The events of the SMF the song converts to (end-of-track included), counted
