@@ -41,8 +41,13 @@ namespace {
 // track writes, where zero-filled heap is touched whole.
 constexpr size_t kOwnPagesFrom = size_t{16} * 1024;
 
-size_t pageRounded(size_t size) {
+size_t pageSize() {
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+size_t pageRounded(size_t size) {
+    const size_t page = pageSize();
     return (size + page - 1) / page * page;
 }
 
@@ -237,7 +242,7 @@ void BlockBytes::populateThrough([[maybe_unused]] size_t size) {
 
 void backPagesForWrite([[maybe_unused]] void* data, [[maybe_unused]] size_t size) {
 #ifdef TOVO_OWN_PAGES
-    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t page = pageSize();
     uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
     uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / page * page;
     // Small regions lie in pages the heap has touched already.
