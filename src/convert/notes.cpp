@@ -32,17 +32,6 @@ uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
     return v;
 }
 
-bool keyMatches(const TrackWork& track, int slot, int32_t key) {
-    return static_cast<int8_t>(track.slots.key[static_cast<size_t>(slot)]) == key;
-}
-
-int firstSlot(auto predicate) {
-    for (int slot = 0; slot < 16; ++slot) {
-        if (predicate(slot)) return slot;
-    }
-    return -1;
-}
-
 // The note-offs written when a gate runs out honour -r together with @R.
 void releaseSlot(Conversion& c, int32_t i, int slot) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
@@ -206,10 +195,7 @@ int16_t bendTable(int32_t index) {
 }
 
 int findTiedSlot(const TrackWork& track) {
-    for (int slot = 0; slot < 16; ++slot) {
-        if (track.slots.gate[static_cast<size_t>(slot)] == -32768) return slot;
-    }
-    return -1;
+    return slot_lanes::firstOf(slot_lanes::slotsWithGate(track.slots, -32768));
 }
 
 namespace {
@@ -234,9 +220,8 @@ void expireGates(Conversion& c, int32_t i) {
         size_t s = static_cast<size_t>(slot);
         releaseSlot(c, i, slot);
         if (track.slots.key[s] == track.lastKey && !chordReleased) {
-            uint32_t members = slot_lanes::slotsWhere([&](int m) {
-                return !isFree(track, m) && slots.gate[static_cast<size_t>(m)] == kChordMemberGate;
-            });
+            uint32_t members = slot_lanes::slotsWithGate(slots, kChordMemberGate) &
+                               ~slot_lanes::freeSlots(slots);
             for (; members != 0; members &= members - 1) {
                 int member = std::countr_zero(members);
                 releaseSlot(c, i, member);
@@ -272,11 +257,11 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
     bool continued = false;
     if (isNote) {
         if (bendInTie && gate != kHeldGate) {
-            slot = tied >= 0 ? tied : firstSlot([&](int s) {
-                return keyMatches(track, s, shifted) && track.slots.gate[static_cast<size_t>(s)] < 0;
-            });
+            slot = tied >= 0 ? tied
+                             : slot_lanes::firstOf(slot_lanes::slotsWithKey(track.slots, shifted) &
+                                                   slot_lanes::slotsWithNegativeGate(track.slots));
         } else {
-            slot = firstSlot([&](int s) { return keyMatches(track, s, shifted); });
+            slot = slot_lanes::firstOf(slot_lanes::slotsWithKey(track.slots, shifted));
         }
         continued = slot >= 0;
         if (!continued) {
@@ -289,7 +274,7 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
                 expireGates(c, i);
                 slot = tied;
             } else {
-                slot = firstSlot([&](int s) { return isFree(track, s); });
+                slot = slot_lanes::firstOf(slot_lanes::freeSlots(track.slots));
             }
         }
         if (slot < 0) {

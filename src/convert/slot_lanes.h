@@ -5,6 +5,7 @@
 // the slots took fifty and more. Elsewhere the loops stand as they are.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "convert/track_parts.h"
@@ -118,6 +119,31 @@ inline int16_t longestGate(const NoteSlots& slots) {
     return static_cast<int16_t>(_mm_cvtsi128_si32(m));
 }
 
+// The free slots (bit 7 of the key set).
+inline uint32_t freeSlots(const NoteSlots& slots) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(detail::keys(slots)));
+}
+
+// The slots whose key byte is the key.
+inline uint32_t slotsWithKeyByte(const NoteSlots& slots, uint8_t key) {
+    __m128i same = _mm_cmpeq_epi8(detail::keys(slots), _mm_set1_epi8(static_cast<char>(key)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(same));
+}
+
+// The slots whose gate is the value.
+inline uint32_t slotsWithGate(const NoteSlots& slots, int16_t gate) {
+    const __m128i value = _mm_set1_epi16(gate);
+    __m128i same = _mm_packs_epi16(_mm_cmpeq_epi16(detail::lowGates(slots), value),
+                                   _mm_cmpeq_epi16(detail::highGates(slots), value));
+    return static_cast<uint32_t>(_mm_movemask_epi8(same));
+}
+
+// The slots whose gate is below 0 (tied, held or a chord member).
+inline uint32_t slotsWithNegativeGate(const NoteSlots& slots) {
+    __m128i negative = _mm_packs_epi16(detail::lowGates(slots), detail::highGates(slots));
+    return static_cast<uint32_t>(_mm_movemask_epi8(negative));
+}
+
 #else
 
 inline bool sounding(const NoteSlots& slots, size_t s) {
@@ -152,6 +178,34 @@ inline int16_t longestGate(const NoteSlots& slots) {
     return *std::max_element(slots.gate.begin(), slots.gate.end());
 }
 
+inline uint32_t freeSlots(const NoteSlots& slots) {
+    return slotsWhere([&](int s) { return !sounding(slots, static_cast<size_t>(s)); });
+}
+
+inline uint32_t slotsWithKeyByte(const NoteSlots& slots, uint8_t key) {
+    return slotsWhere([&](int s) { return slots.key[static_cast<size_t>(s)] == key; });
+}
+
+inline uint32_t slotsWithGate(const NoteSlots& slots, int16_t gate) {
+    return slotsWhere([&](int s) { return slots.gate[static_cast<size_t>(s)] == gate; });
+}
+
+inline uint32_t slotsWithNegativeGate(const NoteSlots& slots) {
+    return slotsWhere([&](int s) { return slots.gate[static_cast<size_t>(s)] < 0; });
+}
+
 #endif
+
+// The slots whose key, read as a signed byte as the driver compares it, is
+// the key (a transposed key outside -128..127 is in none).
+inline uint32_t slotsWithKey(const NoteSlots& slots, int32_t key) {
+    if (key < -128 || key > 127) return 0;
+    return slotsWithKeyByte(slots, static_cast<uint8_t>(key));
+}
+
+// The lowest slot of the set; -1 for none.
+inline int firstOf(uint32_t set) {
+    return set != 0 ? std::countr_zero(set) : -1;
+}
 
 }  // namespace slot_lanes
