@@ -104,14 +104,17 @@ void countWork(Conversion& c, int64_t amount) {
     if (c.workDone > c.limits.work) fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
 }
 
-// One serviced tick of one track that does more than count: gates, commands
-// until it must wait, effects. Its work is what it costs: a unit for the
-// service and for every command, the bytes the commands step over (a
-// stream, a text, a word list is as long as the file makes it), the bytes
-// written, and the modulation steps.
+// One serviced tick of one track: gates, commands until it must wait, effects.
+// Its work is what it costs: a unit for the service and for every command,
+// the bytes the commands step over (a stream, a text, a word list is as long
+// as the file makes it), the bytes written, and the modulation steps.
 void serviceTrack(Conversion& c, int32_t i) {
     size_t index = static_cast<size_t>(i);
     TrackWork& track = c.tracks[index];
+    if (onlyCounts(c, track)) {
+        countWork(c, kWorkPerService + kWorkPerStep * stepsOfCountedService(c, track));
+        return;
+    }
     applyPendingCounts(track);
     int32_t startPosition = c.writePos[index];
     expireDueGates(c, i);
@@ -253,11 +256,6 @@ void makeMTrk(Conversion& c) {
         // Every track is looked at on every tick, ended or not, so a song of
         // many tracks spends its work limit sooner.
         countWork(c, c.trackCount);
-        // The work of the services that only count is summed and counted
-        // before the next service that does more, and at the end of the
-        // tick: nothing in between can end the conversion, so the limit
-        // ends it as it would service by service.
-        int64_t countedWork = 0;
         for (int32_t t = 1; t <= c.trackCount; ++t) {
             TrackWork& track = c.tracks[static_cast<size_t>(t)];
             int8_t before = track.dividerCount;
@@ -268,15 +266,8 @@ void makeMTrk(Conversion& c) {
                 ++notRunning;
                 continue;
             }
-            if (onlyCounts(c, track)) {
-                countedWork += kWorkPerService + kWorkPerStep * stepsOfCountedService(c, track);
-                continue;
-            }
-            countWork(c, countedWork);
-            countedWork = 0;
             serviceTrack(c, t);
         }
-        countWork(c, countedWork);
         ++c.currentTick;
         if (c.currentTick - c.startTick > c.limits.songTicks)
             fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
