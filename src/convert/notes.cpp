@@ -19,9 +19,11 @@ constexpr int16_t kChordMemberGate = -2;
 
 bool isFree(const TrackWork& track, int slot) { return (track.slots.key[static_cast<size_t>(slot)] & 0x80) != 0; }
 
-void noteEvent(Conversion& c, int32_t i, uint8_t status, uint8_t key, uint8_t velocity) {
-    writeChannelMessage(eventsOf(c, i), c.currentTick, status, key,
-                      velocity);
+// Inlined where it is used: as a call it spent more on saving and restoring
+// registers around the writer than on the note itself.
+[[gnu::always_inline]] inline void noteEvent(Conversion& c, int32_t i, uint8_t status, uint8_t key,
+                                             uint8_t velocity) {
+    writeChannelMessage(eventsOf(c, i), c.currentTick, status, key, velocity);
 }
 
 uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
