@@ -8,4 +8,8 @@ struct RandomState {
     uint32_t state = 0;
 };
 
-int32_t drawRandom(RandomState& random);  // 0..32767
+// 0..32767. Inline: a random waveform draws once a phase, every few ticks.
+inline int32_t drawRandom(RandomState& random) {
+    random.state = random.state * 22695477u + 1u;
+    return static_cast<int32_t>((random.state >> 16) & 0x7FFF);
+}
