@@ -226,6 +226,19 @@ void blockAdvance(Conversion& c, ControllerModulation& m) {
     endOfPhase(c, m, depth);
 }
 
+// Inlined into the per-tick step, which sends the sums of every tick.
+[[gnu::always_inline]] inline void sendSums(Conversion& c, int32_t track,
+                                            const ControllerSums& sums) {
+    if (sums.used == 0) return;
+    TrackEvents out = eventsOf(c, track);
+    for (size_t k = 0; k < sums.used; ++k) {
+        const ControllerSums::Entry& entry = sums.entry[k];
+        if (entry.controller == -1) continue;
+        uint8_t value = static_cast<uint8_t>(std::clamp<int32_t>(entry.total, 0, 127));
+        putControl(out, c.currentTick, static_cast<uint8_t>(entry.controller), value);
+    }
+}
+
 }  // namespace
 
 void clearControllerSums(ControllerSums& sums) {
@@ -246,14 +259,7 @@ void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value) 
 }
 
 void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums) {
-    if (sums.used == 0) return;
-    TrackEvents out = eventsOf(c, track);
-    for (size_t k = 0; k < sums.used; ++k) {
-        const ControllerSums::Entry& entry = sums.entry[k];
-        if (entry.controller == -1) continue;
-        uint8_t value = static_cast<uint8_t>(std::clamp<int32_t>(entry.total, 0, 127));
-        putControl(out, c.currentTick, static_cast<uint8_t>(entry.controller), value);
-    }
+    sendSums(c, track, sums);
 }
 
 void restartCtrlLfo(Conversion& c, int32_t i, int block) {
@@ -319,7 +325,7 @@ int stepCtrlLfos(Conversion& c, int32_t i) {
             blockAdvance(c, m);
         }
     }
-    sendControllerSums(c, i, sums);
+    sendSums(c, i, sums);
     return steps;
 }
 
