@@ -17,8 +17,6 @@ constexpr uint16_t kTieGate = 0x8000;
 constexpr uint16_t kHeldGate = 0xFFFF;
 constexpr int16_t kChordMemberGate = -2;
 
-bool isFree(const TrackWork& track, int slot) { return (track.slots.key[static_cast<size_t>(slot)] & 0x80) != 0; }
-
 // Inlined where it is used: as a call it spent more on saving and restoring
 // registers around the writer than on the note itself.
 [[gnu::always_inline]] inline void noteEvent(Conversion& c, int32_t i, uint8_t status, uint8_t key,
@@ -388,9 +386,9 @@ void notePath(Conversion& c, int32_t i) {
         playNote(c, i, key, step, gate, velocityByte);
     }
     if (key >= 0x80 && gate != kTieGate && gate != kHeldGate) {
-        for (int slot = 0; slot < 16; ++slot) {
-            size_t s = static_cast<size_t>(slot);
-            if (!isFree(track, slot) && track.slots.gate[s] < 0) track.slots.gate[s] = static_cast<int16_t>(gate);
-        }
+        uint32_t tiedOrHeld = slot_lanes::slotsWithNegativeGate(track.slots) &
+                        ~slot_lanes::freeSlots(track.slots);
+        for (; tiedOrHeld != 0; tiedOrHeld &= tiedOrHeld - 1)
+            track.slots.gate[static_cast<size_t>(std::countr_zero(tiedOrHeld))] = static_cast<int16_t>(gate);
     }
 }

@@ -64,7 +64,8 @@ int32_t trackCountOf(const Zbuf& z, ZPos table);
 
 // The one- or two-byte length of the track commands; returns the bytes used.
 // The two-byte values 0 and 0x7FFF read as 0x8000 and 0xFFFF. Every note
-// reads two, nearly always of one byte: that case is inlined.
+// reads two, nearly always of one byte: that case is inlined, and
+// readLongStepLength reads the two-byte form (a first byte of 0x80 and up).
 int32_t readLongStepLength(const Zbuf& z, ZPos position, uint16_t& value);
 inline int32_t readStepLength(const Zbuf& z, ZPos position, uint16_t& value) {
     uint8_t first = readU8(z, position);
