@@ -184,6 +184,13 @@ void stepStages(ControllerModulation& m, int16_t ticksSinceNoteOn, ControllerSum
     m.flags = static_cast<uint8_t>((m.flags | kLfoProduced) & ~kLfoRestartPending);
 }
 
+// The controller value of a waveform value (16.16): the origin less the
+// value's whole units (the value negated by option bit 0).
+uint8_t outputOf(const ControllerModulation& m, int64_t value) {
+    if ((m.options & 0x01) != 0) value = -value;
+    return clampDataByte(static_cast<int8_t>(m.origin) - value / kOneUnit);
+}
+
 // One waveform step's value into the sums (the block has a depth).
 [[gnu::always_inline]] inline void blockOutput(const Conversion& c, ControllerModulation& m,
                                                ControllerSums& sums) {
@@ -211,10 +218,7 @@ void stepStages(ControllerModulation& m, int16_t ticksSinceNoteOn, ControllerSum
             value = clampToInt32(-int64_t{m.increment});
             break;
     }
-    int64_t v = value;
-    if ((m.options & 0x01) != 0) v = -v;
-    int64_t x = static_cast<int8_t>(m.origin) - v / kOneUnit;
-    addControllerValue(sums, static_cast<int8_t>(m.controller), clampDataByte(x));
+    addControllerValue(sums, static_cast<int8_t>(m.controller), outputOf(m, value));
 }
 
 // The phase after a waveform step (the block has a depth).
@@ -224,6 +228,90 @@ void blockAdvance(Conversion& c, ControllerModulation& m) {
     changeDepth(m);
     int64_t depth = int64_t{depthZero(m)} * kOneUnit + m.depthAccum;
     endOfPhase(c, m, depth);
+}
+
+constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
+
+// The step count from which the end of a phase acts (see endOfPhase).
+int64_t phaseEndCount(const ControllerModulation& m) {
+    int64_t speed = speedOf(m);
+    switch (m.wave) {
+        case kSawtooth:
+        case kOneShot:
+            return 4 * speed;
+        case kSquare:
+        case kTriangle:
+            return 2 * speed;
+        case kRandom:
+            return speed;
+        default:
+            return m.wave >= kFirstWaveMemory ? speed : kNoEnd;
+    }
+}
+
+bool movesInSteps(int16_t wave) {
+    return wave == kSawtooth || wave == kTriangle || wave == kOneShot;
+}
+
+// Whether a plan of steady steps is worth making after a full step. The
+// depth change moves the depth in every step: nothing is steady then. Nor
+// is a value planned that moves by more than an eighth of a unit per step:
+// its steps are seldom steady, and a test that mostly fails costs more than
+// it saves.
+[[gnu::always_inline]] inline bool mayBeSteady(const ControllerModulation& m) {
+    if ((m.flags & kLfoDepthChange) != 0) return false;
+    return static_cast<uint32_t>(m.increment) + uint32_t{kOneUnit / 8} <= uint32_t{kOneUnit / 4} ||
+           !movesInSteps(m.wave);
+}
+
+// After a full step: how many of the next steps end no phase, and the span
+// of values that give the controller value of the next step. A sawtooth,
+// triangle or one-shot value moves by the increment in each step, and the
+// controller value stays while its whole units do (the division rounds
+// towards 0, so the span around 0 is twice as wide); the other shapes hold
+// their value until the phase ends. The track's commands run again in the
+// service in which its wait (counted down once per service) reaches 0,
+// before that service's step: the steps before it are the steps planned.
+void planSteadySteps(ControllerModulation& m, int16_t wait) {
+    int64_t end = phaseEndCount(m);
+    if (m.stepCount + 1 >= end || wait <= 1) return;
+    int16_t wave = m.wave;
+    bool moves = movesInSteps(wave);
+    // The count is 16 bits: an end beyond its range is never reached.
+    int64_t steps = end > INT16_MAX ? wait - 1 : std::min<int64_t>(end - 1 - m.stepCount, wait - 1);
+    int32_t next = 0;
+    m.steadyIncrement = 0;
+    if (moves) {
+        m.steadyIncrement = m.increment;
+        next = wrapAdd32(m.value, m.increment);
+    } else {
+        next =
+            wave == kSquare || wave == kRandom ? m.increment : clampToInt32(-int64_t{m.increment});
+        // A phase that just ended gave the shape another value: the next step
+        // takes it.
+        if (next != m.value) return;
+    }
+    int64_t units = next / kOneUnit;
+    m.steadyLow =
+        static_cast<int32_t>(units > 0 ? units * kOneUnit : units * kOneUnit - (kOneUnit - 1));
+    m.steadyHigh =
+        static_cast<int32_t>(units < 0 ? units * kOneUnit : units * kOneUnit + (kOneUnit - 1));
+    m.steadyValue = outputOf(m, next);
+    m.steadySteps = static_cast<int32_t>(steps);
+}
+
+// A step that the plan shows steady: the value and the count move as in a
+// full step, and the value it gives is known. False when the step must be
+// worked out.
+[[gnu::always_inline]] inline bool steadyStep(ControllerModulation& m, ControllerSums& sums) {
+    if (m.steadySteps <= 0) return false;
+    int32_t next = wrapAdd32(m.value, m.steadyIncrement);
+    if (next < m.steadyLow || next > m.steadyHigh) return false;
+    --m.steadySteps;
+    m.value = next;
+    m.stepCount = static_cast<int16_t>(m.stepCount + 1);
+    addControllerValue(sums, static_cast<int8_t>(m.controller), m.steadyValue);
+    return true;
 }
 
 // Inlined into the per-tick step, which sends the sums of every tick.
@@ -317,12 +405,15 @@ int stepCtrlLfos(Conversion& c, int32_t i) {
     for (ControllerModulation& m : track.ctrlLfo) {
         if (m.mode == 0) continue;
         ++steps;
+        if (steadyStep(m, sums)) continue;
         if (depthZero(m) == kNoDepth || (m.flags & kLfoSendAtNotes) != 0) continue;
         if (steppedStyle(m)) {
             stepStages(m, track.ticksSinceNoteOn, sums);
         } else if (c.currentTick >= m.nextTick) {
             blockOutput(c, m, sums);
             blockAdvance(c, m);
+            m.steadySteps = 0;
+            if (mayBeSteady(m)) planSteadySteps(m, track.waitTicks);
         }
     }
     sendSums(c, i, sums);

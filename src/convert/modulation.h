@@ -81,6 +81,16 @@ struct ControllerModulation : ModulationCore {
     int16_t depthDeltaDone = 0;
     int16_t noteCount = 0;
     int16_t notePeriod = 1;
+    // Set by the per-tick step for the steps after it: of the next
+    // steadySteps steps, those whose waveform value stays within
+    // [steadyLow, steadyHigh] give steadyValue, end no phase and only move
+    // the value by steadyIncrement. The steps counted all come before the
+    // track's next commands, which may change the block.
+    int32_t steadySteps = 0;
+    int32_t steadyLow = 0;
+    int32_t steadyHigh = 0;
+    int32_t steadyIncrement = 0;
+    uint8_t steadyValue = 0;
 };
 
 // True when the shape has samples to walk.

@@ -199,6 +199,22 @@ INSTANTIATE_TEST_SUITE_P(
                   cat({waveform(2, 2, 32), options(0, 0x90, 0), origin(1, 64), inverted(1),
                        note(60, 4, 4)}),
                   {"0:127", "0:119"}},
+        // An eighth of a unit per step: the controller moves by one every 8
+        // steps, and the turn comes after 32 steps (the first phase loses
+        // one). The second turn, at tick 62, comes an eighth below 0, which
+        // still counts as 0 units: 127 holds from tick 54 to tick 70.
+        ShapeCase{"SlowTriangle",
+                  cat({waveform(2, 16, 4), note(60, 80, 80)}),
+                  {"0:127", "7:126", "15:125", "23:124", "38:125", "46:126", "54:127", "71:126",
+                   "79:125"}},
+        ShapeCase{"SlowTriangleInverted",
+                  cat({waveform(2, 16, 4), origin(0, 64), inverted(0), note(60, 80, 80)}),
+                  {"0:64", "7:65", "15:66", "23:67", "38:66", "46:65", "54:64", "71:65", "79:66"}},
+        // A command in the middle of a phase takes effect in the tick's step.
+        ShapeCase{"OriginChangedWhileTheSquareHolds",
+                  cat({waveform(1, 20, 20), origin(0, 60), note(60, 4, 100), wait(10),
+                       origin(0, 50), wait(40)}),
+                  {"0:60", "14:50", "39:70", "79:50"}},
         ShapeCase{"UpdateAtNotesOnly",
                   cat({waveform(2, 2, 32), options(0, 0x10, 0), note(60, 4, 4), note(62, 4, 4),
                        note(64, 4, 4), note(65, 4, 4), note(67, 4, 4)}),
