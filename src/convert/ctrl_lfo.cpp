@@ -259,31 +259,36 @@ bool movesInSteps(int16_t wave) {
 // its steps are seldom steady, and a test that mostly fails costs more than
 // it saves.
 [[gnu::always_inline]] inline bool mayBeSteady(const ControllerModulation& m) {
-    if ((m.flags & kLfoDepthChange) != 0) return false;
-    return static_cast<uint32_t>(m.increment) + uint32_t{kOneUnit / 8} <= uint32_t{kOneUnit / 4} ||
-           !movesInSteps(m.wave);
+    bool slow =
+        static_cast<uint32_t>(m.increment) + uint32_t{kOneUnit / 8} <= uint32_t{kOneUnit / 4};
+    return (slow || !movesInSteps(m.wave)) && (m.flags & kLfoDepthChange) == 0;
 }
 
-// After a full step: how many of the next steps end no phase, and the span
-// of values that give the controller value of the next step. A sawtooth,
-// triangle or one-shot value moves by the increment in each step, and the
-// controller value stays while its whole units do (the division rounds
-// towards 0, so the span around 0 is twice as wide); the other shapes hold
-// their value until the phase ends. The track's commands run again in the
-// service in which its wait (counted down once per service) reaches 0,
-// before that service's step: the steps before it are the steps planned.
+// After a full step: how many of the next steps give the controller value
+// of the first of them and end no phase. A sawtooth, triangle or one-shot
+// value moves by the increment in each step, and the controller value stays
+// while its whole units do (the division rounds towards 0, so the span
+// around 0 is twice as wide); the other shapes hold their value until the
+// phase ends. The track's commands run again in the service in which its
+// wait (counted down once per service) reaches 0, before that service's
+// step: the steps before it are the most that are planned.
 void planSteadySteps(ControllerModulation& m, int16_t wait) {
     int64_t end = phaseEndCount(m);
     if (m.stepCount + 1 >= end || wait <= 1) return;
     int16_t wave = m.wave;
-    bool moves = movesInSteps(wave);
     // The count is 16 bits: an end beyond its range is never reached.
     int64_t steps = end > INT16_MAX ? wait - 1 : std::min<int64_t>(end - 1 - m.stepCount, wait - 1);
     int32_t next = 0;
     m.steadyIncrement = 0;
-    if (moves) {
+    if (movesInSteps(wave)) {
+        int64_t increment = m.increment;
         m.steadyIncrement = m.increment;
         next = wrapAdd32(m.value, m.increment);
+        int64_t units = next / kOneUnit;
+        int64_t low = units > 0 ? units * kOneUnit : units * kOneUnit - (kOneUnit - 1);
+        int64_t high = units < 0 ? units * kOneUnit : units * kOneUnit + (kOneUnit - 1);
+        if (increment > 0) steps = std::min(steps, (high - next) / increment + 1);
+        if (increment < 0) steps = std::min(steps, (next - low) / -increment + 1);
     } else {
         next =
             wave == kSquare || wave == kRandom ? m.increment : clampToInt32(-int64_t{m.increment});
@@ -291,27 +296,44 @@ void planSteadySteps(ControllerModulation& m, int16_t wait) {
         // takes it.
         if (next != m.value) return;
     }
-    int64_t units = next / kOneUnit;
-    m.steadyLow =
-        static_cast<int32_t>(units > 0 ? units * kOneUnit : units * kOneUnit - (kOneUnit - 1));
-    m.steadyHigh =
-        static_cast<int32_t>(units < 0 ? units * kOneUnit : units * kOneUnit + (kOneUnit - 1));
     m.steadyValue = outputOf(m, next);
     m.steadySteps = static_cast<int32_t>(steps);
 }
 
-// A step that the plan shows steady: the value and the count move as in a
-// full step, and the value it gives is known. False when the step must be
-// worked out.
-[[gnu::always_inline]] inline bool steadyStep(ControllerModulation& m, ControllerSums& sums) {
-    if (m.steadySteps <= 0) return false;
-    int32_t next = wrapAdd32(m.value, m.steadyIncrement);
-    if (next < m.steadyLow || next > m.steadyHigh) return false;
-    --m.steadySteps;
-    m.value = next;
-    m.stepCount = static_cast<int16_t>(m.stepCount + 1);
+// Steps that the plan shows steady: the value and the count move as in full
+// steps, and the value they give is steadyValue.
+void takeSteadySteps(ControllerModulation& m, int32_t steps) {
+    m.steadySteps -= steps;
+    m.value = static_cast<int32_t>(static_cast<uint32_t>(m.value) +
+                                   static_cast<uint32_t>(m.steadyIncrement) *
+                                       static_cast<uint32_t>(steps));
+    m.stepCount = static_cast<int16_t>(m.stepCount + steps);
+}
+
+void addSteadyValue(ControllerSums& sums, const ControllerModulation& m) {
     addControllerValue(sums, static_cast<int8_t>(m.controller), m.steadyValue);
-    return true;
+}
+
+// The sums of a step made only of planned values, for the steps after it.
+void keepSteadyControls(SteadyControls& kept, const ControllerSums& sums) {
+    kept.used = 0;
+    for (size_t k = 0; k < sums.used; ++k) {
+        const ControllerSums::Entry& entry = sums.entry[k];
+        if (entry.controller == -1) continue;
+        kept.controller[kept.used] = static_cast<uint8_t>(entry.controller);
+        kept.value[kept.used] = static_cast<uint8_t>(std::clamp<int32_t>(entry.total, 0, 127));
+        ++kept.used;
+    }
+}
+
+// The same control changes again: only those that the channel no longer
+// holds (another track or command sent the controller since) are written.
+void sendSteadyControls(Conversion& c, int32_t track, const SteadyControls& kept) {
+    uint8_t channelId = static_cast<uint8_t>(workOf(c, track).channelId);
+    for (size_t k = 0; k < kept.used; ++k) {
+        if (controlChangeIdle(c.encoder, channelId, kept.controller[k], kept.value[k])) continue;
+        putControl(eventsOf(c, track), c.currentTick, kept.controller[k], kept.value[k]);
+    }
 }
 
 // Inlined into the per-tick step, which sends the sums of every tick.
@@ -398,25 +420,75 @@ void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
     blockAdvance(c, m);
 }
 
+// While the sums of the last step were made only of planned values and so
+// are this step's, they are the same, and they are not added up again. The
+// plans end before the track's next commands, so a step after commands
+// always adds up (as does the step after a service whose commands
+// switched blocks off or kept them from adding). Once every block that adds
+// to the sums is planned, the
+// steps until the first plan ends are taken together: each of them only
+// sends the sums again, and the blocks move on by all of them in the last.
 int stepCtrlLfos(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
+    SteadyControls& kept = track.ctrlLfoSent;
+    if (kept.runLeft > 0) {
+        ++kept.runDone;
+        if (--kept.runLeft == 0) {
+            for (size_t b = 0; b < track.ctrlLfo.size(); ++b) {
+                if ((kept.runBlocks >> b & 1) != 0) takeSteadySteps(track.ctrlLfo[b], kept.runDone);
+            }
+            kept.repeats = track.waitTicks > 1;
+        }
+        sendSteadyControls(c, i, kept);
+        return kept.blocksOn;
+    }
     ControllerSums sums;
     int steps = 0;
-    for (ControllerModulation& m : track.ctrlLfo) {
+    bool adding = !kept.repeats;
+    uint32_t planned = 0;
+    for (size_t b = 0; b < track.ctrlLfo.size(); ++b) {
+        ControllerModulation& m = track.ctrlLfo[b];
         if (m.mode == 0) continue;
         ++steps;
-        if (steadyStep(m, sums)) continue;
+        // Neither adds to the sums of the tick, until a command changes it.
         if (depthZero(m) == kNoDepth || (m.flags & kLfoSendAtNotes) != 0) continue;
+        if (m.steadySteps > 0) {
+            takeSteadySteps(m, 1);
+            planned |= 1u << b;
+            if (adding) addSteadyValue(sums, m);
+            continue;
+        }
+        if (!adding) {
+            for (size_t e = 0; e < b; ++e) {
+                if ((planned >> e & 1) != 0) addSteadyValue(sums, track.ctrlLfo[e]);
+            }
+            adding = true;
+        }
+        planned |= 1u << 31;  // a step that is not planned
         if (steppedStyle(m)) {
             stepStages(m, track.ticksSinceNoteOn, sums);
         } else if (c.currentTick >= m.nextTick) {
             blockOutput(c, m, sums);
             blockAdvance(c, m);
-            m.steadySteps = 0;
             if (mayBeSteady(m)) planSteadySteps(m, track.waitTicks);
         }
     }
-    sendSums(c, i, sums);
+    if (adding) sendSums(c, i, sums);
+    if (!adding) sendSteadyControls(c, i, kept);
+    // Commands in the next service may change any block.
+    kept.repeats = planned < (1u << 31) && track.waitTicks > 1;
+    if (!kept.repeats) return steps;
+    if (adding) keepSteadyControls(kept, sums);
+    // The steps that every planned block has left.
+    int32_t run = INT32_MAX;
+    for (size_t b = 0; b < track.ctrlLfo.size(); ++b) {
+        if ((planned >> b & 1) != 0) run = std::min(run, track.ctrlLfo[b].steadySteps);
+    }
+    if (planned == 0 || run == 0) return steps;
+    kept.runLeft = run;
+    kept.runDone = 0;
+    kept.runBlocks = static_cast<uint8_t>(planned);
+    kept.blocksOn = static_cast<uint8_t>(steps);
     return steps;
 }
 

@@ -81,16 +81,29 @@ struct ControllerModulation : ModulationCore {
     int16_t depthDeltaDone = 0;
     int16_t noteCount = 0;
     int16_t notePeriod = 1;
-    // Set by the per-tick step for the steps after it: of the next
-    // steadySteps steps, those whose waveform value stays within
-    // [steadyLow, steadyHigh] give steadyValue, end no phase and only move
-    // the value by steadyIncrement. The steps counted all come before the
-    // track's next commands, which may change the block.
+    // Set by the per-tick step for the steps after it: the next steadySteps
+    // steps give steadyValue, end no phase and only move the value by
+    // steadyIncrement. They all come before the track's next commands,
+    // which may change the block.
     int32_t steadySteps = 0;
-    int32_t steadyLow = 0;
-    int32_t steadyHigh = 0;
     int32_t steadyIncrement = 0;
     uint8_t steadyValue = 0;
+};
+
+// The control changes of the last per-tick step of a track's controller
+// modulations whose every value was planned (see steadySteps): the next
+// step whose values are all planned too sends the same.
+struct SteadyControls {
+    std::array<uint8_t, 4> controller{};
+    std::array<uint8_t, 4> value{};
+    uint8_t used = 0;
+    bool repeats = false;  // set by a step made only of planned values
+    // Steps taken together: how many are left and taken, by which blocks
+    // (bit b for block b), and the number of blocks switched on.
+    int32_t runLeft = 0;
+    int32_t runDone = 0;
+    uint8_t runBlocks = 0;
+    uint8_t blocksOn = 0;
 };
 
 // True when the shape has samples to walk.

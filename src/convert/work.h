@@ -71,6 +71,7 @@ struct TrackWork {
     CountingRun counting;
     PitchModulation pitchLfo;
     std::array<ControllerModulation, 4> ctrlLfo{};
+    SteadyControls ctrlLfoSent;
     Glides glide;
     Fader fader;
     StreamParser stream;

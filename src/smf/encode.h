@@ -135,6 +135,14 @@ inline int32_t putStatus(const EncoderState& encoder, TrackedBlock& buf, int32_t
 
 using encode_detail::controlChangeDropped;
 
+// Whether the control change would change nothing at all: dropped, and not
+// one whose sending also forgets the data entry values.
+inline bool controlChangeIdle(const EncoderState& encoder, uint8_t channelId, uint8_t controller,
+                              uint8_t value) {
+    return controlChangeDropped(encoder, channelId, controller, value) &&
+           !encode_detail::selectsParameter(controller);
+}
+
 // Room for the longest event of a one-byte delta (delta, status, two data
 // bytes) at pos: the common case writes its bytes without a check each.
 inline bool roomForShortEvent(const TrackedBlock& buf, int32_t pos, int32_t delta) {

@@ -358,6 +358,20 @@ TEST(CtrlLfo, BlocksOnOneControllerAreSummed) {
                                         "12:110", "13:70", "14:110", "15:70"}));
 }
 
+// Track 2 shares track 1's channel and sends the controller of track 1's
+// square while it holds: track 1's next step sends its value again, as the
+// channel no longer holds it.
+TEST(CtrlLfo, ValueSentAgainAfterAnotherTrackChangedTheController) {
+    ZmdBuilder b;
+    b.track().bytes(cat({waveform(1, 20, 20), origin(0, 60), note(60, 4, 100), wait(100)})).end();
+    b.track().bytes(cat({wait(10), control(11, 99), wait(90)})).end();
+    ConversionRun run = runSong(b);
+    ASSERT_EQ(run.status, 0) << run.message;
+    EXPECT_EQ(values(run.track(1), 11),
+              (std::vector<std::string>{"0:60", "11:60", "39:80", "79:60"}));
+    EXPECT_EQ(values(run.track(2), 11), std::vector<std::string>{"10:99"});
+}
+
 TEST(CtrlLfo, SumsAboveTheRangeAreSentAs127) {
     Bytes bytes = cat(
         {depthList(0, 0xFF, 0x03, {1, 100}), depthList(1, 0xFF, 0x03, {2, 90}), note(60, 16, 16)});
