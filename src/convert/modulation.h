@@ -50,6 +50,12 @@ struct ModulationCore {
     int32_t increment = 0;             // its change per step, 16.16
     WaveWalker shape;
     int8_t depthIndex = -1;            // the next stage
+    // Set by the per-tick step for the steps after it: the next steadySteps
+    // steps send what the first of them sends, end no phase and only move
+    // the value by steadyIncrement. They all come before the track's next
+    // commands, which may change the modulation.
+    int32_t steadySteps = 0;
+    int32_t steadyIncrement = 0;
 };
 
 // The software pitch modulation, sent as pitch bends or as stepped
@@ -58,6 +64,9 @@ struct PitchModulation : ModulationCore {
     PitchModulation() { wave = shapes::kTriangle; }
     int8_t mode = 0;  // 0 off, 1 on, -1 stages spread over the note
     std::array<int16_t, 8> depth{};
+    // The bend of the steady steps, as the track keeps it and as it is sent.
+    int16_t steadySum = 0;
+    int16_t steadyBend = 0;
 };
 
 // One of the four controller modulations: a waveform or stepped values
@@ -81,13 +90,7 @@ struct ControllerModulation : ModulationCore {
     int16_t depthDeltaDone = 0;
     int16_t noteCount = 0;
     int16_t notePeriod = 1;
-    // Set by the per-tick step for the steps after it: the next steadySteps
-    // steps give steadyValue, end no phase and only move the value by
-    // steadyIncrement. They all come before the track's next commands,
-    // which may change the block.
-    int32_t steadySteps = 0;
-    int32_t steadyIncrement = 0;
-    uint8_t steadyValue = 0;
+    uint8_t steadyValue = 0;  // the controller value of the steady steps
 };
 
 // The control changes of the last per-tick step of a track's controller

@@ -153,7 +153,88 @@ void stepStages(Conversion& c, int32_t i, TrackWork& track) {
     track.pitchLfo.flags |= kLfoProduced;
 }
 
+constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
+
+// The step count from which the end of a phase acts (see endOfPhase).
+int64_t phaseEndCount(const PitchModulation& m) {
+    int64_t speed = m.speedNow;
+    switch (m.wave) {
+        case kSquare:
+            return 2 * speed;
+        case kSawtooth:
+        case kTriangle:
+        case kOneShot:
+        case kRandom:
+            return speed;
+        default:
+            return m.wave >= kFirstWaveMemory ? speed : kNoEnd;
+    }
+}
+
+bool movesInSteps(int16_t wave) {
+    return wave == kSawtooth || wave == kTriangle || wave == kOneShot;
+}
+
+// After a full step: how many of the next steps send the bend of the first
+// of them and end no phase. The bend takes the value's whole units (rounded
+// down), which a sawtooth, triangle or one-shot value keeps for a while;
+// the other shapes hold their value until the phase ends. A glide moves the
+// bend in ticks that no command chooses: no plan then. The steps end before
+// the track's next commands, which run in the service in which its wait
+// (counted down once per service) reaches 0. A value that moves by more
+// than half a unit per step is not planned: its steps are seldom steady.
+// The first planned step writes the bend when it differs from the last one
+// written, as every planned step does when another track bent the channel.
+void planSteadySteps(TrackWork& track) {
+    PitchModulation& m = track.pitchLfo;
+    int16_t wave = m.wave;
+    bool moves = movesInSteps(wave);
+    if (moves && static_cast<uint32_t>(m.increment) + uint32_t{kOneUnit / 2} > uint32_t{kOneUnit})
+        return;
+    if (track.glide.portaActive != 0 || (track.glide.autoBendFlags & kAutoBendOn) != 0) return;
+    int16_t wait = track.waitTicks;
+    int64_t end = phaseEndCount(m);
+    if (m.stepCount + 1 >= end || wait <= 1) return;
+    // The count is 16 bits: an end beyond its range is never reached.
+    int64_t steps = end > INT16_MAX ? wait - 1 : std::min<int64_t>(end - 1 - m.stepCount, wait - 1);
+    int32_t next = m.increment;
+    m.steadyIncrement = 0;
+    if (moves) {
+        m.steadyIncrement = m.increment;
+        next = wrapAdd32(m.value, m.increment);
+        int64_t low = int64_t{next >> 16} * kOneUnit;
+        int64_t increment = m.increment;
+        if (increment > 0) steps = std::min(steps, (low + kOneUnit - 1 - next) / increment + 1);
+        if (increment < 0) steps = std::min(steps, (next - low) / -increment + 1);
+    } else if (next != m.value) {
+        return;  // a phase that just ended gave the shape another value
+    }
+    // The bend as putPitchBend forms it.
+    int32_t lfoPart = next >> 16;
+    if (m.target == 0) lfoPart = lfoPart * 683 / 64;
+    int32_t sum = track.bendBase + (track.glide.slideOffset >> 16) + track.legatoBend + lfoPart;
+    m.steadySum = static_cast<int16_t>(sum);
+    m.steadyBend = static_cast<int16_t>(std::clamp(sum, -8192, 8191));
+    m.steadySteps = static_cast<int32_t>(steps);
+}
+
+// A planned step: the bend is written only where the channel does not hold
+// it.
+void steadyStep(Conversion& c, int32_t i, TrackWork& track) {
+    PitchModulation& m = track.pitchLfo;
+    --m.steadySteps;
+    m.value = wrapAdd32(m.value, m.steadyIncrement);
+    m.stepCount = static_cast<int16_t>(m.stepCount + 1);
+    track.lastBend = m.steadySum;
+    if (c.bendCache.value[static_cast<size_t>(channelIndex(track.channelId))] != m.steadyBend)
+        sendBend(c, i);
+}
+
 void stepWave(Conversion& c, int32_t i, TrackWork& track) {
+    if (track.pitchLfo.steadySteps > 0) {
+        steadyStep(c, i, track);
+        return;
+    }
     if (c.currentTick < track.pitchLfo.nextTick) return;
     int16_t wave = track.pitchLfo.wave;
     if (wave == kSawtooth || wave == kTriangle || wave == kOneShot) {
@@ -165,6 +246,7 @@ void stepWave(Conversion& c, int32_t i, TrackWork& track) {
     track.pitchLfo.stepCount = wrapAdd16(track.pitchLfo.stepCount, 1);
     track.pitchLfo.flags |= kLfoProduced;
     endOfPhase(c, track);
+    planSteadySteps(track);
 }
 
 }  // namespace

@@ -188,11 +188,42 @@ INSTANTIATE_TEST_SUITE_P(
                   cat({wave(2), kTriangle64, {0x96, 0x00, 0x96, 0x01, 0x96, 0x02}, note(60, 2, 2)}),
                   bends({{0, 16}, {1, 32}})},
         // Shapes 5..7 do not exist: the modulation stays silent.
+        // A quarter of a bend unit per step: the bend moves by one every 4
+        // steps up to 4, down to -4 and up again. The whole units are taken
+        // rounded down: -3.75 still bends by -4 (ticks 48 to 50).
+        ShapeCase{"SlowTriangle", cat({wave(2), speed(32), depth(1, 4), note(60, 60, 60)}),
+                  bends({{3, 1},
+                         {7, 2},
+                         {11, 3},
+                         {15, 4},
+                         {16, 3},
+                         {20, 2},
+                         {24, 1},
+                         {28, 0},
+                         {32, -1},
+                         {36, -2},
+                         {40, -3},
+                         {44, -4},
+                         {51, -3},
+                         {55, -2},
+                         {59, -1}})},
         ShapeCase{"ShapeFiveIsSilent", cat({wave(5), kTriangle64, note(60, 4, 4)}), {}}),
     [](const testing::TestParamInfo<ShapeCase>& param) { return std::string(param.param.name); });
 
 // 0x96 0 while the waveform drives the bend: the bend without the modulation
 // first, then controller 1 with 0.
+// Track 2 shares track 1's channel and sets its own bend while track 1's
+// bend holds: track 1's next step writes its bend again.
+TEST(PitchLfo, BendWrittenAgainAfterAnotherTrackBent) {
+    ZmdBuilder b;
+    b.track().bytes(cat({wave(1), speed(40), depth(1, 100), note(60, 40, 40)})).end();
+    b.track().bytes(cat({rest(10), {0xB8, 0x01, 0x00}, rest(30)})).end();
+    ConversionRun run = convertInProcess(b.build(), {});
+    ASSERT_EQ(run.status, 0) << run.message;
+    EXPECT_EQ(bendLines(run.track(1)), bends({{0, 100}, {11, 100}}));
+    EXPECT_EQ(bendLines(run.track(2)), bends({{10, 256}}));
+}
+
 TEST(PitchLfo, ModeZeroResendsTheBendThenTheModulationWheel) {
     ConversionRun run =
         runSong(cat({wave(2), kTriangle64, note(60, 3, 10), {0x96, 0x00}, rest(2)}));
