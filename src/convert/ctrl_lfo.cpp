@@ -315,23 +315,28 @@ void addSteadyValue(ControllerSums& sums, const ControllerModulation& m) {
 }
 
 // The sums of a step made only of planned values, for the steps after it.
-void keepSteadyControls(SteadyControls& kept, const ControllerSums& sums) {
+// False when a controller's sending acts even while the channel holds its
+// value: such sums are added up and sent in every step.
+bool keepSteadyControls(SteadyControls& kept, const ControllerSums& sums) {
     kept.used = 0;
     for (size_t k = 0; k < sums.used; ++k) {
         const ControllerSums::Entry& entry = sums.entry[k];
         if (entry.controller == -1) continue;
+        if (!plainController(static_cast<uint8_t>(entry.controller))) return false;
         kept.controller[kept.used] = static_cast<uint8_t>(entry.controller);
         kept.value[kept.used] = static_cast<uint8_t>(std::clamp<int32_t>(entry.total, 0, 127));
         ++kept.used;
     }
+    return true;
 }
 
 // The same control changes again: only those that the channel no longer
 // holds (another track or command sent the controller since) are written.
 void sendSteadyControls(Conversion& c, int32_t track, const SteadyControls& kept) {
     uint8_t channelId = static_cast<uint8_t>(workOf(c, track).channelId);
+    const auto& held = c.encoder.controllerCache[channelId & 63];
     for (size_t k = 0; k < kept.used; ++k) {
-        if (controlChangeIdle(c.encoder, channelId, kept.controller[k], kept.value[k])) continue;
+        if (held[kept.controller[k]] == kept.value[k]) continue;
         putControl(eventsOf(c, track), c.currentTick, kept.controller[k], kept.value[k]);
     }
 }
@@ -477,8 +482,8 @@ int stepCtrlLfos(Conversion& c, int32_t i) {
     if (!adding) sendSteadyControls(c, i, kept);
     // Commands in the next service may change any block.
     kept.repeats = planned < (1u << 31) && track.waitTicks > 1;
+    if (kept.repeats && adding) kept.repeats = keepSteadyControls(kept, sums);
     if (!kept.repeats) return steps;
-    if (adding) keepSteadyControls(kept, sums);
     // The steps that every planned block has left.
     int32_t run = INT32_MAX;
     for (size_t b = 0; b < track.ctrlLfo.size(); ++b) {

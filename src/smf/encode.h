@@ -135,12 +135,11 @@ inline int32_t putStatus(const EncoderState& encoder, TrackedBlock& buf, int32_t
 
 using encode_detail::controlChangeDropped;
 
-// Whether the control change would change nothing at all: dropped, and not
-// one whose sending also forgets the data entry values.
-inline bool controlChangeIdle(const EncoderState& encoder, uint8_t channelId, uint8_t controller,
-                              uint8_t value) {
-    return controlChangeDropped(encoder, channelId, controller, value) &&
-           !encode_detail::selectsParameter(controller);
+// Whether sending the controller's value again, while the channel holds it,
+// changes nothing: the cache drops it, and it does not forget the data entry
+// values.
+inline bool plainController(uint8_t controller) {
+    return !encode_detail::alwaysSent(controller) && !encode_detail::selectsParameter(controller);
 }
 
 // Room for the longest event of a one-byte delta (delta, status, two data

@@ -372,6 +372,16 @@ TEST(CtrlLfo, ValueSentAgainAfterAnotherTrackChangedTheController) {
     EXPECT_EQ(values(run.track(2), 11), std::vector<std::string>{"10:99"});
 }
 
+// Bank select is sent again even when the channel holds the value: a block
+// driving it sends in every tick, also while its value holds.
+TEST(CtrlLfo, BankSelectHeldIsSentInEveryTick) {
+    ConversionRun run =
+        runSong(cat({controller(0, 0), waveform(1, 20, 20), origin(0, 60), note(60, 6, 6)}));
+    ASSERT_EQ(run.status, 0) << run.message;
+    EXPECT_EQ(values(run.track(1), 0),
+              (std::vector<std::string>{"0:60", "0:60", "1:60", "2:60", "3:60", "4:60", "5:60"}));
+}
+
 TEST(CtrlLfo, SumsAboveTheRangeAreSentAs127) {
     Bytes bytes = cat(
         {depthList(0, 0xFF, 0x03, {1, 100}), depthList(1, 0xFF, 0x03, {2, 90}), note(60, 16, 16)});
