@@ -331,14 +331,17 @@ bool keepSteadyControls(SteadyControls& kept, const ControllerSums& sums) {
 }
 
 // The same control changes again: only those that the channel no longer
-// holds (another track or command sent the controller since) are written.
-void sendSteadyControls(Conversion& c, int32_t track, const SteadyControls& kept) {
+// holds are written. Nothing to look at while the row has not changed.
+[[gnu::noinline]] void sendSteadyControls(Conversion& c, int32_t track, SteadyControls& kept) {
     uint8_t channelId = static_cast<uint8_t>(workOf(c, track).channelId);
+    const uint32_t& changes = c.encoder.rowChanges[channelId & 63];
+    if (changes == kept.rowSeen) return;
     const auto& held = c.encoder.controllerCache[channelId & 63];
     for (size_t k = 0; k < kept.used; ++k) {
         if (held[kept.controller[k]] == kept.value[k]) continue;
         putControl(eventsOf(c, track), c.currentTick, kept.controller[k], kept.value[k]);
     }
+    kept.rowSeen = changes;
 }
 
 // Inlined into the per-tick step, which sends the sums of every tick.
@@ -425,15 +428,18 @@ void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
     blockAdvance(c, m);
 }
 
+namespace {
+
+// The step of a tick outside a run of planned steps, or the run's last one.
 // While the sums of the last step were made only of planned values and so
 // are this step's, they are the same, and they are not added up again. The
 // plans end before the track's next commands, so a step after commands
 // always adds up (as does the step after a service whose commands
 // switched blocks off or kept them from adding). Once every block that adds
-// to the sums is planned, the
-// steps until the first plan ends are taken together: each of them only
-// sends the sums again, and the blocks move on by all of them in the last.
-int stepCtrlLfos(Conversion& c, int32_t i) {
+// to the sums is planned, the steps until the first plan ends are taken
+// together: each of them only sends the sums again (see stepCtrlLfos), and
+// the blocks move on by all of them in the last.
+[[gnu::noinline]] int stepCtrlLfosFully(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     SteadyControls& kept = track.ctrlLfoSent;
     if (kept.runLeft > 0) {
@@ -482,7 +488,11 @@ int stepCtrlLfos(Conversion& c, int32_t i) {
     if (!adding) sendSteadyControls(c, i, kept);
     // Commands in the next service may change any block.
     kept.repeats = planned < (1u << 31) && track.waitTicks > 1;
-    if (kept.repeats && adding) kept.repeats = keepSteadyControls(kept, sums);
+    if (kept.repeats && adding) {
+        kept.repeats = keepSteadyControls(kept, sums);
+        // The sums were just sent: the channel holds them.
+        kept.rowSeen = c.encoder.rowChanges[track.channelId & 63];
+    }
     if (!kept.repeats) return steps;
     // The steps that every planned block has left.
     int32_t run = INT32_MAX;
@@ -495,6 +505,20 @@ int stepCtrlLfos(Conversion& c, int32_t i) {
     kept.runBlocks = static_cast<uint8_t>(planned);
     kept.blocksOn = static_cast<uint8_t>(steps);
     return steps;
+}
+
+}  // namespace
+
+// A tick inside a run of planned steps, not the run's last, only counts the
+// step and sends the values again where the channel no longer holds them.
+int stepCtrlLfos(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    SteadyControls& kept = track.ctrlLfoSent;
+    if (kept.runLeft <= 1) return stepCtrlLfosFully(c, i);
+    ++kept.runDone;
+    --kept.runLeft;
+    if (c.encoder.rowChanges[track.channelId & 63] != kept.rowSeen) sendSteadyControls(c, i, kept);
+    return kept.blocksOn;
 }
 
 void sendCtrlLfoResetValue(Conversion& c, int32_t i, int block) {

@@ -107,6 +107,9 @@ struct SteadyControls {
     int32_t runDone = 0;
     uint8_t runBlocks = 0;
     uint8_t blocksOn = 0;
+    // The change count of the channel's cache row when it last held every
+    // value above (sent or seen there).
+    uint32_t rowSeen = 0;
 };
 
 // True when the shape has samples to walk.

@@ -77,4 +77,5 @@ int32_t CodeStatus(TrackedBlock& buf, int32_t pos, int32_t delta, uint8_t& runni
 void setRunningStatusMode(EncoderState& encoder, uint8_t mode) {
     encoder.runningStatusAlways = mode;
     encoder.controllerCache = filledControllerCache(mode);
+    for (uint32_t& changes : encoder.rowChanges) ++changes;
 }

@@ -29,6 +29,9 @@ struct EncoderState {
     // The last value sent per ChannelId and controller, or the mode value when
     // none was sent since the last setRunningStatusMode.
     ControllerCache controllerCache = filledControllerCache(0xFE);
+    // Per ChannelId, a count that moves whenever a value of its cache row may
+    // have changed: while it stands, the row holds what it held.
+    std::array<uint32_t, 64> rowChanges{};
 };
 
 int32_t putVarLen(TrackedBlock& buf, int32_t pos, int32_t value);
@@ -95,7 +98,10 @@ inline bool passesControllerCache(EncoderState& encoder, uint8_t channelId, uint
     if (selectsParameter(controller)) {
         row[6] = kControllerUnknown;
         row[38] = kControllerUnknown;
+        ++encoder.rowChanges[channelId & 63];
     }
+    // A dropped change wrote the value the row held.
+    if (keep) ++encoder.rowChanges[channelId & 63];
     return keep;
 }
 

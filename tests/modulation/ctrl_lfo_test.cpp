@@ -372,6 +372,24 @@ TEST(CtrlLfo, ValueSentAgainAfterAnotherTrackChangedTheController) {
     EXPECT_EQ(values(run.track(2), 11), std::vector<std::string>{"10:99"});
 }
 
+// Track 2 selects a parameter on the shared channel while track 1's square
+// drives data entry: the select forgets the data entry value, also where the
+// select itself is dropped as already held (tick 10), and track 1 sends its
+// value again in the next tick.
+TEST(CtrlLfo, DataEntrySentAgainAfterAnotherTrackSelectedAParameter) {
+    ZmdBuilder b;
+    b.track()
+        .bytes(cat(
+            {controller(0, 6), waveform(1, 20, 20), origin(0, 60), note(60, 4, 100), wait(100)}))
+        .end();
+    b.track().bytes(cat({wait(5), control(99, 1), wait(5), control(99, 1), wait(90)})).end();
+    ConversionRun run = runSong(b);
+    ASSERT_EQ(run.status, 0) << run.message;
+    EXPECT_EQ(values(run.track(1), 6),
+              (std::vector<std::string>{"0:60", "6:60", "11:60", "39:80", "79:60"}));
+    EXPECT_EQ(values(run.track(2), 99), std::vector<std::string>{"5:1"});
+}
+
 // Bank select is sent again even when the channel holds the value: a block
 // driving it sends in every tick, also while its value holds.
 TEST(CtrlLfo, BankSelectHeldIsSentInEveryTick) {
