@@ -249,10 +249,6 @@ int64_t phaseEndCount(const ControllerModulation& m) {
     }
 }
 
-bool movesInSteps(int16_t wave) {
-    return wave == kSawtooth || wave == kTriangle || wave == kOneShot;
-}
-
 // Whether a plan of steady steps is worth making after a full step. The
 // depth change moves the depth in every step: nothing is steady then. Nor
 // is a value planned that moves by more than an eighth of a unit per step:
@@ -273,11 +269,9 @@ bool movesInSteps(int16_t wave) {
 // wait (counted down once per service) reaches 0, before that service's
 // step: the steps before it are the most that are planned.
 void planSteadySteps(ControllerModulation& m, int16_t wait) {
-    int64_t end = phaseEndCount(m);
-    if (m.stepCount + 1 >= end || wait <= 1) return;
+    int64_t steps = stepsBeforeCommands(m, phaseEndCount(m), wait);
+    if (steps == 0) return;
     int16_t wave = m.wave;
-    // The count is 16 bits: an end beyond its range is never reached.
-    int64_t steps = end > INT16_MAX ? wait - 1 : std::min<int64_t>(end - 1 - m.stepCount, wait - 1);
     int32_t next = 0;
     m.steadyIncrement = 0;
     if (movesInSteps(wave)) {

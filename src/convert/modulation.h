@@ -4,6 +4,7 @@
 // What differs between them (the depths' width, the mode byte, the
 // controller block's depth change and origin) lives in their own records.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -57,6 +58,22 @@ struct ModulationCore {
     int32_t steadySteps = 0;
     int32_t steadyIncrement = 0;
 };
+
+// Whether the shape's value moves by the increment in every step (sawtooth,
+// triangle, one-shot); the others hold their value until the phase ends.
+inline bool movesInSteps(int16_t wave) {
+    return wave == shapes::kSawtooth || wave == shapes::kTriangle || wave == shapes::kOneShot;
+}
+
+// How many steps after the next one may be planned: none past the step count
+// at which the phase ends (end), nor into the service in which the track's
+// commands run again, whose wait (counted down once per service) reaches 0
+// there. 0: no plan.
+inline int64_t stepsBeforeCommands(const ModulationCore& m, int64_t end, int16_t wait) {
+    if (m.stepCount + 1 >= end || wait <= 1) return 0;
+    // The count is 16 bits: an end beyond its range is never reached.
+    return end > INT16_MAX ? wait - 1 : std::min<int64_t>(end - 1 - m.stepCount, wait - 1);
+}
 
 // The software pitch modulation, sent as pitch bends or as stepped
 // modulation-wheel values.

@@ -171,10 +171,6 @@ int64_t phaseEndCount(const PitchModulation& m) {
     }
 }
 
-bool movesInSteps(int16_t wave) {
-    return wave == kSawtooth || wave == kTriangle || wave == kOneShot;
-}
-
 // After a full step: how many of the next steps send the bend of the first
 // of them and end no phase. The bend takes the value's whole units (rounded
 // down), which a sawtooth, triangle or one-shot value keeps for a while;
@@ -192,11 +188,8 @@ void planSteadySteps(TrackWork& track) {
     if (moves && static_cast<uint32_t>(m.increment) + uint32_t{kOneUnit / 2} > uint32_t{kOneUnit})
         return;
     if (track.glide.portaActive != 0 || (track.glide.autoBendFlags & kAutoBendOn) != 0) return;
-    int16_t wait = track.waitTicks;
-    int64_t end = phaseEndCount(m);
-    if (m.stepCount + 1 >= end || wait <= 1) return;
-    // The count is 16 bits: an end beyond its range is never reached.
-    int64_t steps = end > INT16_MAX ? wait - 1 : std::min<int64_t>(end - 1 - m.stepCount, wait - 1);
+    int64_t steps = stepsBeforeCommands(m, phaseEndCount(m), track.waitTicks);
+    if (steps == 0) return;
     int32_t next = m.increment;
     m.steadyIncrement = 0;
     if (moves) {
