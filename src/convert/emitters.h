@@ -29,6 +29,17 @@ inline uint8_t channelByte(const TrackWork& track) { return static_cast<uint8_t>
 inline void putControl(const TrackEvents& out, int32_t tick, uint8_t controller, uint8_t value) {
     writeChannelMessage(out, tick, 0xB0, controller, value);
 }
+// A bend in the range of the message, unless the song's cache shows the
+// channel already there.
+inline void putClampedBend(const TrackEvents& out, BendCache& cache, const TrackWork& track,
+                           int32_t tick, int16_t bend) {
+    int16_t& cached = cache.value[static_cast<size_t>(channelIndex(track.channelId))];
+    if (bend == cached) return;
+    cached = bend;
+    int32_t v = bend + 8192;
+    writeChannelMessage(out, tick, 0xE0, static_cast<uint8_t>(v & 0x7F),
+                        static_cast<uint8_t>(v >> 7));
+}
 // The bend (base plus glide, legato and modulation), unless the song's cache
 // shows the channel already there. Inline: a running pitch modulation sends
 // one in every tick.
@@ -39,13 +50,7 @@ inline void putPitchBend(const TrackEvents& out, BendCache& cache, TrackWork& tr
     if (track.pitchLfo.target == 0) lfoPart = lfoPart * 683 / 64;
     int32_t sum = base + (track.glide.slideOffset >> 16) + track.legatoBend + lfoPart;
     track.lastBend = static_cast<int16_t>(sum);
-    sum = std::clamp(sum, -8192, 8191);
-    int16_t& cached = cache.value[static_cast<size_t>(channelIndex(track.channelId))];
-    if (sum == cached) return;
-    cached = static_cast<int16_t>(sum);
-    int32_t v = sum + 8192;
-    writeChannelMessage(out, tick, 0xE0, static_cast<uint8_t>(v & 0x7F),
-                        static_cast<uint8_t>(v >> 7));
+    putClampedBend(out, cache, track, tick, static_cast<int16_t>(std::clamp(sum, -8192, 8191)));
 }
 void putBank(const TrackEvents& out, TrackWork& track, int32_t tick, uint8_t msb, uint8_t lsb,
              bool withProgram);

@@ -84,6 +84,7 @@ struct PitchModulation : ModulationCore {
     // The bend of the steady steps, as the track keeps it and as it is sent.
     int16_t steadySum = 0;
     int16_t steadyBend = 0;
+    int32_t steadyUnits = 0;  // the whole units of the value that gave them
 };
 
 // One of the four controller modulations: a waveform or stepped values

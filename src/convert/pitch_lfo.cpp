@@ -171,43 +171,42 @@ int64_t phaseEndCount(const PitchModulation& m) {
     }
 }
 
-// After a full step: how many of the next steps send the bend of the first
-// of them and end no phase. The bend takes the value's whole units (rounded
-// down), which a sawtooth, triangle or one-shot value keeps for a while;
-// the other shapes hold their value until the phase ends. A glide moves the
-// bend in ticks that no command chooses: no plan then. The steps end before
-// the track's next commands, which run in the service in which its wait
-// (counted down once per service) reaches 0. A value that moves by more
-// than half a unit per step is not planned: its steps are seldom steady.
-// The first planned step writes the bend when it differs from the last one
-// written, as every planned step does when another track bent the channel.
+// The bend as putPitchBend forms it from a value of the modulation, kept
+// for the planned steps whose value has the same whole units.
+void keepSteadyBend(TrackWork& track, int32_t value) {
+    PitchModulation& m = track.pitchLfo;
+    int32_t lfoPart = value >> 16;
+    m.steadyUnits = lfoPart;
+    if (m.target == 0) lfoPart = lfoPart * 683 / 64;
+    int32_t sum = track.bendBase + (track.glide.slideOffset >> 16) + track.legatoBend + lfoPart;
+    m.steadySum = static_cast<int16_t>(sum);
+    m.steadyBend = static_cast<int16_t>(std::clamp(sum, -8192, 8191));
+}
+
+// After a full step: how many of the next steps end no phase, so that they
+// only move the value on and send its bend. The steps end before the
+// track's next commands, which run in the service in which its wait
+// (counted down once per service) reaches 0. A glide moves the bend in ticks
+// that no command chooses: no plan then. The bend takes the value's whole
+// units (rounded down), which a sawtooth, triangle or one-shot value keeps
+// for a while and the other shapes keep until the phase ends: a planned step
+// works the bend out only where the units change. Every planned step writes
+// the bend where the channel does not hold it (another track may have bent
+// the channel).
 void planSteadySteps(TrackWork& track) {
     PitchModulation& m = track.pitchLfo;
-    int16_t wave = m.wave;
-    bool moves = movesInSteps(wave);
-    if (moves && static_cast<uint32_t>(m.increment) + uint32_t{kOneUnit / 2} > uint32_t{kOneUnit})
-        return;
     if (track.glide.portaActive != 0 || (track.glide.autoBendFlags & kAutoBendOn) != 0) return;
     int64_t steps = stepsBeforeCommands(m, phaseEndCount(m), track.waitTicks);
     if (steps == 0) return;
     int32_t next = m.increment;
     m.steadyIncrement = 0;
-    if (moves) {
+    if (movesInSteps(m.wave)) {
         m.steadyIncrement = m.increment;
         next = wrapAdd32(m.value, m.increment);
-        int64_t low = int64_t{next >> 16} * kOneUnit;
-        int64_t increment = m.increment;
-        if (increment > 0) steps = std::min(steps, (low + kOneUnit - 1 - next) / increment + 1);
-        if (increment < 0) steps = std::min(steps, (next - low) / -increment + 1);
     } else if (next != m.value) {
         return;  // a phase that just ended gave the shape another value
     }
-    // The bend as putPitchBend forms it.
-    int32_t lfoPart = next >> 16;
-    if (m.target == 0) lfoPart = lfoPart * 683 / 64;
-    int32_t sum = track.bendBase + (track.glide.slideOffset >> 16) + track.legatoBend + lfoPart;
-    m.steadySum = static_cast<int16_t>(sum);
-    m.steadyBend = static_cast<int16_t>(std::clamp(sum, -8192, 8191));
+    keepSteadyBend(track, next);
     m.steadySteps = static_cast<int32_t>(steps);
 }
 
@@ -218,9 +217,9 @@ void steadyStep(Conversion& c, int32_t i, TrackWork& track) {
     --m.steadySteps;
     m.value = wrapAdd32(m.value, m.steadyIncrement);
     m.stepCount = static_cast<int16_t>(m.stepCount + 1);
+    if ((m.value >> 16) != m.steadyUnits) keepSteadyBend(track, m.value);
     track.lastBend = m.steadySum;
-    if (c.bendCache.value[static_cast<size_t>(channelIndex(track.channelId))] != m.steadyBend)
-        sendBend(c, i);
+    putClampedBend(eventsOf(c, i), c.bendCache, track, c.currentTick, m.steadyBend);
 }
 
 void stepWave(Conversion& c, int32_t i, TrackWork& track) {
