@@ -112,7 +112,8 @@ int64_t walkedSampleIncrement(const Conversion& c, const ControllerModulation& m
     return depth < 0 ? -increment : increment;
 }
 
-// The end of a phase: what each shape does once it has counted its steps.
+// The end of a phase: what each shape does once it has counted its steps
+// (phaseEndCount gives the same counts for the plans of steady steps).
 // depth is the effective depth, 16.16.
 void endOfPhase(Conversion& c, ControllerModulation& m, int64_t depth) {
     int32_t n = m.stepCount;
@@ -230,9 +231,8 @@ void blockAdvance(Conversion& c, ControllerModulation& m) {
     endOfPhase(c, m, depth);
 }
 
-constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
-
-// The step count from which the end of a phase acts (see endOfPhase).
+// The step count from which the end of a phase acts: the counts of
+// endOfPhase, which must stay the same.
 int64_t phaseEndCount(const ControllerModulation& m) {
     int64_t speed = speedOf(m);
     switch (m.wave) {
@@ -436,14 +436,13 @@ namespace {
 [[gnu::noinline]] int stepCtrlLfosFully(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     SteadyControls& kept = track.ctrlLfoSent;
-    if (kept.runLeft > 0) {
+    if (kept.runLeft > 0) {  // the run's last tick: the blocks move on by all of it
+        kept.runLeft = 0;
         ++kept.runDone;
-        if (--kept.runLeft == 0) {
-            for (size_t b = 0; b < track.ctrlLfo.size(); ++b) {
-                if ((kept.runBlocks >> b & 1) != 0) takeSteadySteps(track.ctrlLfo[b], kept.runDone);
-            }
-            kept.repeats = track.waitTicks > 1;
+        for (size_t b = 0; b < track.ctrlLfo.size(); ++b) {
+            if ((kept.runBlocks >> b & 1) != 0) takeSteadySteps(track.ctrlLfo[b], kept.runDone);
         }
+        kept.repeats = track.waitTicks > 1;
         sendSteadyControls(c, i, kept);
         return kept.blocksOn;
     }

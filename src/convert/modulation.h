@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "convert/shapes.h"
 #include "zmd/wave.h"
@@ -64,6 +65,9 @@ struct ModulationCore {
 inline bool movesInSteps(int16_t wave) {
     return wave == shapes::kSawtooth || wave == shapes::kTriangle || wave == shapes::kOneShot;
 }
+
+// The step count of a shape whose phase never ends.
+inline constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
 
 // How many steps after the next one may be planned: none past the step count
 // at which the phase ends (end), nor into the service in which the track's

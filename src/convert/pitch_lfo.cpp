@@ -92,7 +92,8 @@ int64_t startIncrement(const Conversion& c, const TrackWork& track) {
     return increment;
 }
 
-// The end of a phase: what each shape does once it has counted its steps.
+// The end of a phase: what each shape does once it has counted its steps
+// (phaseEndCount gives the same counts for the plans of steady steps).
 void endOfPhase(Conversion& c, TrackWork& track) {
     int32_t n = track.pitchLfo.stepCount;
     int32_t speed = track.pitchLfo.speedNow;
@@ -153,9 +154,8 @@ void stepStages(Conversion& c, int32_t i, TrackWork& track) {
     track.pitchLfo.flags |= kLfoProduced;
 }
 
-constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
-
-// The step count from which the end of a phase acts (see endOfPhase).
+// The step count from which the end of a phase acts: the counts of
+// endOfPhase, which must stay the same.
 int64_t phaseEndCount(const PitchModulation& m) {
     int64_t speed = m.speedNow;
     switch (m.wave) {
