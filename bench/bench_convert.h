@@ -51,17 +51,25 @@ inline size_t convertToChunks(const std::vector<uint8_t>& image,
     });
 }
 
-// The events of the SMF the song converts to (end-of-track included), counted
-// once outside the timing by the tests' strict reader, one chunk at a time.
-inline double eventsOf(const std::vector<uint8_t>& image) {
-    const std::vector<uint8_t> smf = tovo::convert(image).smf;
-    size_t events = 0;
+// Reads the MTrk chunks of an SMF one at a time with the tests' strict
+// reader, outside any timing, and hands each to f with the length its header
+// gives; stops at the first chunk the reader refuses.
+template <typename F>
+void forEachChunk(const std::vector<uint8_t>& smf, F f) {
     for (size_t pos = 14; pos + 8 <= smf.size();) {
+        size_t length = size_t{smf[pos + 4]} << 24 | size_t{smf[pos + 5]} << 16 |
+                        size_t{smf[pos + 6]} << 8 | smf[pos + 7];
         SmfTrack track;
         if (!readTrackChunk(smf.data() + pos, smf.size() - pos, track).empty()) break;
-        events += track.events.size();
-        pos += 8 + (size_t{smf[pos + 4]} << 24 | size_t{smf[pos + 5]} << 16 |
-                    size_t{smf[pos + 6]} << 8 | smf[pos + 7]);
+        f(track, length);
+        pos += 8 + length;
     }
+}
+
+// The events of the SMF the song converts to (end-of-track included).
+inline double eventsOf(const std::vector<uint8_t>& image) {
+    size_t events = 0;
+    forEachChunk(tovo::convert(image).smf,
+                 [&](const SmfTrack& track, size_t) { events += track.events.size(); });
     return static_cast<double>(events);
 }

@@ -11,9 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/smf_reader.h"
-#include "support/stress_song.h"
-#include "tovo/tovo.h"
+#include "bench_convert.h"
 
 namespace {
 
@@ -32,11 +30,7 @@ struct StoredTrack {
 
 std::vector<StoredTrack> eventsOfSong(const std::vector<uint8_t>& smf) {
     std::vector<StoredTrack> tracks;
-    for (size_t pos = 14; pos + 8 <= smf.size();) {
-        size_t length = size_t{smf[pos + 4]} << 24 | size_t{smf[pos + 5]} << 16 |
-                        size_t{smf[pos + 6]} << 8 | smf[pos + 7];
-        SmfTrack chunk;
-        if (!readTrackChunk(smf.data() + pos, smf.size() - pos, chunk).empty()) break;
+    forEachChunk(smf, [&](const SmfTrack& chunk, size_t length) {
         StoredTrack& track = tracks.emplace_back();
         track.written = length;
         for (const SmfEvent& event : chunk.events) {
@@ -46,8 +40,7 @@ std::vector<StoredTrack> eventsOfSong(const std::vector<uint8_t>& smf) {
                                     event.kind == SmfEventKind::channel});
             track.bytes.insert(track.bytes.end(), event.bytes.begin(), event.bytes.end());
         }
-        pos += 8 + length;
-    }
+    });
     return tracks;
 }
 
