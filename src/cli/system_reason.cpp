@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/terminal.h"
+
 namespace {
 
 std::string variable(const char* name) {
@@ -65,8 +67,15 @@ SystemReason systemReason(int error) {
     locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
     if (!user) return reason;
     std::string local = reasonIn(user, error);
-    const char* codeset = nl_langinfo_l(CODESET, user);
-    std::optional<std::string> cp932 = toCp932(local, codeset ? codeset : "");
+    // The C library gives the text in the codeset of the locale's character
+    // type, which a static program's nl_langinfo_l does not always report
+    // right; the terminal's codeset is that one, as the locale names it.
+    std::string codeset = terminalCodeset(LocaleVariables::ofProcess());
+    if (codeset.empty()) {
+        const char* reported = nl_langinfo_l(CODESET, user);
+        codeset = reported ? reported : "";
+    }
+    std::optional<std::string> cp932 = toCp932(local, codeset.c_str());
     freelocale(user);
     if (cp932 && !cp932->empty()) reason.ja = *cp932;
     return reason;

@@ -4,6 +4,7 @@
 // the user may not write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,6 +321,45 @@ TEST(Destinations, AFileTheUserMayNotWriteIsNotReplaced) {
         EXPECT_EQ(namesIn(folder), before);
     }
     if (!root) std::printf("[ skipped  ] another user's files need root\n");
+}
+
+// A Japanese locale, made with localedef into the directory (LOCPATH), so
+// that the test does not depend on the locales installed; false where the
+// machine has no localedef or no Japanese locale source.
+bool makeJapaneseLocale(const std::string& dir) {
+    if (!fs::exists("/usr/share/i18n/locales/ja_JP")) return false;
+    const std::string command =
+        "localedef -i ja_JP -f UTF-8 '" + dir + "/ja_JP.UTF-8' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Under a Japanese locale the system's reason is the C library's Japanese
+// one, carried in the console's encoding like the rest of the message; under
+// English and C it is the English one.
+TEST(Destinations, TheReasonIsInTheConsolesLanguageWhereTheCLibraryHasIt) {
+    TempDir dir;
+    dir.write("song.zmd", songOf(2, 8));
+    TempDir locales;
+    if (!makeJapaneseLocale(locales.path())) GTEST_SKIP() << "no localedef or ja_JP locale source";
+    setenv("LOCPATH", locales.path().c_str(), 1);
+    locale_t japanese = newlocale(LC_ALL_MASK, "ja_JP.UTF-8", static_cast<locale_t>(nullptr));
+    unsetenv("LOCPATH");
+    ASSERT_NE(japanese, static_cast<locale_t>(nullptr));
+    const std::string reason = strerror_l(ENOENT, japanese);
+    freelocale(japanese);
+    if (reason == std::strerror(ENOENT))
+        GTEST_SKIP() << "the C library has no Japanese messages here";
+
+    ToolOptions options;
+    options.locale = {"LOCPATH=" + locales.path(), "LANG=ja_JP.UTF-8"};
+    ToolRun run = runTool({"-o", "missing/song.mid", "song.zmd"}, dir.path(), options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "missing/song.mid\tError: 出力ファイルを作れません（" + reason + "）。\n");
+    options.locale = {"LOCPATH=" + locales.path(), "LANG=en_US.UTF-8"};
+    run = runTool({"-o", "missing/song.mid", "song.zmd"}, dir.path(), options);
+    EXPECT_EQ(run.err,
+              formatText(texts::destCantCreate.en, "missing/song.mid", std::strerror(ENOENT)));
 }
 
 }  // namespace
