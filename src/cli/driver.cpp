@@ -95,8 +95,8 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
     } catch (const FatalError& failure) {
         const std::string& message = inLanguage(console, failure);
         printErr(console, message);
-        // The unopenable destination's message has no line end of its own;
-        // the next song's messages start a line of their own.
+        // The next song's messages start a line of their own, even after a
+        // message that brings no line end.
         if (!message.empty() && message.back() != '\n') printErr(console, std::string("\n"));
         endOpenLine(console);
         printOutF(console, texts::songFailed, song.c_str(), failure.status & 0xFF);
