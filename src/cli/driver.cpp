@@ -13,11 +13,11 @@
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "cli/console.h"
+#include "cli/file_output.h"
 #include "cli/load.h"
 #include "cli/switches.h"
 #include "cli/terminal.h"
 #include "convert/convert.h"
-#include "smf/writer.h"
 
 namespace {
 
@@ -80,22 +80,23 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
     state.sourceName = song;
     state.destName.clear();
     try {
-        Zbuf image = resolveAndLoad(state);
+        FileIdentity source;
+        Zbuf image = resolveAndLoad(state, &source);
         const std::string destination = inDirectory(directory, state.destName);
         SmfChunks smf;
         tovo::Result result = convertLoaded(std::move(image), options, state.sourceName, smf);
         printOut(console, result.out);
         printErr(console, result.err);
         if (result.status != 0) throw FatalError{result.status, ""};
-        writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported);
+        writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported, source);
         endOpenLine(console);
         printOutF(console, texts::songWritten, song.c_str(), destination.c_str());
         return 0;
     } catch (const FatalError& failure) {
         const std::string& message = inLanguage(console, failure);
         printErr(console, message);
-        // The unopenable destination's message has no line end of its own;
-        // the next song's messages start a line of their own.
+        // The next song's messages start a line of their own, even after a
+        // message that brings no line end.
         if (!message.empty() && message.back() != '\n') printErr(console, std::string("\n"));
         endOpenLine(console);
         printOutF(console, texts::songFailed, song.c_str(), failure.status & 0xFF);
@@ -123,22 +124,23 @@ int convertSeveral(CommandRun& run, const std::string& directory, const Options&
 namespace {
 
 template <typename Smf>
-void writeSmfTo(const SwitchState& switches, const Smf& smf) {
+void writeSmfTo(const SwitchState& switches, const Smf& smf, const FileIdentity& source) {
     if (switches.value('c') != -1) {
         writeSmfToStdout(smf);
     } else {
-        writeSmfToFile(smf, switches.destName, TemporaryFile::unnamedWhereSupported);
+        writeSmfToFile(smf, switches.destName, TemporaryFile::unnamedWhereSupported, source);
     }
 }
 
 }  // namespace
 
-void writeSmf(const SwitchState& switches, const std::vector<uint8_t>& smf) {
-    writeSmfTo(switches, smf);
+void writeSmf(const SwitchState& switches, const std::vector<uint8_t>& smf,
+              const FileIdentity& source) {
+    writeSmfTo(switches, smf, source);
 }
 
-void writeSmf(const SwitchState& switches, const SmfChunks& smf) {
-    writeSmfTo(switches, smf);
+void writeSmf(const SwitchState& switches, const SmfChunks& smf, const FileIdentity& source) {
+    writeSmfTo(switches, smf, source);
 }
 
 int runConversion(CommandRun& run, int argc, char** argv) {
@@ -168,11 +170,13 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     // back in its chunks, which are written without being joined: neither
     // the song nor the file is copied once more on the way.
     SmfChunks smf;
-    tovo::Result result = convertLoaded(resolveAndLoad(switches), options, switches.sourceName, smf);
+    FileIdentity source;
+    tovo::Result result =
+        convertLoaded(resolveAndLoad(switches, &source), options, switches.sourceName, smf);
     printOut(console, result.out);
     printErr(console, result.err);
     if (result.status != 0) return result.status;
-    writeSmf(switches, smf);
+    writeSmf(switches, smf, source);
     if (switches.value('c') == -1) {
         endOpenLine(console);
         printOutF(console, texts::fileWritten, switches.destName.c_str());
@@ -222,6 +226,10 @@ int runMain(int argc, char** argv) {
     // of ending the process without a word: the SMF on the standard output
     // then ends with the write failure and its status.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file that reaches the size limit (ulimit -f) makes the write fail
+    // with EFBIG, reported like any failed write, instead of ending the
+    // process without a word and, on the standard output, with half a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     CommandRun run;
     setUpTerminal(run.console);
     int status = 0;

@@ -262,8 +262,10 @@ TEST(TerminalTexts, OutDirConvertsEverySongAsIfAloneAndGoesOnPastAFailure) {
     const std::string nowhere = dir.path() + "/nowhere";
     ToolRun noDirectory = runIn({"LANG=en_US.UTF-8"}, {"--out-dir", nowhere, "c", "a.zmd"}, dir);
     EXPECT_EQ(noDirectory.status, 1);
-    EXPECT_EQ(noDirectory.err, nowhere + "/c.MID\tError: destination file can't open.\n" + nowhere +
-                                   "/a.MID\tError: destination file can't open.\n");
+    const std::string noSuchFolder =
+        "\tError: the destination can't be created: No such file or directory.\n";
+    EXPECT_EQ(noDirectory.err,
+              nowhere + "/c.MID" + noSuchFolder + nowhere + "/a.MID" + noSuchFolder);
     ToolRun withO = runIn({"LANG=en_US.UTF-8"}, {"--out-dir", out.path(), "-o", "x", "c"}, dir);
     EXPECT_EQ(withO.status, 7);
     EXPECT_EQ(withO.err, "Error: --out-dir cannot be used with -o or -c.\n");
