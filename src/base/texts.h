@@ -42,6 +42,9 @@ inline constexpr Text brokenZmd{
 inline constexpr Text code3Error{"err in Code3(p2=%d)\n"};
 inline constexpr Text dataByteFault{
     "Error: a channel message would carry the data byte %.2X; conversion stopped.\n"};
+inline constexpr Text metaEventFault{
+    "Error: a meta event of type %.2X would carry contents no player reads; conversion "
+    "stopped.\n"};
 inline constexpr Text deltaTooLarge{
     "Error: delta time %d does not fit a variable-length number (the song is too long for an "
     "SMF).\n"};
@@ -340,6 +343,13 @@ inline constexpr Text waveNotRegistered{
     "B\n",
     "The song uses wave no.%d, which it does not define.\n"};
 inline constexpr Text debugUnknown{"[seq%d]"};
+// A key signature (header or debug command) that names no key is left out:
+// "調号(sf=%d, mi=%d)は範囲外なので書き込みません。\n"
+inline constexpr Text keySignatureLeftOut{
+    "\x92\xB2\x8D\x86(sf=%d, mi=%d)\x82\xCD\x94\xCD\x88\xCD\x8AO\x82\xC8\x82\xCC\x82\xC5"
+    "\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B\n",
+    "Warning: key signature (sf=%d, mi=%d) names no key (sf -7..7, mi 0 or 1): left out.\n"};
 // Refusals of a broken common section (status 13) and of one that lasts
 // longer than any song (status 14)
 inline constexpr Text commonExclusiveLength{

@@ -77,7 +77,8 @@ void debugCommand(Conversion& c, int32_t i) {
         case 4: {
             uint8_t sf = nextByte(c, track);
             uint8_t mi = nextByte(c, track);
-            writeConductorEvent(c, keySignatureEvent(sf, mi), "MTrkStart0 debugcmd");
+            std::optional<MetaEvent> key = keySignatureEvent(sf, mi, c.texts);
+            if (key) writeConductorEvent(c, *key, "MTrkStart0 debugcmd");
             break;
         }
         case 5: {
@@ -106,9 +107,16 @@ MetaEvent timeSignatureEvent(const SongWork& song) {
             ++power;
         }
     }
-    return MetaEvent{0x58, 4, {static_cast<uint8_t>(song.timeSignature >> 8), power, 0x18, 0x08}};
+    return MetaEvent{kTimeSignatureMetaType,
+                     4,
+                     {static_cast<uint8_t>(song.timeSignature >> 8), power, 0x18, 0x08}};
 }
 
-MetaEvent keySignatureEvent(uint8_t sf, uint8_t mi) {
-    return MetaEvent{0x59, 2, {sf, mi}};
+std::optional<MetaEvent> keySignatureEvent(uint8_t sf, uint8_t mi, ConversionTexts& remarks) {
+    if (!validKeySignature(sf, mi)) {
+        remarkF(remarks, texts::keySignatureLeftOut, static_cast<int>(static_cast<int8_t>(sf)),
+                static_cast<int>(mi));
+        return std::nullopt;
+    }
+    return MetaEvent{kKeySignatureMetaType, 2, {sf, mi}};
 }

@@ -1,5 +1,6 @@
 #include "convert/makecmn.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -325,11 +326,11 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
             song.timeSignature = 0x0404;
         }
         uint16_t key = c.header.keySignature;
-        if (key != 0) {
-            w.position += putMeta(
-                conductor(w), w.position, takeDelta(w, 0),
-                keySignatureEvent(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)));
-        }
+        std::optional<MetaEvent> keyEvent;
+        if (key != 0)
+            keyEvent = keySignatureEvent(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key),
+                                         w.c.texts);
+        if (keyEvent) w.position += putMeta(conductor(w), w.position, takeDelta(w, 0), *keyEvent);
     } else {
         w.pending = startTick;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/alloc.h"
+#include "base/fatal.h"
 #include "cli/console.h"
 #include "cli/driver.h"
 #include "cli/switches.h"
@@ -144,6 +145,34 @@ TEST(MakeCommon, L256KeepsTheStartUnroundedWritesNoSignatureAndLeavesItAllPendin
               (std::vector<std::string>{"0: FF 51 03 07 A1 20", "10: F0 04 41 10 42 F7"}));
     EXPECT_EQ(run.result.startTick, 85);
     EXPECT_EQ(run.result.pendingDelta, 85);
+}
+
+// Header bytes 52-53 that name no key would make a file that players
+// refuse: the signature is left out with a remark, the rest stays as it was.
+TEST(MakeCommon, HeaderKeySignatureThatNamesNoKeyIsLeftOutWithARemark) {
+    struct Case {
+        uint16_t key;
+        const char* remark;  // "" when the signature is written
+    };
+    const Case cases[] = {
+        {0x0800, "(sf=8, mi=0)"},   {0xF801, "(sf=-8, mi=1)"},  {0x0002, "(sf=0, mi=2)"},
+        {0x80FF, "(sf=-128, mi=255)"}, {0xF901, ""},           {0x0700, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        ZmdBuilder b;
+        b.header.timeSignature = 0x0404;
+        b.header.keySignature = k.key;
+        CommonRun run = runMakeCommon(b.build());
+        std::vector<std::string> expected{"0: FF 51 03 07 A1 20", "0: FF 58 04 04 02 18 08"};
+        if (*k.remark == '\0') {
+            expected.push_back(formatText("0: FF 59 02 %02X %02X", k.key >> 8, k.key & 0xFF));
+            EXPECT_EQ(run.c.texts.out, "");
+        } else {
+            EXPECT_NE(run.c.texts.out.find(k.remark), std::string::npos) << run.c.texts.out;
+        }
+        EXPECT_EQ(run.events, expected);
+    }
 }
 
 TEST(MakeCommon, NoCommonSectionWritesOnlyTheHeaderValues) {
