@@ -123,6 +123,8 @@ const TextCase kTexts[] = {
      "-Tスイッチの指定がおかしいです。\n"},
     {"xSwitchNeedsDelta", texts::xSwitchNeedsDelta.ja, texts::xSwitchNeedsDelta.en,
      "-Xスイッチにはデルタタイムの引数が必要です。\n"},
+    {"optionOutOfRange", texts::optionOutOfRange.ja, texts::optionOutOfRange.en,
+     "オプション%s=%lldはスイッチでは指定できない値です。\n"},
     {"v2Mode", texts::v2Mode.ja, texts::v2Mode.en, "V2互換で変換します。\n"},
     {"timerBMode", texts::timerBMode.ja, texts::timerBMode.en, "FM TIMER-Bモードで変換します。\n"},
     {"timerAMode", texts::timerAMode.ja, texts::timerAMode.en, "FM TIMER-Aモードで変換します。\n"},
