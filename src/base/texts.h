@@ -339,6 +339,8 @@ inline constexpr Text ppcError{"PPC ERROR\n"};
 // The title as it is printed: the label (or nothing), then the text.
 inline constexpr Text titleLine{"%s%s"};
 inline constexpr const char* titleLabel = "TITLE:";
+// What stands for the rest of a song's text cut on the console: "…"
+inline constexpr Text songTextCut{"\x81\x63", "..."};
 
 // "作曲者:" (a title that starts with it is printed without the label)
 inline constexpr const char* composerLabel = "\x8D\xEC\x8B\xC8\x8E\xD2:";

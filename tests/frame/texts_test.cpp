@@ -155,6 +155,7 @@ const TextCase kTexts[] = {
     {"composerLabel", texts::composerLabel, texts::composerLabel, "作曲者:"},
     {"waveNotRegistered", texts::waveNotRegistered.ja, texts::waveNotRegistered.en,
      "未登録の波形no.%dを使おうとしました。\n"},
+    {"songTextCut", texts::songTextCut.ja, texts::songTextCut.en, "…"},
     {"debugUnknown", texts::debugUnknown.ja, texts::debugUnknown.en, "[seq%d]"},
     {"keySignatureLeftOut", texts::keySignatureLeftOut.ja, texts::keySignatureLeftOut.en,
      "調号(sf=%d, mi=%d)は範囲外なので書き込みません。\n"},
