@@ -138,7 +138,9 @@ inline constexpr Text xSwitchNeedsDelta{
 // A field of the library's options that no switch of the command can give:
 // "オプション%s=%lldはスイッチでは指定できない値です。\n"
 inline constexpr Text optionOutOfRange{
-    "\x83I\x83v\x83V\x83\x87\x83\x93%s=%lld\x82\xCD\x83X\x83""C\x83""b\x83`\x82\xC5\x82\xCD"
+    "\x83I\x83v\x83V\x83\x87\x83\x93%s=%lld\x82\xCD\x83X\x83"
+    "C\x83"
+    "b\x83`\x82\xC5\x82\xCD"
     "\x8Ew\x92\xE8\x82\xC5\x82\xAB\x82\xC8\x82\xA2\x92l\x82\xC5\x82\xB7\x81"
     "B\n",
     "Error: option %s=%lld is a value no switch gives.\n"};

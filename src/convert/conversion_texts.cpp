@@ -70,8 +70,8 @@ std::string shownSongText(std::string_view text, size_t limit, tovo::Language la
             shown.append(text.substr(i, 2));
             i += 2;
         } else {
-            std::string escape = isCp932SingleCharacter(byte) ? controlEscape(byte, next)
-                                                               : hexEscape(byte);
+            std::string escape =
+                isCp932SingleCharacter(byte) ? controlEscape(byte, next) : hexEscape(byte);
             if (escape.empty()) shown += static_cast<char>(byte);
             shown += escape;
             ++i;

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "base/alloc.h"
-#include "convert/event_writer.h"
 #include "convert/conversion.h"
+#include "convert/event_writer.h"
 
 void debugCommand(Conversion& c, int32_t track);
 // The song's time signature (its denominator as a power of two, 0xFF for

@@ -43,9 +43,8 @@ void checkOptions(const Options& options) {
     refuseIf(!numberOrGiven(options.fadeSpeed), "fadeSpeed (-f)", options.fadeSpeed);
     refuseIf(options.keyOffSuppress < 0, "keyOffSuppress (-r)", options.keyOffSuppress);
     refuseIf(options.initCodes < kGivenWithoutNumber, "initCodes (-i)", options.initCodes);
-    refuseIf(options.language != tovo::Language::japanese &&
-                 options.language != tovo::Language::english,
-             "language", static_cast<int64_t>(options.language));
-    for (uint8_t converted : options.channelMask)
-        refuseIf(converted > 1, "channelMask", converted);
+    refuseIf(
+        options.language != tovo::Language::japanese && options.language != tovo::Language::english,
+        "language", static_cast<int64_t>(options.language));
+    for (uint8_t converted : options.channelMask) refuseIf(converted > 1, "channelMask", converted);
 }

@@ -56,7 +56,8 @@ bool validMetaEvent(const MetaEvent& event) {
 }
 
 int32_t putMeta(TrackedBlock& buffer, int32_t position, int32_t delta, const MetaEvent& event) {
-    if (!validMetaEvent(event)) [[unlikely]] metaEventFault(event.type);
+    if (!validMetaEvent(event)) [[unlikely]]
+        metaEventFault(event.type);
     int32_t written = putMetaHead(buffer, position, delta, event.type, event.length);
     for (uint8_t k = 0; k < event.length; ++k) putByte(buffer, position + written++, event.data[k]);
     return written;
@@ -64,10 +65,10 @@ int32_t putMeta(TrackedBlock& buffer, int32_t position, int32_t delta, const Met
 
 int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t type,
                 std::string_view text) {
-    if (type == 0 || type > kLastTextType) [[unlikely]] metaEventFault(type);
+    if (type == 0 || type > kLastTextType) [[unlikely]]
+        metaEventFault(type);
     text = text.substr(0, text.find('\0'));  // the text ends at its first zero byte
-    int32_t written =
-        putMetaHead(buffer, position, delta, type, static_cast<int32_t>(text.size()));
+    int32_t written = putMetaHead(buffer, position, delta, type, static_cast<int32_t>(text.size()));
     for (char ch : text) {
         putByte(buffer, position + written, static_cast<uint8_t>(ch));
         ++written;

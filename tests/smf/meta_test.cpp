@@ -43,15 +43,33 @@ TEST(SmfMeta, WritesEveryKindTheConverterAsksFor) {
 TEST(SmfMeta, RefusesContentsNoPlayerReads) {
     MetaWriter w;
     const std::function<void()> writes[] = {
-        [&] { w.meta(0, MetaEvent{kKeySignatureMetaType, 2, {0x08, 0x00}}); },
-        [&] { w.meta(0, MetaEvent{kKeySignatureMetaType, 2, {0xF8, 0x01}}); },
-        [&] { w.meta(0, MetaEvent{kKeySignatureMetaType, 2, {0x00, 0x02}}); },
-        [&] { w.meta(0, MetaEvent{kKeySignatureMetaType, 1, {0x00, 0x00}}); },
-        [&] { w.meta(0, MetaEvent{kTempoMetaType, 3, {0x00, 0x00, 0x00}}); },
-        [&] { w.meta(0, MetaEvent{kTempoMetaType, 2, {0x07, 0xA1}}); },
-        [&] { w.meta(0, MetaEvent{kTimeSignatureMetaType, 3, {0x04, 0x02, 0x18}}); },
-        [&] { w.meta(0, MetaEvent{kPortMetaType, 0, {}}); },
-        [&] { w.meta(0, MetaEvent{0x2F, 0, {}}); },
+        [&] {
+            w.meta(0, MetaEvent{kKeySignatureMetaType, 2, {0x08, 0x00}});
+        },
+        [&] {
+            w.meta(0, MetaEvent{kKeySignatureMetaType, 2, {0xF8, 0x01}});
+        },
+        [&] {
+            w.meta(0, MetaEvent{kKeySignatureMetaType, 2, {0x00, 0x02}});
+        },
+        [&] {
+            w.meta(0, MetaEvent{kKeySignatureMetaType, 1, {0x00, 0x00}});
+        },
+        [&] {
+            w.meta(0, MetaEvent{kTempoMetaType, 3, {0x00, 0x00, 0x00}});
+        },
+        [&] {
+            w.meta(0, MetaEvent{kTempoMetaType, 2, {0x07, 0xA1}});
+        },
+        [&] {
+            w.meta(0, MetaEvent{kTimeSignatureMetaType, 3, {0x04, 0x02, 0x18}});
+        },
+        [&] {
+            w.meta(0, MetaEvent{kPortMetaType, 0, {}});
+        },
+        [&] {
+            w.meta(0, MetaEvent{0x2F, 0, {}});
+        },
         [&] { w.text(0, 0x00, "x"); },
         [&] { w.text(0, 0x51, "xyz"); },
     };

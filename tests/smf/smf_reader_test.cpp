@@ -145,11 +145,14 @@ TEST(SmfReader, RefusesEachMalformedFile) {
         // What mido refuses to open: a key signature that names no key, a
         // tempo or time signature short of its bytes.
         {"key signature of 8 sharps",
-         join({mthd(1), chunk(join({{0x00, 0xFF, 0x59, 0x02, 0x08, 0x00}, kEnd}))}), "names no key"},
+         join({mthd(1), chunk(join({{0x00, 0xFF, 0x59, 0x02, 0x08, 0x00}, kEnd}))}),
+         "names no key"},
         {"key signature of 8 flats",
-         join({mthd(1), chunk(join({{0x00, 0xFF, 0x59, 0x02, 0xF8, 0x01}, kEnd}))}), "names no key"},
+         join({mthd(1), chunk(join({{0x00, 0xFF, 0x59, 0x02, 0xF8, 0x01}, kEnd}))}),
+         "names no key"},
         {"key signature neither major nor minor",
-         join({mthd(1), chunk(join({{0x00, 0xFF, 0x59, 0x02, 0x00, 0x02}, kEnd}))}), "names no key"},
+         join({mthd(1), chunk(join({{0x00, 0xFF, 0x59, 0x02, 0x00, 0x02}, kEnd}))}),
+         "names no key"},
         {"tempo of two bytes",
          join({mthd(1), chunk(join({{0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}, kEnd}))}), "meta 51"},
         {"time signature of three bytes",

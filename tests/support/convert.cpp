@@ -38,8 +38,7 @@ FatalError failureOf(const std::function<void()>& action) {
     return FatalError{0, ""};
 }
 
-CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches,
-                        bool english) {
+CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches, bool english) {
     CommonRun run;
     SwitchState table;
     table.set('x', 0);

@@ -155,8 +155,12 @@ TEST(MakeCommon, HeaderKeySignatureThatNamesNoKeyIsLeftOutWithARemark) {
         const char* remark;  // "" when the signature is written
     };
     const Case cases[] = {
-        {0x0800, "(sf=8, mi=0)"},   {0xF801, "(sf=-8, mi=1)"},  {0x0002, "(sf=0, mi=2)"},
-        {0x80FF, "(sf=-128, mi=255)"}, {0xF901, ""},           {0x0700, ""},
+        {0x0800, "(sf=8, mi=0)"},
+        {0xF801, "(sf=-8, mi=1)"},
+        {0x0002, "(sf=0, mi=2)"},
+        {0x80FF, "(sf=-128, mi=255)"},
+        {0xF901, ""},
+        {0x0700, ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.key);
@@ -240,15 +244,15 @@ TEST(MakeCommon, TitleShowsItsControlCharactersEscapedAndTheSmfKeepsThem) {
         std::string printed;
     };
     const Case cases[] = {
-        {"\x1B]0;owned\x07", "TITLE:^[]0;owned^G"},           // the terminal window's title
-        {"\x1B[2J\rX\bY", "TITLE:^[[2J^MX^HY"},               // clear, rewrite the line
+        {"\x1B]0;owned\x07", "TITLE:^[]0;owned^G"},  // the terminal window's title
+        {"\x1B[2J\rX\bY", "TITLE:^[[2J^MX^HY"},      // clear, rewrite the line
         {"A\x7F\x01\x1F", "TITLE:A^?^A^_"},
         {"A\tB\r\nC\nD", "TITLE:A^IB\r\nC\nD"},
         {"\x95\x5C\x83\x7E\x88\x9F", "TITLE:\x95\x5C\x83\x7E\x88\x9F"},  // 表, ム, 亜
-        {"\x81\x1B[2J", "TITLE:\\x81^[[2J"},                  // a lead byte cannot take ESC along
+        {"\x81\x1B[2J", "TITLE:\\x81^[[2J"},  // a lead byte cannot take ESC along
         {"\x80\xA0\xFD\xFE\xFF", "TITLE:\\x80\\xA0\\xFD\\xFE\\xFF"},
         {"Z\x88", "TITLE:Z\\x88"},
-        {"\xB1\xDF", "TITLE:\xB1\xDF"},                       // half-width katakana
+        {"\xB1\xDF", "TITLE:\xB1\xDF"},  // half-width katakana
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.printed);
