@@ -43,8 +43,7 @@ void loopStartMark(Conversion& c, int32_t i, uint8_t length) {
 // [!] (kind 1) and [@] (kind 2): a cue point in the track, and the mark for
 // the cutting of marked passages.
 void cueMark(Conversion& c, int32_t i, uint8_t kind) {
-    openTrackMeta(c, i);
-    putTrackBytes(c, i, {0x07, 0x03, 0x5B, kind == 1 ? uint8_t{0x21} : uint8_t{0x40}, 0x5D});
+    writeTextEvent(eventsOf(c, i), c.currentTick, kCuePointMetaType, kind == 1 ? "[!]" : "[@]");
     c.debug.push_back(DebugMark{c.currentTick, i, kind});
     if (static_cast<int32_t>(c.debug.size()) >= c.debugCapacity) {
         // The table grows with the song: it takes its share of the heap.

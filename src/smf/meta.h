@@ -1,9 +1,11 @@
-// Meta events: the one writer through which every tempo, time signature,
-// key signature, port select and text event of the converter reaches a
-// chunk. Like the channel-message encoders refuse a data byte above 7F, it
-// refuses an event whose contents no player could read: the converter
-// checks what a song gives before it asks for the event, so a refusal here
-// is a fault of the converter.
+// Meta events: the writer through which every tempo, time signature, key
+// signature and text event of the converter reaches a chunk, and the port
+// selects of the track commands. Like the channel-message encoders refuse a
+// data byte above 7F, it refuses an event whose contents no player could
+// read: the converter checks what a song gives before it asks for the
+// event, so a refusal here is a fault of the converter. Written by hand, of
+// fixed contents, stay the port selects that open a chunk or end a song,
+// the sequencer-specific marks of -l256 and the comment of an exclusive.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "base/alloc.h"
 
+inline constexpr uint8_t kCuePointMetaType = 0x07;
 inline constexpr uint8_t kPortMetaType = 0x21;
 inline constexpr uint8_t kTempoMetaType = 0x51;
 inline constexpr uint8_t kTimeSignatureMetaType = 0x58;
