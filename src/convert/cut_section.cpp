@@ -55,7 +55,8 @@ PassageStart findStart(const TrackedBlock& chunk, int32_t a, bool anchored) {
         StartKind kind = StartKind::unchanged;
         if (anchored) {
             if (t > a) kind = StartKind::noCue;
-            else if (t == a && ev.isMeta(kCuePointMetaType)) kind = StartKind::behindCue;
+            else if (t == a && ev.isMeta(kCuePointMetaType))
+                kind = StartKind::behindCue;
         } else if (t == a) {
             kind = StartKind::exact;
         } else if (t > a) {
@@ -186,7 +187,8 @@ void findLastOfEachKind(CutWalk& w, int32_t b, bool anchored) {
         if (tick > b) return;
         if (ev.isChannel() && isKeptKind(ev))
             w.lastOfKind[static_cast<size_t>(kindOf(ev, w.chunk))] = number;
-        if (ev.isMeta(kEndOfTrack) || (anchored && ev.isMeta(kCuePointMetaType) && tick == b)) return;
+        if (ev.isMeta(kEndOfTrack) || (anchored && ev.isMeta(kCuePointMetaType) && tick == b))
+            return;
     }
 }
 
