@@ -1,11 +1,13 @@
 // Fuzz target over the whole conversion through the library's entry
-// (tovo::convert): the bytes of a ZMD image in, the SMF in memory out. The input's last byte chooses switches, so that the loop
-// expansion, init codes, version-2 rules and running-status paths are fuzzed
-// too; the rest is the image. A failure with its status is a normal outcome;
-// a crash, a sanitizer report, a leak or a timeout is a fault, and so is a
-// finished conversion whose file the strict SMF reader refuses (a data byte
-// above 7F, a broken chunk, a missing end-of-track), and so is a run whose
-// console text passes the cap on remarks.
+// (tovo::convert): the bytes of a ZMD image in, the SMF in memory out. The
+// input's last byte chooses switches, so that the loop expansion, init codes,
+// version-2 rules and running-status paths are fuzzed too; the rest is the
+// image. A failure with its status is a normal outcome; a crash, a sanitizer
+// report, a leak or a timeout is a fault, and so is a finished conversion
+// whose file the strict SMF reader refuses (a data byte above 7F, a broken
+// chunk, a missing end-of-track, a meta event of the wrong length, a key
+// signature that names no key), and so is a run whose console text passes
+// the cap on remarks.
 #include <cstddef>
 #include <cstdint>
 #include <string>

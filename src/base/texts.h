@@ -42,6 +42,9 @@ inline constexpr Text brokenZmd{
 inline constexpr Text code3Error{"err in Code3(p2=%d)\n"};
 inline constexpr Text dataByteFault{
     "Error: a channel message would carry the data byte %.2X; conversion stopped.\n"};
+inline constexpr Text metaEventFault{
+    "Error: a meta event of type %.2X would carry contents no player reads; conversion "
+    "stopped.\n"};
 inline constexpr Text deltaTooLarge{
     "Error: delta time %d does not fit a variable-length number (the song is too long for an "
     "SMF).\n"};
@@ -167,6 +170,15 @@ inline constexpr Text xSwitchNeedsDelta{
     "-X\x83\x58\x83\x43\x83\x62\x83\x60\x82\xC9\x82\xCD\x83\x66\x83\x8B\x83\x5E\x83\x5E\x83\x43"
     "\x83\x80\x82\xCC\x88\xF8\x90\x94\x82\xAA\x95\x4B\x97\x76\x82\xC5\x82\xB7\x81\x42\n",
     "The -X switch needs a delta time.\n"};
+// A field of the library's options that no switch of the command can give:
+// "オプション%s=%lldはスイッチでは指定できない値です。\n"
+inline constexpr Text optionOutOfRange{
+    "\x83I\x83v\x83V\x83\x87\x83\x93%s=%lld\x82\xCD\x83X\x83"
+    "C\x83"
+    "b\x83`\x82\xC5\x82\xCD"
+    "\x8Ew\x92\xE8\x82\xC5\x82\xAB\x82\xC8\x82\xA2\x92l\x82\xC5\x82\xB7\x81"
+    "B\n",
+    "Error: option %s=%lld is a value no switch gives.\n"};
 // "V2互換で変換します。\n"
 inline constexpr Text v2Mode{
     "V2\x8C\xDD\x8A\xB7\x82\xC5\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB7\x81\x42\n",
@@ -364,6 +376,8 @@ inline constexpr Text ppcError{"PPC ERROR\n"};
 // The title as it is printed: the label (or nothing), then the text.
 inline constexpr Text titleLine{"%s%s"};
 inline constexpr const char* titleLabel = "TITLE:";
+// What stands for the rest of a song's text cut on the console: "…"
+inline constexpr Text songTextCut{"\x81\x63", "..."};
 
 // "作曲者:" (a title that starts with it is printed without the label)
 inline constexpr const char* composerLabel = "\x8D\xEC\x8B\xC8\x8E\xD2:";
@@ -375,6 +389,13 @@ inline constexpr Text waveNotRegistered{
     "B\n",
     "The song uses wave no.%d, which it does not define.\n"};
 inline constexpr Text debugUnknown{"[seq%d]"};
+// A key signature (header or debug command) that names no key is left out:
+// "調号(sf=%d, mi=%d)は範囲外なので書き込みません。\n"
+inline constexpr Text keySignatureLeftOut{
+    "\x92\xB2\x8D\x86(sf=%d, mi=%d)\x82\xCD\x94\xCD\x88\xCD\x8AO\x82\xC8\x82\xCC\x82\xC5"
+    "\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B\n",
+    "Warning: key signature (sf=%d, mi=%d) names no key (sf -7..7, mi 0 or 1): left out.\n"};
 // Refusals of a broken common section (status 13) and of one that lasts
 // longer than any song (status 14)
 inline constexpr Text commonExclusiveLength{

@@ -302,27 +302,25 @@ void parseArguments(SwitchState& switches, Console& console, int argc, char** ar
 
 void applySwitchDefaults(SwitchState& switches, Console& console) {
     int32_t version = switches.value('v');
+    checkZmsVersion(version);
     if (version == 2) {
         printOut(console, texts::v2Mode);
         if (switches.value('t') == kNotGiven) switches.set('t', 1);
-    } else if (version == 3) {
-        if (switches.value('t') == kNotGiven) switches.set('t', 0);
-    } else {
-        fatalExit(11, texts::vSwitchInvalid);
+    } else if (switches.value('t') == kNotGiven) {
+        switches.set('t', 0);
     }
 
     if (switches.value('f') == kNotGiven) switches.set('f', 20);
 
     int32_t timer = switches.value('t');
-    if (timer >= 3) fatalExit(11, texts::tSwitchInvalid);
+    checkTimer(timer == kGivenWithoutNumber ? 0 : timer);  // -t alone: the MIDI timer
     if (timer == 1) printOut(console, texts::timerBMode);
     if (timer == 2) printOut(console, texts::timerAMode);
 
     if (switches.value('h') == 1) printText(console, 0, HelpText::tips);
 
-    int32_t exclusiveDelta = switches.value('x');
-    if (exclusiveDelta == kNotGiven) switches.set('x', 0);
-    if (exclusiveDelta == kGivenWithoutNumber) fatalExit(11, texts::xSwitchNeedsDelta);
+    if (switches.value('x') == kNotGiven) switches.set('x', 0);
+    checkExclusiveSpacing(switches.value('x'));
 }
 
 Options conversionOptions(const SwitchState& switches) {

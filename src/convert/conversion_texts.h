@@ -2,7 +2,9 @@
 // standard output, warnings for the error stream. They are collected, in the
 // conversion's language, and whoever ran the conversion prints them.
 #pragma once
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "base/texts.h"
 #include "tovo/tovo.h"
@@ -26,3 +28,16 @@ void addOut(ConversionTexts& sink, const texts::Text& text);
 // Warnings for the error stream.
 void addErr(ConversionTexts& sink, const texts::Text& text);
 void addErrF(ConversionTexts& sink, texts::Text format, ...);
+
+// The characters of a title that reach the console: a 16 MiB title would
+// print 16 MiB.
+inline constexpr size_t kShownTitleCharacters = 256;
+
+// Text of the song as the console shows it, so that no byte of a song can
+// steer the terminal (clear it, set its window title, rewrite a line): it
+// is walked by cp932 characters; control bytes become visible, in caret
+// form (ESC ^[, BEL ^G, a CR that ends no line ^M, DEL ^?), while line ends
+// (LF, CR LF) stay; a byte that is no character (0x80, 0xA0, 0xFD..0xFF, a
+// lead byte without its trail byte) shows as \xNN. After `limit`
+// characters the rest is left out and an ellipsis stands for it.
+std::string shownSongText(std::string_view text, size_t limit, tovo::Language language);

@@ -10,6 +10,7 @@
 #include "convert/abstimesort.h"
 #include "convert/makecmn.h"
 #include "convert/makemtrk.h"
+#include "convert/options.h"
 #include "convert/song_end.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"
@@ -101,6 +102,8 @@ namespace {
 // ends, a failure (FatalError) still passing on.
 SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& name,
                       ConversionRecord& record) {
+    // The library's caller may give values the command's switches never do.
+    checkOptions(options);
     Conversion conversion;
     conversion.options = options;
     conversion.sourceName = name;

@@ -8,11 +8,11 @@
 #include "convert/conversion_texts.h"
 #include "smf/chunk_events.h"
 #include "smf/encode.h"
+#include "smf/meta.h"
 #include "smf/outbuf.h"
 
 namespace {
 
-constexpr uint8_t kCuePoint = 0x07;
 // The cue point [@] that marks the start of the passage in a track that has
 // an event exactly there; the event keeps its delta time in front of it.
 constexpr uint8_t kStartMark[] = {0xFF, 0x07, 0x03, 0x5B, 0x40, 0x5D};
@@ -55,7 +55,8 @@ PassageStart findStart(const TrackedBlock& chunk, int32_t a, bool anchored) {
         StartKind kind = StartKind::unchanged;
         if (anchored) {
             if (t > a) kind = StartKind::noCue;
-            else if (t == a && ev.isMeta(kCuePoint)) kind = StartKind::behindCue;
+            else if (t == a && ev.isMeta(kCuePointMetaType))
+                kind = StartKind::behindCue;
         } else if (t == a) {
             kind = StartKind::exact;
         } else if (t > a) {
@@ -167,7 +168,7 @@ bool collapseEvent(CutWalk& w, const ChunkEvent& ev, int32_t b, bool anchored) {
     }
     emit(w, ev, 0);  // exclusive and meta events
     if (ev.isMeta(kEndOfTrack)) return true;
-    return anchored && ev.isMeta(kCuePoint) && w.tick == b;
+    return anchored && ev.isMeta(kCuePointMetaType) && w.tick == b;
 }
 
 // The walk of the collapse without writing: for each kind of kept event,
@@ -186,7 +187,8 @@ void findLastOfEachKind(CutWalk& w, int32_t b, bool anchored) {
         if (tick > b) return;
         if (ev.isChannel() && isKeptKind(ev))
             w.lastOfKind[static_cast<size_t>(kindOf(ev, w.chunk))] = number;
-        if (ev.isMeta(kEndOfTrack) || (anchored && ev.isMeta(kCuePoint) && tick == b)) return;
+        if (ev.isMeta(kEndOfTrack) || (anchored && ev.isMeta(kCuePointMetaType) && tick == b))
+            return;
     }
 }
 

@@ -43,8 +43,7 @@ void loopStartMark(Conversion& c, int32_t i, uint8_t length) {
 // [!] (kind 1) and [@] (kind 2): a cue point in the track, and the mark for
 // the cutting of marked passages.
 void cueMark(Conversion& c, int32_t i, uint8_t kind) {
-    openTrackMeta(c, i);
-    putTrackBytes(c, i, {0x07, 0x03, 0x5B, kind == 1 ? uint8_t{0x21} : uint8_t{0x40}, 0x5D});
+    writeTextEvent(eventsOf(c, i), c.currentTick, kCuePointMetaType, kind == 1 ? "[!]" : "[@]");
     c.debug.push_back(DebugMark{c.currentTick, i, kind});
     if (static_cast<int32_t>(c.debug.size()) >= c.debugCapacity) {
         // The table grows with the song: it takes its share of the heap.
@@ -77,7 +76,8 @@ void debugCommand(Conversion& c, int32_t i) {
         case 4: {
             uint8_t sf = nextByte(c, track);
             uint8_t mi = nextByte(c, track);
-            writeConductorEvent(c, keySignatureEvent(sf, mi), "MTrkStart0 debugcmd");
+            std::optional<MetaEvent> key = keySignatureEvent(sf, mi, c.texts);
+            if (key) writeConductorEvent(c, *key, "MTrkStart0 debugcmd");
             break;
         }
         case 5: {
@@ -106,9 +106,16 @@ MetaEvent timeSignatureEvent(const SongWork& song) {
             ++power;
         }
     }
-    return MetaEvent{0x58, 4, {static_cast<uint8_t>(song.timeSignature >> 8), power, 0x18, 0x08}};
+    return MetaEvent{kTimeSignatureMetaType,
+                     4,
+                     {static_cast<uint8_t>(song.timeSignature >> 8), power, 0x18, 0x08}};
 }
 
-MetaEvent keySignatureEvent(uint8_t sf, uint8_t mi) {
-    return MetaEvent{0x59, 2, {sf, mi}};
+std::optional<MetaEvent> keySignatureEvent(uint8_t sf, uint8_t mi, ConversionTexts& remarks) {
+    if (!validKeySignature(sf, mi)) {
+        remarkF(remarks, texts::keySignatureLeftOut, static_cast<int>(static_cast<int8_t>(sf)),
+                static_cast<int>(mi));
+        return std::nullopt;
+    }
+    return MetaEvent{kKeySignatureMetaType, 2, {sf, mi}};
 }

@@ -2,13 +2,16 @@
 // time signatures.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "base/alloc.h"
-#include "convert/event_writer.h"
 #include "convert/conversion.h"
+#include "convert/event_writer.h"
 
 void debugCommand(Conversion& c, int32_t track);
 // The song's time signature (its denominator as a power of two, 0xFF for
-// none) and a key signature, as meta events.
+// none) as a meta event.
 MetaEvent timeSignatureEvent(const SongWork& song);
-MetaEvent keySignatureEvent(uint8_t sf, uint8_t mi);
+// The key signature of sf and mi as a meta event; none, with a remark, where
+// the pair names no key (a player refuses the file that holds one).
+std::optional<MetaEvent> keySignatureEvent(uint8_t sf, uint8_t mi, ConversionTexts& remarks);

@@ -11,6 +11,7 @@
 
 #include "base/alloc.h"
 #include "smf/encode.h"
+#include "smf/meta.h"
 
 // What the end of the song needs to know of a chunk (src/convert/song_end.h),
 // kept as its events are written so that the chunk is not read back: the
@@ -92,17 +93,8 @@ void openEvent(const TrackEvents& out, int32_t tick, uint8_t byte);
 // A meta event of the type carrying the text up to its first zero byte.
 void writeTextEvent(const TrackEvents& out, int32_t tick, uint8_t type, std::string_view text);
 
-// A meta event of a few data bytes: a tempo, a key or time signature.
-struct MetaEvent {
-    uint8_t type;
-    uint8_t length;                // bytes of data in use
-    std::array<uint8_t, 4> data;
-};
+// A meta event of a few data bytes: a tempo, a key or time signature, a port.
 void writeMetaEvent(const TrackEvents& out, int32_t tick, const MetaEvent& event);
-
-// The text or meta event's bytes at a position, with the delta given: for
-// chunks that are written before any track runs (track names, the
-// conductor's common section). Return the bytes written.
-int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t type,
-                std::string_view text);
-int32_t putMeta(TrackedBlock& buffer, int32_t position, int32_t delta, const MetaEvent& event);
+// Chunks that are written before any track runs (track names, the
+// conductor's common section) take putText and putMeta (smf/meta.h) with
+// the delta given.

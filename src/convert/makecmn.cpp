@@ -1,5 +1,6 @@
 #include "convert/makecmn.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -178,14 +179,17 @@ bool startsWith(std::string_view text, size_t at, std::string_view label) {
 }
 
 // A title that carries its own label, at its start or behind a line end, is
-// printed as it stands; any other gets "TITLE:" in front.
+// printed without another; any other gets "TITLE:" in front. The console
+// shows the title's control characters escaped and its first
+// kShownTitleCharacters characters only; the SMF keeps its bytes.
 void printTitle(ConversionTexts& remarks, const std::string& text) {
     bool labelled = false;
     for (size_t at : {size_t{0}, size_t{2}}) {
         labelled = labelled || startsWith(text, at, texts::titleLabel) ||
                    startsWith(text, at, texts::composerLabel);
     }
-    remarkF(remarks, texts::titleLine, labelled ? "" : texts::titleLabel, text.c_str());
+    std::string shown = shownSongText(text, kShownTitleCharacters, remarks.language);
+    remarkF(remarks, texts::titleLine, labelled ? "" : texts::titleLabel, shown.c_str());
 }
 
 // Title (type 3) and comment (type 1) text events; a leading line end and
@@ -325,11 +329,11 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
             song.timeSignature = 0x0404;
         }
         uint16_t key = c.header.keySignature;
-        if (key != 0) {
-            w.position += putMeta(
-                conductor(w), w.position, takeDelta(w, 0),
-                keySignatureEvent(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key)));
-        }
+        std::optional<MetaEvent> keyEvent;
+        if (key != 0)
+            keyEvent = keySignatureEvent(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key),
+                                         w.c.texts);
+        if (keyEvent) w.position += putMeta(conductor(w), w.position, takeDelta(w, 0), *keyEvent);
     } else {
         w.pending = startTick;
     }

@@ -1,6 +1,22 @@
 // What the user asked of one conversion, decided once from the command line
 // and never changed afterwards: the options type of the library.
 #pragma once
+#include <cstdint>
+
 #include "tovo/tovo.h"
 
 using Options = tovo::Options;
+
+// The checks of the switches' values, one set for the command (on its
+// switch table) and the library (on Options): a value the driver does not
+// know ends the run with status 11 and the command's message.
+// -v: 2 or 3.
+void checkZmsVersion(int32_t version);
+// -t: 0 (MIDI timer), 1 (FM timer B) or 2 (FM timer A).
+void checkTimer(int32_t timer);
+// -x: a number of ticks; the command refuses -x without one.
+void checkExclusiveSpacing(int32_t spacing);
+// Every field: the three above, and the others within what the switches can
+// give (-l and -f a number or given without one, -r a number, -i any of its
+// forms, a language of the enum, a channel mask of 0 and 1).
+void checkOptions(const Options& options);

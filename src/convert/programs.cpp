@@ -44,10 +44,9 @@ bool resendProgram(Conversion& c, const TrackWork& track) {
 void writePortMeta(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     TrackEvents out = eventsOf(c, i);
-    openEvent(out, c.currentTick, 0xFF);
-    const uint8_t rest[] = {0x21, 0x01, static_cast<uint8_t>(track.portSetting - kMidiPortA)};
-    for (uint8_t byte : rest) putByte(out.chunk, out.position++, byte);
-    out.writer.notes.port = rest[2] % 4;
+    uint8_t port = static_cast<uint8_t>(track.portSetting - kMidiPortA);
+    writeMetaEvent(out, c.currentTick, MetaEvent{kPortMetaType, 1, {port}});
+    out.writer.notes.port = port % 4;
     c.song.portMetaUsed = 1;
 }
 

@@ -18,7 +18,8 @@ constexpr int32_t kSlowestMicroseconds = 0xFFFFFF;
 // event can state is written instead.
 MetaEvent tempoOf(int64_t microseconds) {
     if ((microseconds & 0xFFFFFF) == 0) microseconds = kSlowestMicroseconds;
-    return MetaEvent{0x51, 3,
+    return MetaEvent{kTempoMetaType,
+                     3,
                      {static_cast<uint8_t>(microseconds >> 16),
                       static_cast<uint8_t>(microseconds >> 8), static_cast<uint8_t>(microseconds)}};
 }

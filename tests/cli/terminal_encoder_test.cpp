@@ -61,6 +61,34 @@ TEST(TerminalEncoder, Utf8IsWhatIconvCp932GaveForEveryByteAndEveryPair) {
     EXPECT_GT(characters, 9000);
 }
 
+// The console shows a song's control bytes escaped before its text reaches
+// the encoder; that is enough only while no other cp932 code becomes a
+// control character on a UTF-8 terminal: no C1 control (U+0080..U+009F,
+// which some cp932 tables give for the byte 0x80), and no C0 control or DEL
+// but from the single bytes that are one.
+TEST(TerminalEncoder, NoOtherCodeBecomesAControlCharacterInUtf8) {
+    TerminalEncoder encoder("UTF-8");
+    int controls = 0;
+    for (int first = 0; first < 256; ++first) {
+        for (int second = -1; second < 256; ++second) {
+            std::string cp932(1, static_cast<char>(first));
+            if (second >= 0) cp932 += static_cast<char>(second);
+            bool escapedBefore = false;  // the console never passes these bytes on
+            for (unsigned char byte : cp932) escapedBefore |= byte < 0x20 || byte == 0x7F;
+            if (escapedBefore) continue;
+            const std::string got = encoder.encode(cp932);
+            for (size_t i = 0; i < got.size(); ++i) {
+                auto byte = static_cast<unsigned char>(got[i]);
+                auto next = static_cast<unsigned char>(i + 1 < got.size() ? got[i + 1] : 0);
+                bool c1 = byte == 0xC2 && next >= 0x80 && next <= 0x9F;
+                if ((byte < 0x20 || byte == 0x7F || c1) && ++controls <= 10)
+                    ADD_FAILURE() << hex(cp932) << " gives " << hex(got);
+            }
+        }
+    }
+    EXPECT_EQ(controls, 0);
+}
+
 // Other codesets than UTF-8 are still converted by iconv.
 TEST(TerminalEncoder, OtherCodesetsGoThroughIconv) {
     iconv_t converter = iconv_open("EUC-JP", "CP932");

@@ -178,6 +178,30 @@ TEST(DebugCommand, DataPastTheImageIsRefused) {
     }
 }
 
+// C5 04 sf mi that names no key writes nothing and says so; the data bytes
+// are consumed all the same.
+TEST(DebugCommand, KeySignatureThatNamesNoKeyIsLeftOutWithARemark) {
+    struct Case {
+        uint8_t sf;
+        uint8_t mi;
+        const char* remark;
+    };
+    const Case cases[] = {
+        {0x08, 0x00, "(sf=8, mi=0)"},
+        {0xF8, 0x00, "(sf=-8, mi=0)"},
+        {0x03, 0x02, "(sf=3, mi=2)"},
+        {0x7F, 0x80, "(sf=127, mi=128)"},
+    };
+    for (const Case& k : cases) {
+        DebugRun run({0x04, 0x00, k.sf, k.mi}, 1);
+        run.run(96);
+        EXPECT_TRUE(run.events(0).empty()) << k.remark;
+        EXPECT_NE(run.out.find(k.remark), std::string::npos) << run.out;
+        EXPECT_EQ(run.c.tracks[1].cmdPtr, run.start + 4);
+        EXPECT_EQ(run.c.tracks[0].out.lastEventTick, 0);
+    }
+}
+
 // Through the whole conversion: the signature of a track lands in the
 // conductor at the track's tick, after the common section's own events.
 TEST(DebugCommand, SignaturesOfATrackInAWholeConversion) {
@@ -195,6 +219,20 @@ TEST(DebugCommand, SignaturesOfATrackInAWholeConversion) {
     std::vector<std::string> signatures = formatEvents(metaEvents(run.track(0), 0x58));
     EXPECT_EQ(signatures, std::vector<std::string>{"240: FF 58 04 03 03 18 08"});
     EXPECT_EQ(formatEvents(metaEvents(run.track(1), 0x07)).front(), "240: FF 07 03 5B 21 5D");
+}
+
+// The header's key signature and the debug command's, both naming no key:
+// the conversion ends with status 0 and a file the strict reader takes.
+TEST(DebugCommand, SongWithKeySignaturesThatNameNoKeyGivesAReadableFile) {
+    ZmdBuilder b;
+    b.header.keySignature = 0x0900;
+    b.track().bytes({0x3C, 48, 40, 0x64, 0xC5, 0x04, 0x00, 0x10, 0x05}).end();
+    ConversionRun run = convertInProcess(b.build());
+    ASSERT_EQ(run.status, 0) << run.message;
+    EXPECT_EQ(run.smfError, "");
+    EXPECT_TRUE(metaEvents(run.track(0), 0x59).empty());
+    EXPECT_NE(run.out.find("(sf=9, mi=0)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(sf=16, mi=5)"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -359,4 +359,45 @@ TEST(TerminalTexts, ALineLeftOpenIsEndedOnATerminalOnly) {
     EXPECT_EQ(onTerminal.substr(onTerminal.size() - 12), "TITLE:Open\r\n");
 }
 
+// Text of the song reaches the terminal as text: a title that would set the
+// window title, clear the screen and rewrite the line shows those bytes
+// escaped, in the historic bytes (C), in Shift-JIS and in UTF-8 alike, and a
+// title of megabytes prints 256 characters; the MIDI file keeps the bytes.
+TEST(TerminalTexts, SongTextCannotSteerTheTerminal) {
+    const std::string hostile = "\x1B]0;owned\x07\x1B[2J\rX\b\x7F";
+    const std::string shown = "TITLE:^[]0;owned^G^[[2J^MX^H^?";
+    std::string huge(4 << 20, 'a');
+    ZmdBuilder first;
+    first.common().bytes({0x40}).text(hostile).bytes({0x00}).end();
+    first.track().bytes({0x3C, 48, 40, 100}).end();
+    ZmdBuilder second;
+    second.common().bytes({0x40}).text(huge).bytes({0x00}).end();
+    second.track().bytes({0x3C, 48, 40, 100}).end();
+    TempDir dir;
+    dir.write("hostile.zmd", first.build());
+    dir.write("huge.zmd", second.build());
+    for (const std::vector<std::string>& locale :
+         {std::vector<std::string>{"LC_ALL=C"}, std::vector<std::string>{"LC_ALL=ja_JP.SJIS"},
+          std::vector<std::string>{"LC_ALL=en_US.UTF-8"}}) {
+        SCOPED_TRACE(locale[0]);
+        ToolRun run = runIn(locale, {"hostile.zmd"}, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(shown), std::string::npos) << run.out;
+        for (char byte : run.out + run.err) {
+            auto code = static_cast<unsigned char>(byte);
+            EXPECT_TRUE(code == '\n' || (code >= 0x20 && code != 0x7F)) << static_cast<int>(code);
+        }
+        std::string smf = readFileBytes(dir.path() + "/hostile.MID");
+        SmfFile file = parseSmf(std::vector<uint8_t>(smf.begin(), smf.end()));
+        std::vector<uint8_t> title = metaEvents(file.tracks[0], 0x03).at(0).payload();
+        EXPECT_EQ(std::string(title.begin(), title.end()), hostile);
+
+        ToolRun large = runIn(locale, {"huge.zmd"}, dir);
+        ASSERT_EQ(large.status, 0) << large.err;
+        EXPECT_NE(large.out.find("TITLE:" + std::string(256, 'a')), std::string::npos);
+        EXPECT_EQ(large.out.find(std::string(257, 'a')), std::string::npos);
+        EXPECT_LT(large.out.size(), 1024u);
+    }
+}
+
 }  // namespace

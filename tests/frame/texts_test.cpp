@@ -61,6 +61,9 @@ const TextCase kTexts[] = {
     {"bendRangeNotSet", texts::bendRangeNotSet.ja, texts::bendRangeNotSet.en,
      "\nピッチベンドはベンドレンジ12を前提にしていますが、SMFにその設定がありません。GM音源で正しく"
      "鳴らすには -i0 を用いて下さい.\n"},
+    {"metaEventFault", texts::metaEventFault.ja, texts::metaEventFault.en,
+     "Error: a meta event of type %.2X would carry contents no player reads; conversion "
+     "stopped.\n"},
     {"deltaTooLarge", texts::deltaTooLarge.ja, texts::deltaTooLarge.en,
      "Error: delta time %d does not fit a variable-length number (the song is too long for an "
      "SMF).\n"},
@@ -128,6 +131,8 @@ const TextCase kTexts[] = {
      "-Tスイッチの指定がおかしいです。\n"},
     {"xSwitchNeedsDelta", texts::xSwitchNeedsDelta.ja, texts::xSwitchNeedsDelta.en,
      "-Xスイッチにはデルタタイムの引数が必要です。\n"},
+    {"optionOutOfRange", texts::optionOutOfRange.ja, texts::optionOutOfRange.en,
+     "オプション%s=%lldはスイッチでは指定できない値です。\n"},
     {"v2Mode", texts::v2Mode.ja, texts::v2Mode.en, "V2互換で変換します。\n"},
     {"timerBMode", texts::timerBMode.ja, texts::timerBMode.en, "FM TIMER-Bモードで変換します。\n"},
     {"timerAMode", texts::timerAMode.ja, texts::timerAMode.en, "FM TIMER-Aモードで変換します。\n"},
@@ -158,7 +163,10 @@ const TextCase kTexts[] = {
     {"composerLabel", texts::composerLabel, texts::composerLabel, "作曲者:"},
     {"waveNotRegistered", texts::waveNotRegistered.ja, texts::waveNotRegistered.en,
      "未登録の波形no.%dを使おうとしました。\n"},
+    {"songTextCut", texts::songTextCut.ja, texts::songTextCut.en, "…"},
     {"debugUnknown", texts::debugUnknown.ja, texts::debugUnknown.en, "[seq%d]"},
+    {"keySignatureLeftOut", texts::keySignatureLeftOut.ja, texts::keySignatureLeftOut.en,
+     "調号(sf=%d, mi=%d)は範囲外なので書き込みません。\n"},
     {"commonExclusiveLength", texts::commonExclusiveLength.ja, texts::commonExclusiveLength.en,
      "Error: broken ZMD file: the exclusive message at position %lld gives the length %u.\n"},
     {"commonItemsTooDeep", texts::commonItemsTooDeep.ja, texts::commonItemsTooDeep.en,

@@ -1,10 +1,11 @@
 // The library as others call it: options in, a result out, nothing thrown,
 // and conversions in two threads at once giving the bytes they give one
 // after the other.
-#include "tovo/tovo.h"
-
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "support/real_songs.h"
 #include "support/stress_song.h"
 #include "support/zmd_builder.h"
+#include "tovo/tovo.h"
 
 namespace {
 
@@ -57,6 +59,87 @@ TEST(Library, FailuresComeBackAsAStatusAndAMessage) {
         EXPECT_EQ(result.status, test.status);
         EXPECT_TRUE(result.smf.empty());
         EXPECT_FALSE(result.err.empty());
+    }
+}
+
+// Options the command's switches refuse, or can never give, end the
+// conversion as the command ends: status 11 and the command's message (the
+// switches beside each case give the same refusal on the command line).
+TEST(Library, RefusesOptionsAsTheCommandRefusesItsSwitches) {
+    std::vector<uint8_t> song =
+        readBinaryFile(std::string(TOVO_SOURCE_DIR) + "/examples/hello.zmd");
+    struct Case {
+        const char* name;
+        void (*set)(tovo::Options&);
+        std::vector<std::string>
+            switches;         // the command line refused alike; empty: none can say it
+        const char* message;  // a part of the message
+    };
+    const Case cases[] = {
+        {"zmsVersion 9", [](tovo::Options& o) { o.zmsVersion = 9; }, {"-v9"}, "-V"},
+        {"zmsVersion 4", [](tovo::Options& o) { o.zmsVersion = 4; }, {"-v4"}, "-V"},
+        {"timer 7", [](tovo::Options& o) { o.timer = 7; }, {"-t7"}, "-T"},
+        {"timer 3", [](tovo::Options& o) { o.timer = 3; }, {"-t3"}, "-T"},
+        {"timer -1", [](tovo::Options& o) { o.timer = -1; }, {}, "-T"},
+        {"exclusiveSpacing -2", [](tovo::Options& o) { o.exclusiveSpacing = -2; }, {"-x"}, "-X"},
+        {"keyOffSuppress INT_MIN",
+         [](tovo::Options& o) { o.keyOffSuppress = INT32_MIN; },
+         {},
+         "keyOffSuppress (-r)=-2147483648"},
+        {"loopPasses -1", [](tovo::Options& o) { o.loopPasses = -1; }, {}, "loopPasses (-l)=-1"},
+        {"fadeSpeed -3", [](tovo::Options& o) { o.fadeSpeed = -3; }, {}, "fadeSpeed (-f)=-3"},
+        {"initCodes -3", [](tovo::Options& o) { o.initCodes = -3; }, {}, "initCodes (-i)=-3"},
+        {"language 7",
+         [](tovo::Options& o) { o.language = static_cast<tovo::Language>(7); },
+         {},
+         "language=7"},
+        {"channel mask 2", [](tovo::Options& o) { o.channelMask[5] = 2; }, {}, "channelMask=2"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tovo::Options options;
+        options.language = tovo::Language::english;
+        k.set(options);
+        tovo::Result result = tovo::convert(song, options);
+        EXPECT_EQ(result.status, 11);
+        EXPECT_TRUE(result.smf.empty());
+        EXPECT_NE(result.err.find(k.message), std::string::npos) << result.err;
+        if (!k.switches.empty()) {
+            tovo::Options japanese;
+            k.set(japanese);
+            ConversionRun run = convertInProcess(song, k.switches);
+            EXPECT_EQ(run.status, 11);
+            EXPECT_EQ(tovo::convert(song, japanese).err, run.message);
+        }
+    }
+}
+
+// What the switches can give is taken: -l and -f without a number, -r of any
+// number, every form of -i, both languages, the largest numbers.
+TEST(Library, TakesEveryValueTheSwitchesGive) {
+    std::vector<uint8_t> song =
+        readBinaryFile(std::string(TOVO_SOURCE_DIR) + "/examples/hello.zmd");
+    const std::function<void(tovo::Options&)> sets[] = {
+        [](tovo::Options& o) { o.loopPasses = -2; },
+        [](tovo::Options& o) { o.fadeSpeed = -2; },
+        [](tovo::Options& o) { o.keyOffSuppress = INT32_MAX; },
+        [](tovo::Options& o) { o.initCodes = -2; },
+        [](tovo::Options& o) { o.initCodes = -1; },
+        [](tovo::Options& o) {
+            o.zmsVersion = 2;
+            o.timer = 2;
+        },
+        [](tovo::Options& o) {
+            o.exclusiveSpacing = 0;
+            o.language = tovo::Language::english;
+        },
+        [](tovo::Options& o) { o.channelMask.fill(0); },
+    };
+    for (size_t k = 0; k < std::size(sets); ++k) {
+        tovo::Options options;
+        sets[k](options);
+        tovo::Result result = tovo::convert(song, options);
+        EXPECT_EQ(result.status, 0) << k << ": " << result.err;
     }
 }
 

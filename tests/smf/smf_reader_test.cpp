@@ -81,6 +81,16 @@ TEST(SmfReader, ReadsEventsWithTicksKindsAndResolvedStatus) {
     EXPECT_EQ(metaEvents(file.tracks[0], 0x51).size(), 1u);
 }
 
+// A key signature names a key from 7 flats to 7 sharps, major or minor.
+TEST(SmfReader, TakesKeySignaturesUpToSevenSharpsOrFlats) {
+    for (Bytes key : {Bytes{0xF9, 0x01}, Bytes{0x07, 0x00}, Bytes{0x00, 0x01}}) {
+        Bytes events = join({{0x00, 0xFF, 0x59, 0x02}, key, kEnd});
+        SmfFile file = parseSmf(join({mthd(1), chunk(events)}));
+        ASSERT_EQ(metaEvents(file.tracks[0], 0x59).size(), 1u);
+        EXPECT_EQ(metaEvents(file.tracks[0], 0x59)[0].payload(), key);
+    }
+}
+
 struct Malformed {
     const char* fault;
     Bytes file;
@@ -132,6 +142,22 @@ TEST(SmfReader, RefusesEachMalformedFile) {
          "meta 2F"},
         {"system message in a track", join({mthd(1), chunk(join({{0x00, 0xF8}, kEnd}))}),
          "system message"},
+        // What mido refuses to open: a key signature that names no key, a
+        // tempo or time signature short of its bytes.
+        {"key signature of 8 sharps",
+         join({mthd(1), chunk(join({{0x00, 0xFF, 0x59, 0x02, 0x08, 0x00}, kEnd}))}),
+         "names no key"},
+        {"key signature of 8 flats",
+         join({mthd(1), chunk(join({{0x00, 0xFF, 0x59, 0x02, 0xF8, 0x01}, kEnd}))}),
+         "names no key"},
+        {"key signature neither major nor minor",
+         join({mthd(1), chunk(join({{0x00, 0xFF, 0x59, 0x02, 0x00, 0x02}, kEnd}))}),
+         "names no key"},
+        {"tempo of two bytes",
+         join({mthd(1), chunk(join({{0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}, kEnd}))}), "meta 51"},
+        {"time signature of three bytes",
+         join({mthd(1), chunk(join({{0x00, 0xFF, 0x58, 0x03, 0x04, 0x02, 0x18}, kEnd}))}),
+         "meta 58"},
     };
     for (const Malformed& c : cases) {
         SCOPED_TRACE(c.fault);

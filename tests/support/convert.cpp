@@ -38,12 +38,13 @@ FatalError failureOf(const std::function<void()>& action) {
     return FatalError{0, ""};
 }
 
-CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches) {
+CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches, bool english) {
     CommonRun run;
     SwitchState table;
     table.set('x', 0);
     for (auto [letter, value] : switches) table.set(letter, value);
     run.c.options = conversionOptions(table);
+    if (english) run.c.texts.language = tovo::Language::english;
     run.c.zbuf = zbufOf(image);
     initSongWork(run.c.song);
     readZmdHeader(run.c.zbuf, run.c.header);

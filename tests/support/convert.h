@@ -46,4 +46,6 @@ struct CommonRun {
     std::vector<std::string> events;  // the conductor's events so far
 };
 
-CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches = {});
+// english: the conversion's texts in English.
+CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches = {},
+                        bool english = false);

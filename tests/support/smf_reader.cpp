@@ -48,6 +48,18 @@ std::optional<uint32_t> requiredMetaLength(uint8_t type) {
     }
 }
 
+// Contents that a reader refuses although the length is right: a key
+// signature must name a key (-7..7 sharps, major or minor), as mido demands.
+// The time signature's bytes and the tempo's are read as any values.
+std::string checkMetaContents(uint8_t type, const uint8_t* data) {
+    if (type == 0x59) {
+        int sharps = static_cast<int8_t>(data[0]);
+        if (sharps < -7 || sharps > 7 || data[1] > 1)
+            return "key signature " + hexByte(data[0]) + " " + hexByte(data[1]) + " names no key";
+    }
+    return {};
+}
+
 class EventParser {
   public:
     EventParser(const uint8_t* data, size_t begin, size_t end)
@@ -146,6 +158,8 @@ class EventParser {
         std::optional<uint32_t> required = requiredMetaLength(type);
         if (required && *required != length)
             return "meta " + hexByte(type) + " with length " + std::to_string(length) + at(start);
+        error = checkMetaContents(type, event.bytes.data() + event.bytes.size() - length);
+        if (!error.empty()) return error + at(start);
         runningStatus_ = 0;
         return {};
     }

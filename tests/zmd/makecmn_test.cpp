@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/alloc.h"
+#include "base/fatal.h"
 #include "cli/console.h"
 #include "cli/driver.h"
 #include "cli/switches.h"
@@ -146,6 +147,38 @@ TEST(MakeCommon, L256KeepsTheStartUnroundedWritesNoSignatureAndLeavesItAllPendin
     EXPECT_EQ(run.result.pendingDelta, 85);
 }
 
+// Header bytes 52-53 that name no key would make a file that players
+// refuse: the signature is left out with a remark, the rest stays as it was.
+TEST(MakeCommon, HeaderKeySignatureThatNamesNoKeyIsLeftOutWithARemark) {
+    struct Case {
+        uint16_t key;
+        const char* remark;  // "" when the signature is written
+    };
+    const Case cases[] = {
+        {0x0800, "(sf=8, mi=0)"},
+        {0xF801, "(sf=-8, mi=1)"},
+        {0x0002, "(sf=0, mi=2)"},
+        {0x80FF, "(sf=-128, mi=255)"},
+        {0xF901, ""},
+        {0x0700, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.key);
+        ZmdBuilder b;
+        b.header.timeSignature = 0x0404;
+        b.header.keySignature = k.key;
+        CommonRun run = runMakeCommon(b.build());
+        std::vector<std::string> expected{"0: FF 51 03 07 A1 20", "0: FF 58 04 04 02 18 08"};
+        if (*k.remark == '\0') {
+            expected.push_back(formatText("0: FF 59 02 %02X %02X", k.key >> 8, k.key & 0xFF));
+            EXPECT_EQ(run.c.texts.out, "");
+        } else {
+            EXPECT_NE(run.c.texts.out.find(k.remark), std::string::npos) << run.c.texts.out;
+        }
+        EXPECT_EQ(run.events, expected);
+    }
+}
+
 TEST(MakeCommon, NoCommonSectionWritesOnlyTheHeaderValues) {
     ZmdBuilder b;
     b.header.timeSignature = 0x0608;
@@ -178,7 +211,7 @@ TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutLeadingOrClosingLine
         {"T", "TITLE:T", "T"},
         {"Song\r\n", "TITLE:Song\r\n", "Song"},
         {"\r\nSong\n\r\n", "TITLE:\r\nSong\n\r\n", "Song"},
-        {"A\r\nB\r", "TITLE:A\r\nB\r", "A\r\nB"},
+        {"A\r\nB\r", "TITLE:A\r\nB^M", "A\r\nB"},  // a CR that ends no line would rewrite it
     };
     for (const Case& k : cases) {
         ZmdBuilder b = noTempoNoSignature();
@@ -198,6 +231,76 @@ TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutLeadingOrClosingLine
         std::vector<uint8_t> title = events.events[0].payload();
         EXPECT_EQ(std::string(title.begin(), title.end()), k.written);
         EXPECT_EQ(run.events[1], "0: FF 01 04 6D 65 6D 6F");
+    }
+}
+
+// The title as the console shows it, walked by cp932 characters: control
+// bytes in caret form (line ends stay), bytes that are no character as \xNN,
+// double-byte characters whole (their trail bytes 0x5C and 0x7E too). The
+// SMF keeps the bytes.
+TEST(MakeCommon, TitleShowsItsControlCharactersEscapedAndTheSmfKeepsThem) {
+    struct Case {
+        std::string title;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"\x1B]0;owned\x07", "TITLE:^[]0;owned^G"},  // the terminal window's title
+        {"\x1B[2J\rX\bY", "TITLE:^[[2J^MX^HY"},      // clear, rewrite the line
+        {"A\x7F\x01\x1F", "TITLE:A^?^A^_"},
+        {"A\tB\r\nC\nD", "TITLE:A^IB\r\nC\nD"},
+        {"\x95\x5C\x83\x7E\x88\x9F", "TITLE:\x95\x5C\x83\x7E\x88\x9F"},  // 表, ム, 亜
+        {"\x81\x1B[2J", "TITLE:\\x81^[[2J"},  // a lead byte cannot take ESC along
+        {"\x80\xA0\xFD\xFE\xFF", "TITLE:\\x80\\xA0\\xFD\\xFE\\xFF"},
+        {"Z\x88", "TITLE:Z\\x88"},
+        {"\xB1\xDF", "TITLE:\xB1\xDF"},  // half-width katakana
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.printed);
+        ZmdBuilder b = noTempoNoSignature();
+        b.common().bytes({0x40}).text(k.title).bytes({0x00}).end();
+        CommonRun run = runMakeCommon(b.build());
+        EXPECT_EQ(run.out, k.printed);
+        SmfTrack events =
+            parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+        ASSERT_EQ(events.events.size(), 1u);
+        std::vector<uint8_t> title = events.events[0].payload();
+        EXPECT_EQ(std::string(title.begin(), title.end()), k.title);
+    }
+}
+
+// At most 256 characters of a title reach the console, then an ellipsis
+// (… in cp932, ... in English); the SMF keeps the whole title.
+TEST(MakeCommon, LongTitleIsShownUpTo256Characters) {
+    const std::string kanji = "\x8B\xC8";  // 曲
+    auto repeated = [](const std::string& unit, size_t count) {
+        std::string text;
+        for (size_t k = 0; k < count; ++k) text += unit;
+        return text;
+    };
+    struct Case {
+        std::string title;
+        std::string printed;  // behind the label
+        bool english;
+    };
+    const Case cases[] = {
+        {repeated("a", 256), repeated("a", 256), false},
+        {repeated("a", 257), repeated("a", 256) + "\x81\x63", false},
+        {repeated(kanji, 300), repeated(kanji, 256) + "\x81\x63", false},
+        {repeated("a", 255) + kanji + "b", repeated("a", 255) + kanji + "\x81\x63", false},
+        {repeated("\x1B", 300), repeated("^[", 256) + "\x81\x63", false},
+        {repeated("a", 300), repeated("a", 256) + "...", true},
+        {repeated("a", 100000), repeated("a", 256) + "\x81\x63", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.title.size());
+        ZmdBuilder b = noTempoNoSignature();
+        b.common().bytes({0x40}).text(k.title).bytes({0x00}).end();
+        CommonRun run = runMakeCommon(b.build(), {}, k.english);
+        EXPECT_EQ(run.out, "TITLE:" + k.printed);
+        SmfTrack events =
+            parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+        ASSERT_EQ(events.events.size(), 1u);
+        EXPECT_EQ(events.events[0].payload().size(), k.title.size());
     }
 }
 

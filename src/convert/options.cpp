@@ -1,0 +1,50 @@
+#include "convert/options.h"
+
+#include "base/fatal.h"
+#include "base/texts.h"
+
+namespace {
+
+constexpr int32_t kStatusSwitchInvalid = 11;
+// The switch table's code for a switch given without a number.
+constexpr int32_t kGivenWithoutNumber = -2;
+
+// A field that no switch of the command can set to its value.
+void refuseIf(bool refused, const char* field, int64_t value) {
+    if (refused)
+        fatalExit(kStatusSwitchInvalid, texts::optionOutOfRange, field,
+                  static_cast<long long>(value));
+}
+
+bool numberOrGiven(int32_t value) {
+    return value >= 0 || value == kGivenWithoutNumber;
+}
+
+}  // namespace
+
+void checkZmsVersion(int32_t version) {
+    if (version != 2 && version != 3) fatalExit(kStatusSwitchInvalid, texts::vSwitchInvalid);
+}
+
+void checkTimer(int32_t timer) {
+    if (timer < 0 || timer > 2) fatalExit(kStatusSwitchInvalid, texts::tSwitchInvalid);
+}
+
+void checkExclusiveSpacing(int32_t spacing) {
+    if (spacing < 0) fatalExit(kStatusSwitchInvalid, texts::xSwitchNeedsDelta);
+}
+
+// In the order the command checks its switches, then the rest.
+void checkOptions(const Options& options) {
+    checkZmsVersion(options.zmsVersion);
+    checkTimer(options.timer);
+    checkExclusiveSpacing(options.exclusiveSpacing);
+    refuseIf(!numberOrGiven(options.loopPasses), "loopPasses (-l)", options.loopPasses);
+    refuseIf(!numberOrGiven(options.fadeSpeed), "fadeSpeed (-f)", options.fadeSpeed);
+    refuseIf(options.keyOffSuppress < 0, "keyOffSuppress (-r)", options.keyOffSuppress);
+    refuseIf(options.initCodes < kGivenWithoutNumber, "initCodes (-i)", options.initCodes);
+    refuseIf(
+        options.language != tovo::Language::japanese && options.language != tovo::Language::english,
+        "language", static_cast<int64_t>(options.language));
+    for (uint8_t converted : options.channelMask) refuseIf(converted > 1, "channelMask", converted);
+}

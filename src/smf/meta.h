@@ -1,0 +1,43 @@
+// Meta events: the writer through which every tempo, time signature, key
+// signature and text event of the converter reaches a chunk, and the port
+// selects of the track commands. Like the channel-message encoders refuse a
+// data byte above 7F, it refuses an event whose contents no player could
+// read: the converter checks what a song gives before it asks for the
+// event, so a refusal here is a fault of the converter. Written by hand, of
+// fixed contents, stay the port selects that open a chunk or end a song,
+// the sequencer-specific marks of -l256 and the comment of an exclusive.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "base/alloc.h"
+
+inline constexpr uint8_t kCuePointMetaType = 0x07;
+inline constexpr uint8_t kPortMetaType = 0x21;
+inline constexpr uint8_t kTempoMetaType = 0x51;
+inline constexpr uint8_t kTimeSignatureMetaType = 0x58;
+inline constexpr uint8_t kKeySignatureMetaType = 0x59;
+
+// A meta event of a few data bytes: a tempo, a key or time signature.
+struct MetaEvent {
+    uint8_t type;
+    uint8_t length;  // bytes of data in use
+    std::array<uint8_t, 4> data;
+};
+
+// A key signature states -7..7 sharps (flats below 0, sf taken as a signed
+// byte) and major (mi 0) or minor (mi 1); no other pair names a key.
+bool validKeySignature(uint8_t sf, uint8_t mi);
+// Whether a player can read the event: the length its type demands (tempo
+// 3, time signature 4, key signature 2, port 1), a tempo of more than 0
+// microseconds, a key signature that names a key.
+bool validMetaEvent(const MetaEvent& event);
+
+// The event's bytes at a position, with the delta given; returns the bytes
+// written. An invalid event is refused (out of line) and writes nothing.
+int32_t putMeta(TrackedBlock& buffer, int32_t position, int32_t delta, const MetaEvent& event);
+// A meta event of the type carrying the text up to its first zero byte;
+// returns the bytes written. Text types are 0x01..0x0F.
+int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t type,
+                std::string_view text);
