@@ -111,6 +111,14 @@ inline constexpr Text eFailedToRedirect{"Error: -e: failed to redirect.\n"};
 inline constexpr Text oNoZmdFile{"Error: -o: no ZMD file specidied.\n",
                                  "Error: -o: no output file specified.\n"};
 inline constexpr Text oEmptyName{"Error: -o: the file name is empty.\n"};
+// A name that ends in a directory separator (-o dir/); %s is the name.
+inline constexpr Text oNamesAFolder{"Error: -o: %s names a folder, not a file.\n"};
+// The -e file would replace a file of the run or a song; %s is its name.
+inline constexpr Text eIsTheSource{"Error: -e: %s is the source; it is not overwritten.\n"};
+inline constexpr Text eIsTheDestination{
+    "Error: -e: %s is the MIDI file of this run; it is not overwritten.\n"};
+inline constexpr Text eHoldsASong{
+    "Error: -e: %s holds a ZMD or MIDI file; it is not overwritten.\n"};
 // "スイッチ指定が異常です。\n"
 inline constexpr Text badChannelList{
     "\x83\x58\x83\x43\x83\x62\x83\x60\x8E\x77\x92\xE8\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7"
@@ -619,5 +627,26 @@ inline constexpr Text songFailed{
     "\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD("
     "\x8FI\x97\xB9\x83R\x81[\x83h %d).\n",
     "%s: not converted (status %d).\n"};
+// --out-dir: a song whose MIDI file's name an earlier song of the run has
+// written. On the error stream: the name, the song that wrote it, the song.
+// Error: %s は %s から書き出し済みです. %s は変換しません.\n
+inline constexpr Text destinationTaken{
+    "Error: %s \x82\xCD %s \x82\xA9\x82\xE7\x8F\x91\x82\xAB\x8Fo\x82\xB5\x8D\xCF\x82\xDD\x82\xC5"
+    "\x82\xB7. %s \x82\xCD\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB9\x82\xF1.\n",
+    "Error: %s was already written from %s in this run; %s is not converted.\n"};
+// Its line: the song, the name, the song that wrote it, the status.
+// %s: 変換しませんでした: %s は %s から書き出し済みです(終了コード %d).\n
+inline constexpr Text songNameTaken{
+    "%s: \x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD: %s \x82\xCD "
+    "%s \x82\xA9\x82\xE7\x8F\x91\x82\xAB\x8Fo\x82\xB5\x8D\xCF\x82\xDD\x82\xC5\x82\xB7("
+    "\x8FI\x97\xB9\x83R\x81[\x83h %d).\n",
+    "%s: not converted: %s was written from %s (status %d).\n"};
+// The directory of --out-dir cannot be made; %s the directory, the system's reason.
+// Error: --out-dir: %s: ディレクトリを作れません: %s.\n
+inline constexpr Text outDirCantMake{
+    "Error: --out-dir: %s: \x83"
+    "f\x83"
+    "B\x83\x8C\x83N\x83g\x83\x8A\x82\xF0\x8D\xEC\x82\xEA\x82\xDC\x82\xB9\x82\xF1: %s.\n",
+    "Error: --out-dir: %s: can't make the directory: %s.\n"};
 
 }  // namespace texts

@@ -18,9 +18,9 @@ struct Console {
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    std::FILE* err = stderr;       // the error stream; -e reopens it onto a file
-    bool errIsFile = false;        // true once -e has redirected it
-    bool smfOnStdout = false;      // -c: standard-output texts go to the error stream
+    std::FILE* err = stderr;            // the error stream; -e reopens it onto a file
+    bool errIsFile = false;             // true once -e has redirected it
+    bool smfOnStdout = false;           // -c: standard-output texts go to the error stream
     std::string* captureOut = nullptr;  // when set, texts are collected here instead
     std::string* captureErr = nullptr;
     tovo::Language language = tovo::Language::japanese;  // which form of each text is printed
@@ -52,3 +52,11 @@ void printErrF(Console& console, texts::Text format, ...);
 
 // Reopens the error stream onto a file (created or truncated); false on failure.
 bool redirectErrorStream(Console& console, const std::string& fileName);
+
+// A file name as it goes into a console text: the bytes the user typed, which
+// reach the terminal unchanged, outside the cp932 conversion of the text
+// around them (a folder named in UTF-8 stays readable under a UTF-8 locale).
+// Control characters are shown as ^X (^? for DEL), so that a name cannot
+// move the cursor or retitle the window. The name is set between two marks
+// that the console removes as it prints or collects the text.
+std::string shownName(const std::string& name);

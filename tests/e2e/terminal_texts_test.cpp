@@ -160,9 +160,11 @@ TEST(TerminalTexts, TheWholeUsageTextIsTheHistoricOneOrItsTranslation) {
 
 TEST(TerminalTexts, TheErrorFileFollowsTheConsolesEncoding) {
     TempDir dir;
-    ToolRun run = runIn({"LC_ALL=C.UTF-8"}, {"-e", "errors.txt", "-t3", "song.zmd"}, dir);
-    EXPECT_EQ(run.status, 11);
-    EXPECT_EQ(readFileBytes(dir.path() + "/errors.txt"), "-Tスイッチの指定がおかしいです。\n");
+    dir.write("song.zmd", {'n', 'o', ' ', 's', 'o', 'n', 'g', '\n'});
+    ToolRun run = runIn({"LC_ALL=C.UTF-8"}, {"-e", "errors.txt", "song.zmd"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFileBytes(dir.path() + "/errors.txt"), "song.zmd: ZMDファイルではありません。\n");
 }
 
 TEST(TerminalTexts, HelpAndVersionPrintOnTheStandardOutputAndEndWithZero) {
@@ -257,13 +259,8 @@ TEST(TerminalTexts, OutDirConvertsEverySongAsIfAloneAndGoesOnPastAFailure) {
         EXPECT_FALSE(fileExists(out.path() + "/broken.MID"));
     }
 
-    ToolRun allGood = runIn({}, {"--out-dir", out.path(), "c", "c.ZMD"}, dir);
+    ToolRun allGood = runIn({}, {"--out-dir", out.path(), "c", "a.zmd"}, dir);
     EXPECT_EQ(allGood.status, 0);
-    const std::string nowhere = dir.path() + "/nowhere";
-    ToolRun noDirectory = runIn({"LANG=en_US.UTF-8"}, {"--out-dir", nowhere, "c", "a.zmd"}, dir);
-    EXPECT_EQ(noDirectory.status, 1);
-    EXPECT_EQ(noDirectory.err, nowhere + "/c.MID\tError: destination file can't open.\n" + nowhere +
-                                   "/a.MID\tError: destination file can't open.\n");
     ToolRun withO = runIn({"LANG=en_US.UTF-8"}, {"--out-dir", out.path(), "-o", "x", "c"}, dir);
     EXPECT_EQ(withO.status, 7);
     EXPECT_EQ(withO.err, "Error: --out-dir cannot be used with -o or -c.\n");
