@@ -81,6 +81,7 @@ LongOptions takeLongOptions(Console& console, int argc, char** argv) {
 // A file as the system knows it: its device and inode, where it exists.
 struct FileIdentity {
     bool exists = false;
+    bool characterDevice = false;  // a terminal, /dev/null: nothing to destroy
     dev_t device = 0;
     ino_t inode = 0;
 
@@ -90,7 +91,7 @@ struct FileIdentity {
 };
 
 FileIdentity identityOf(const struct stat& info) {
-    return {true, info.st_dev, info.st_ino};
+    return {true, S_ISCHR(info.st_mode), info.st_dev, info.st_ino};
 }
 
 FileIdentity identityOfName(const std::string& name) {
@@ -161,15 +162,10 @@ bool holdsASong(const std::string& name) {
            (got >= 4 && std::memcmp(start, "MThd", 4) == 0);
 }
 
-// -e: the error stream goes into the file, which is created or emptied only
-// here, once the whole command line has been read and found valid, and never
-// when it is a file of the run or holds a song: a forgotten name after -e
-// (tovo -c -e song.ZMD) must not turn the song into an error text.
-void redirectErrorsAsAsked(CommandRun& run, const RunFiles& files) {
-    const std::string& name = run.switches.errorFileName;
-    if (name.empty()) return;
+// Ends the run when the -e file would replace a file of the run or a song.
+void refuseFileOfTheRun(const std::string& name, const FileIdentity& identity,
+                        const RunFiles& files) {
     const std::string shown = shownName(name);
-    const FileIdentity identity = identityOfName(name);
     for (const std::string& source : files.sources) {
         if (sameFile(name, identity, source)) fatalExit(7, texts::eIsTheSource, shown.c_str());
     }
@@ -182,6 +178,19 @@ void redirectErrorsAsAsked(CommandRun& run, const RunFiles& files) {
     if (files.writesStandardOutput && identity.sameAs(identityOfStream(STDOUT_FILENO)))
         fatalExit(7, texts::eIsTheDestination, shown.c_str());
     if (holdsASong(name)) fatalExit(7, texts::eHoldsASong, shown.c_str());
+}
+
+// -e: the error stream goes into the file, which is created or emptied only
+// here, once the whole command line has been read and found valid, and never
+// when it is a file of the run or holds a song: a forgotten name after -e
+// (tovo -c -e song.ZMD) must not turn the song into an error text. A device
+// (a terminal, /dev/null) keeps nothing and is shared with nothing, so
+// tovo -c song > /dev/null -e /dev/null silences a run.
+void redirectErrorsAsAsked(CommandRun& run, const RunFiles& files) {
+    const std::string& name = run.switches.errorFileName;
+    if (name.empty()) return;
+    const FileIdentity identity = identityOfName(name);
+    if (!identity.characterDevice) refuseFileOfTheRun(name, identity, files);
     if (!redirectErrorStream(run.console, name)) fatalExit(7, texts::eFailedToRedirect);
 }
 
