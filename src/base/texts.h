@@ -461,9 +461,9 @@ inline constexpr Text longHelp{
     "  -mLIST   "
     "\x8Ew\x92\xE8\x82\xB5\x82\xBD\x83`\x83\x83\x83\x93\x83l\x83\x8B\x82\xF0\x83~\x83\x85\x81["
     "\x83g\x82\xB7\x82\xE9(def=\x82\xC8\x82\xB5)\n"
-    //   -o NAME  MIDIファイルの名前
+    //   -o NAME  MIDIファイルの名前(-o - は標準出力)
     "  -o NAME  MIDI\x83t\x83@\x83"
-    "C\x83\x8B\x82\xCC\x96\xBC\x91O\n"
+    "C\x83\x8B\x82\xCC\x96\xBC\x91O(-o - \x82\xCD\x95W\x8F\x80\x8Fo\x97\xCD)\n"
     //   -c       MIDIファイルを標準出力に書く
     "  -c       MIDI\x83t\x83@\x83"
     "C\x83\x8B\x82\xF0\x95W\x8F\x80\x8Fo\x97\xCD\x82\xC9\x8F\x91\x82\xAD\n"
@@ -558,7 +558,7 @@ inline constexpr Text longHelp{
     "  -s       write the status byte of every message (default: running status)\n"
     "  -pLIST   convert only the listed channels (default: all)\n"
     "  -mLIST   mute the listed channels (default: none)\n"
-    "  -o NAME  name of the MIDI file\n"
+    "  -o NAME  name of the MIDI file (-o - is the standard output)\n"
     "  -c       write the MIDI file to the standard output\n"
     "  -e NAME  write the error stream into the file NAME\n"
     "  -h1      print the tips             -?  print the short usage text\n"
