@@ -72,6 +72,10 @@ void printErr(Console& console, const std::string& text) {
         console.captureErr->append(forOutput(console, text, false));
         return;
     }
+    if (console.holdingErr) {
+        console.heldErr += text;
+        return;
+    }
     writeTo(console, console.err, text);
 }
 
@@ -123,4 +127,15 @@ bool redirectErrorStream(Console& console, const std::string& fileName) {
     console.errIsFile = true;
     console.captureErr = nullptr;  // from now on the file receives the error texts
     return true;
+}
+
+void holdErrors(Console& console) {
+    console.holdingErr = true;
+}
+
+void releaseErrors(Console& console) {
+    console.holdingErr = false;
+    std::string held;
+    held.swap(console.heldErr);
+    printErr(console, held);
 }

@@ -30,6 +30,10 @@ struct Console {
     std::function<std::string(const std::string&)> toTerminal;
     bool outLineOpen =
         false;  // the last text written on the standard output ends without a line end
+    // While the -e file is not yet decided on, texts for the error stream
+    // wait here, to go into the file or onto the error stream after all.
+    bool holdingErr = false;
+    std::string heldErr;
 };
 
 // The form of the text in the console's language.
@@ -52,6 +56,10 @@ void printErrF(Console& console, texts::Text format, ...);
 
 // Reopens the error stream onto a file (created or truncated); false on failure.
 bool redirectErrorStream(Console& console, const std::string& fileName);
+// Texts for the error stream are kept back from now on, until released; the
+// release prints them where the error stream then goes.
+void holdErrors(Console& console);
+void releaseErrors(Console& console);
 
 // A file name as it goes into a console text: the bytes the user typed, which
 // reach the terminal unchanged, outside the cp932 conversion of the text

@@ -188,10 +188,14 @@ void refuseFileOfTheRun(const std::string& name, const FileIdentity& identity,
 // tovo -c song > /dev/null -e /dev/null silences a run.
 void redirectErrorsAsAsked(CommandRun& run, const RunFiles& files) {
     const std::string& name = run.switches.errorFileName;
-    if (name.empty()) return;
-    const FileIdentity identity = identityOfName(name);
-    if (!identity.characterDevice) refuseFileOfTheRun(name, identity, files);
-    if (!redirectErrorStream(run.console, name)) fatalExit(7, texts::eFailedToRedirect);
+    if (!name.empty()) {
+        const FileIdentity identity = identityOfName(name);
+        if (!identity.characterDevice) refuseFileOfTheRun(name, identity, files);
+        if (!redirectErrorStream(run.console, name)) fatalExit(7, texts::eFailedToRedirect);
+    }
+    // What the error stream received while the line was read (the banner
+    // and notices under -c, a warning) goes where the stream now goes.
+    releaseErrors(run.console);
 }
 
 // Makes the directory and every missing one above it, as mkdir -p does.
@@ -341,6 +345,7 @@ int runConversion(CommandRun& run, int argc, char** argv) {
 
     console.smfOnStdout =
         commandLineGivesSwitch(count, arguments.data(), 'c', switches.severalSources);
+    holdErrors(console);
     printOut(console, texts::banner);
     // Taken once: with --out-dir every song gets the seed it would get alone.
     uint32_t seed = secondsSinceStart();
@@ -421,7 +426,9 @@ int runMain(int argc, char** argv) {
     int status = 0;
     try {
         status = runConversion(run, argc, argv);
+        releaseErrors(run.console);
     } catch (const FatalError& failure) {
+        releaseErrors(run.console);
         // Every message ends its line, so that the shell's prompt never
         // stands behind one.
         const std::string& message = inLanguage(run.console, failure);

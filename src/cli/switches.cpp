@@ -368,6 +368,9 @@ Options conversionOptions(const SwitchState& switches) {
 }
 
 void printText(Console& console, int32_t status, HelpText which) {
+    // The run ends here, before any -e file is opened: what waits for the
+    // error stream ("invalid number.") goes out ahead of the text.
+    releaseErrors(console);
     // helpLines holds the usage lines, an end mark, the tips lines, an end mark.
     size_t line = 0;
     if (which == HelpText::tips) {

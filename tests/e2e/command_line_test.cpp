@@ -297,6 +297,19 @@ TEST(CommandLine, TheErrorFileReceivesTheFailuresOfTheRun) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(readFileBytes(dir.path() + "/errors.txt"), "missing.zmd\tError: file not found.\n");
+
+    // What the error stream received while the line was read waits for the
+    // file: with -c the banner and the notices, and a warning of the parse.
+    dir.write("song.zmd", songWithRecords(1));
+    ToolRun piped = runTool(
+        {"-c", "-v2", "-e", "errors.txt", "-" + std::string(70, 'u'), "song.zmd"}, dir.path());
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(readFileBytes(dir.path() + "/errors.txt"),
+              std::string(texts::banner.ja) + texts::tooLongSwitches.ja + texts::v2Mode.ja +
+                  texts::timerBMode.ja);
+    SmfFile file;
+    EXPECT_EQ(readSmf(bytesOf(piped.out), file), "");
 }
 
 // The lines of --out-dir that say what became of each song.
