@@ -19,10 +19,10 @@ constexpr int32_t kChannelsPerPort = 16;
 constexpr const char* kStandardOutputName = "-";
 
 // One reading of the command line. The real parse writes the run's switches,
-// prints, redirects the error stream and ends the run where the command line
-// is wrong. A dry scan writes a scratch state, prints and opens nothing (it
-// has no console), and stops quietly at the first place where the real parse
-// would end the run.
+// prints and ends the run where the command line is wrong; it opens no file
+// (the -e file is the driver's, once the line is known to be valid). A dry
+// scan writes a scratch state, prints nothing (it has no console), and stops
+// quietly at the first place where the real parse would end the run.
 struct ParseContext {
     SwitchState& state;
     Console* console;  // none in a dry scan
