@@ -49,21 +49,56 @@ inline constexpr Text chunkIncomplete{"Error: track buffer %d holds no complete 
 // Writes into a track buffer that no growth can serve
 inline constexpr Text writeBeforeBuffer{"Error: write before the start of a track buffer.\n"};
 inline constexpr Text bufferBeyond2GiB{"Error: the converted song grows beyond 2 GiB.\n"};
-inline constexpr Text destinationCantOpen{"%s\tError: destination file can't open."};
-// "\nファイルの書き込みに失敗しました。\n"
-inline constexpr Text writeFailed{
-    "\n\x83t\x83@\x83"
+// Destination failures, one text per cause; the second %s is the system's
+// reason (strerror), in the console's language where the C library has it.
+// "%s\tError: 出力ファイルを書き込み用に開けません（%s）。\n"
+inline constexpr Text destCantOpen{
+    "%s\tError: \x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x97p\x82\xC9\x8AJ\x82\xAF\x82\xDC\x82\xB9"
+    "\x82\xF1\x81i%s\x81j\x81"
+    "B\n",
+    "%s\tError: the destination can't be opened for writing: %s.\n"};
+// "%s\tError: 出力ファイルを作れません（%s）。\n"
+inline constexpr Text destCantCreate{
+    "%s\tError: \x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xF0\x8D\xEC\x82\xEA\x82\xDC\x82\xB9\x82\xF1\x81i%s\x81j\x81"
+    "B\n",
+    "%s\tError: the destination can't be created: %s.\n"};
+// "%s\tError: 新しいファイルを出力ファイルの場所に置けません（%s）。\n"
+inline constexpr Text destCantReplace{
+    "%s\tError: \x90V\x82\xB5\x82\xA2\x83t\x83@\x83"
+    "C\x83\x8B\x82\xF0\x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCC\x8F\xEA\x8F\x8A\x82\xC9\x92u\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81i%s\x81j\x81"
+    "B\n",
+    "%s\tError: the new file can't take the destination's place: %s.\n"};
+// "%s\tError: 出力ファイルが変換元のファイルそのものです。\n"
+inline constexpr Text destIsSource{
+    "%s\tError: \x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x95\xCF\x8A\xB7\x8C\xB3\x82\xCC\x83t\x83@\x83"
+    "C\x83\x8B\x82\xBB\x82\xCC\x82\xE0\x82\xCC\x82\xC5\x82\xB7\x81"
+    "B\n",
+    "%s\tError: the destination is the source file itself.\n"};
+// "%s\tError: 置き換えている間に出力ファイルが変わりました。\n"
+inline constexpr Text destChanged{
+    "%s\tError: \x92u\x82\xAB\x8A\xB7\x82\xA6\x82\xC4\x82\xA2\x82\xE9\x8A\xD4\x82\xC9\x8Fo\x97\xCD"
+    "\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x95\xCF\x82\xED\x82\xE8\x82\xDC\x82\xB5\x82\xBD\x81"
+    "B\n",
+    "%s\tError: the destination changed while it was being replaced.\n"};
+// "\n%s\tError: ファイルの書き込みに失敗しました（%s）。\n"
+inline constexpr Text writeFailedOn{
+    "\n%s\tError: \x83t\x83@\x83"
     "C\x83\x8B\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5"
-    "\x82\xBD\x81"
+    "\x82\xBD\x81i%s\x81j\x81"
     "B\n",
-    "\nWriting the MIDI file failed.\n"};
-// "\nファイルのフラッシュに失敗しました。\n"
-inline constexpr Text flushFailed{
-    "\n\x83t\x83@\x83"
+    "\n%s\tError: writing the MIDI file failed: %s.\n"};
+// "\n%s\tError: ファイルのフラッシュに失敗しました（%s）。\n"
+inline constexpr Text flushFailedOn{
+    "\n%s\tError: \x83t\x83@\x83"
     "C\x83\x8B\x82\xCC\x83t\x83\x89\x83"
-    "b\x83V\x83\x85\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+    "b\x83V\x83\x85\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81i%s\x81j\x81"
     "B\n",
-    "\nFlushing the MIDI file failed.\n"};
+    "\n%s\tError: flushing the MIDI file failed: %s.\n"};
 
 // File naming and loading
 inline constexpr Text destNotSpecified{"Error: destination file is not specified.\n"};

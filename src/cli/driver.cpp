@@ -17,11 +17,11 @@
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "cli/console.h"
+#include "cli/file_output.h"
 #include "cli/load.h"
 #include "cli/switches.h"
 #include "cli/terminal.h"
 #include "convert/convert.h"
-#include "smf/writer.h"
 #include "zmd/identity.h"
 
 namespace {
@@ -78,20 +78,10 @@ LongOptions takeLongOptions(Console& console, int argc, char** argv) {
     return options;
 }
 
-// A file as the system knows it: its device and inode, where it exists.
-struct FileIdentity {
-    bool exists = false;
-    bool characterDevice = false;  // a terminal, /dev/null: nothing to destroy
-    dev_t device = 0;
-    ino_t inode = 0;
-
-    bool sameAs(const FileIdentity& other) const {
-        return exists && other.exists && device == other.device && inode == other.inode;
-    }
-};
-
+// A file as the system knows it, whatever its kind: its device and inode,
+// where it exists.
 FileIdentity identityOf(const struct stat& info) {
-    return {true, S_ISCHR(info.st_mode), info.st_dev, info.st_ino};
+    return {true, info.st_dev, info.st_ino};
 }
 
 FileIdentity identityOfName(const std::string& name) {
@@ -102,6 +92,16 @@ FileIdentity identityOfName(const std::string& name) {
 FileIdentity identityOfStream(int descriptor) {
     struct stat info {};
     return fstat(descriptor, &info) == 0 ? identityOf(info) : FileIdentity{};
+}
+
+bool sameIdentity(const FileIdentity& one, const FileIdentity& other) {
+    return one.known && other.known && one.device == other.device && one.inode == other.inode;
+}
+
+// A terminal, /dev/null: a device takes texts and keeps nothing.
+bool isCharacterDevice(const std::string& name) {
+    struct stat info {};
+    return stat(name.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 // The name from the root, without "." and "..": two spellings of a file that
@@ -116,7 +116,7 @@ std::string absoluteName(const std::string& name) {
 // same name where neither does.
 bool sameFile(const std::string& name, const FileIdentity& identity, const std::string& other) {
     FileIdentity otherIdentity = identityOfName(other);
-    if (identity.exists || otherIdentity.exists) return identity.sameAs(otherIdentity);
+    if (identity.known || otherIdentity.known) return sameIdentity(identity, otherIdentity);
     return absoluteName(name) == absoluteName(other);
 }
 
@@ -169,13 +169,13 @@ void refuseFileOfTheRun(const std::string& name, const FileIdentity& identity,
     for (const std::string& source : files.sources) {
         if (sameFile(name, identity, source)) fatalExit(7, texts::eIsTheSource, shown.c_str());
     }
-    if (files.readsStandardInput && identity.sameAs(identityOfStream(STDIN_FILENO)))
+    if (files.readsStandardInput && sameIdentity(identity, identityOfStream(STDIN_FILENO)))
         fatalExit(7, texts::eIsTheSource, shown.c_str());
     for (const std::string& destination : files.destinations) {
         if (sameFile(name, identity, destination))
             fatalExit(7, texts::eIsTheDestination, shown.c_str());
     }
-    if (files.writesStandardOutput && identity.sameAs(identityOfStream(STDOUT_FILENO)))
+    if (files.writesStandardOutput && sameIdentity(identity, identityOfStream(STDOUT_FILENO)))
         fatalExit(7, texts::eIsTheDestination, shown.c_str());
     if (holdsASong(name)) fatalExit(7, texts::eHoldsASong, shown.c_str());
 }
@@ -189,8 +189,7 @@ void refuseFileOfTheRun(const std::string& name, const FileIdentity& identity,
 void redirectErrorsAsAsked(CommandRun& run, const RunFiles& files) {
     const std::string& name = run.switches.errorFileName;
     if (!name.empty()) {
-        const FileIdentity identity = identityOfName(name);
-        if (!identity.characterDevice) refuseFileOfTheRun(name, identity, files);
+        if (!isCharacterDevice(name)) refuseFileOfTheRun(name, identityOfName(name), files);
         if (!redirectErrorStream(run.console, name)) fatalExit(7, texts::eFailedToRedirect);
     }
     // What the error stream received while the line was read (the banner
@@ -233,7 +232,7 @@ const WrittenFile* writerOf(const std::vector<WrittenFile>& written,
                             const std::string& destination) {
     const FileIdentity identity = identityOfName(destination);
     for (const WrittenFile& file : written) {
-        if (file.name == destination || identity.sameAs(file.identity)) return &file;
+        if (file.name == destination || sameIdentity(identity, file.identity)) return &file;
     }
     return nullptr;
 }
@@ -253,7 +252,8 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
     state.sourceName = song;
     state.destName.clear();
     try {
-        Zbuf image = resolveAndLoad(state);
+        FileIdentity source;
+        Zbuf image = resolveAndLoad(state, &source);
         const std::string destination = inDirectory(directory, state.destName);
         if (const WrittenFile* writer = writerOf(written, destination)) {
             printErrF(console, texts::destinationTaken, shownName(destination).c_str(),
@@ -270,7 +270,7 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
         printOut(console, result.out);
         printErr(console, result.err);
         if (result.status != 0) throw FatalError{result.status, ""};
-        writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported);
+        writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported, source);
         written.push_back({destination, song, identityOfName(destination)});
         endOpenLine(console);
         printOutF(console, texts::songWritten, shownName(song).c_str(),
@@ -279,8 +279,8 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
     } catch (const FatalError& failure) {
         const std::string& message = inLanguage(console, failure);
         printErr(console, message);
-        // The unopenable destination's message has no line end of its own;
-        // the next song's messages start a line of their own.
+        // The next song's messages start a line of their own, even after a
+        // message that brings no line end.
         if (!message.empty() && message.back() != '\n') printErr(console, std::string("\n"));
         endOpenLine(console);
         printOutF(console, texts::songFailed, shownName(song).c_str(), failure.status & 0xFF);
@@ -315,22 +315,23 @@ int convertSeveral(CommandRun& run, const std::string& directory, const Options&
 namespace {
 
 template <typename Smf>
-void writeSmfTo(const SwitchState& switches, const Smf& smf) {
+void writeSmfTo(const SwitchState& switches, const Smf& smf, const FileIdentity& source) {
     if (switches.value('c') != -1) {
         writeSmfToStdout(smf);
     } else {
-        writeSmfToFile(smf, switches.destName, TemporaryFile::unnamedWhereSupported);
+        writeSmfToFile(smf, switches.destName, TemporaryFile::unnamedWhereSupported, source);
     }
 }
 
 }  // namespace
 
-void writeSmf(const SwitchState& switches, const std::vector<uint8_t>& smf) {
-    writeSmfTo(switches, smf);
+void writeSmf(const SwitchState& switches, const std::vector<uint8_t>& smf,
+              const FileIdentity& source) {
+    writeSmfTo(switches, smf, source);
 }
 
-void writeSmf(const SwitchState& switches, const SmfChunks& smf) {
-    writeSmfTo(switches, smf);
+void writeSmf(const SwitchState& switches, const SmfChunks& smf, const FileIdentity& source) {
+    writeSmfTo(switches, smf, source);
 }
 
 int runConversion(CommandRun& run, int argc, char** argv) {
@@ -365,13 +366,14 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     // back in its chunks, which are written without being joined: neither
     // the song nor the file is copied once more on the way.
     SmfChunks smf;
-    Zbuf image = resolveAndLoad(switches);
+    FileIdentity source;
+    Zbuf image = resolveAndLoad(switches, &source);
     tovo::Result result =
         convertLoaded(std::move(image), options, shownName(switches.sourceName), smf);
     printOut(console, result.out);
     printErr(console, result.err);
     if (result.status != 0) return result.status;
-    writeSmf(switches, smf);
+    writeSmf(switches, smf, source);
     if (switches.value('c') == -1) {
         endOpenLine(console);
         printOutF(console, texts::fileWritten, shownName(switches.destName).c_str());
@@ -421,6 +423,10 @@ int runMain(int argc, char** argv) {
     // of ending the process without a word: the SMF on the standard output
     // then ends with the write failure and its status.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file that reaches the size limit (ulimit -f) makes the write fail
+    // with EFBIG, reported like any failed write, instead of ending the
+    // process without a word and, on the standard output, with half a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     CommandRun run;
     setUpTerminal(run.console);
     int status = 0;

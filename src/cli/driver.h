@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/file_output.h"
 #include "cli/switches.h"
 #include "convert/conversion.h"
 #include "smf/writer.h"
@@ -35,9 +36,11 @@ std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
                                      const tovo::Limits& limits, std::string& out,
                                      std::string& err, AllocationTable* memory = nullptr);
 
-// Writes the file to the destination name, or to the standard output with -c.
-void writeSmf(const SwitchState& switches, const std::vector<uint8_t>& smf);
-void writeSmf(const SwitchState& switches, const SmfChunks& smf);
+// Writes the file to the destination name, or to the standard output with -c;
+// source is the file the song was read from, never written over.
+void writeSmf(const SwitchState& switches, const std::vector<uint8_t>& smf,
+              const FileIdentity& source = {});
+void writeSmf(const SwitchState& switches, const SmfChunks& smf, const FileIdentity& source = {});
 
 // The entry point's wrapper: runs the conversion, prints a fatal message on
 // the error stream and turns it into the process status.

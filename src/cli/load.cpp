@@ -1,6 +1,7 @@
 #include "cli/load.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "base/texts.h"
 #include "cli/console.h"
 #include "cli/switches.h"
+#include "cli/system_reason.h"
 #include "zmd/identity.h"
 
 namespace {
@@ -139,6 +141,26 @@ bool isMissing(int error) {
     return error == ENOENT || error == ENOTDIR;
 }
 
+// A file the source was read from, recorded so that it is never written over.
+void recordIdentity(const struct stat& info, FileIdentity* source) {
+    if (source && S_ISREG(info.st_mode)) *source = {true, info.st_dev, info.st_ino};
+}
+
+// A destination that is a stream of its own (a device, a FIFO, a socket) is
+// written under the name it has: /dev/null stays /dev/null.
+bool isExistingStream(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ||
+                                                S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
+[[noreturn]] void refuseUnreadable(const std::string& name, int error) {
+    SystemReason reason = systemReason(error);
+    const std::string shown = shownName(name);
+    throw FatalError{4, formatText(texts::sourceUnreadable.ja, shown.c_str(), reason.ja.c_str()),
+                     formatText(texts::sourceUnreadable.en, shown.c_str(), reason.en.c_str())};
+}
+
 // Closes the file however the reading ends.
 struct OpenFile {
     std::FILE* file;
@@ -153,10 +175,12 @@ bool isSjisLeadByte(int byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-int loadFile(const std::string& name, Zbuf& out) {
+int loadFile(const std::string& name, Zbuf& out, FileIdentity* identity) {
     if (name == "-") {
         // The standard input may stand anywhere in a file, so its size says
-        // nothing: it is read as a stream.
+        // nothing: it is read as a stream. It may still be a file that -o names.
+        struct stat info {};
+        if (::fstat(STDIN_FILENO, &info) == 0) recordIdentity(info, identity);
         out = readSource(stdin, -1, name);
         return 0;
     }
@@ -165,6 +189,7 @@ int loadFile(const std::string& name, Zbuf& out) {
     struct stat info {};
     if (::fstat(::fileno(source.file), &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
+    recordIdentity(info, identity);
     out = readSource(source.file, S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1,
                      name);
     return 0;
@@ -184,7 +209,7 @@ std::string destNameFor(const std::string& openedSource, const std::string& give
     return name.substr(lastComponentStart(name));
 }
 
-Zbuf resolveAndLoad(SwitchState& state) {
+Zbuf resolveAndLoad(SwitchState& state, FileIdentity* source) {
     const std::string given = state.sourceName;
 
     // The standard input as source needs a destination name or -c.
@@ -196,21 +221,21 @@ Zbuf resolveAndLoad(SwitchState& state) {
     // system's reason unless the completed name can be read instead.
     std::string opened = given;
     Zbuf image;
-    int failure = loadFile(opened, image);
+    int failure = loadFile(opened, image, source);
     if (failure != 0) {
-        int completedFailure = loadFile(given + kSourceExtension, image);
+        int completedFailure = loadFile(given + kSourceExtension, image, source);
         if (completedFailure == 0) {
             opened = given + kSourceExtension;
         } else if (!isMissing(failure)) {
-            fatalExit(4, texts::sourceUnreadable, shownName(given).c_str(), std::strerror(failure));
+            refuseUnreadable(given, failure);
         } else if (!isMissing(completedFailure)) {
-            fatalExit(4, texts::sourceUnreadable, shownName(given + kSourceExtension).c_str(),
-                      std::strerror(completedFailure));
+            refuseUnreadable(given + kSourceExtension, completedFailure);
         } else {
             fatalExit(1, texts::fileNotFound, shownName(given).c_str());
         }
     }
     state.sourceName = opened;
-    state.destName = destNameFor(opened, state.destName, kDestExtension);
+    if (!isExistingStream(state.destName))
+        state.destName = destNameFor(opened, state.destName, kDestExtension);
     return image;
 }

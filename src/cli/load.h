@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "cli/file_output.h"
 #include "cli/switches.h"
 #include "zmd/zbuf.h"
 
@@ -14,15 +15,18 @@ inline constexpr const char* kDestExtension = ".MID";
 
 // Completes the switches' sourceName and destName and returns the loaded
 // image. Afterwards sourceName is the name under which the file was opened
-// and destName the name under which the SMF is to be written.
-Zbuf resolveAndLoad(SwitchState& switches);
+// and destName the name under which the SMF is to be written. A destination
+// given with -o that names an existing device, FIFO or socket keeps its name.
+// source, when given, receives the identity of a regular file read.
+Zbuf resolveAndLoad(SwitchState& switches, FileIdentity* source = nullptr);
 
 // Loads a whole file ("-" = the standard input) as its bytes followed by four
 // bytes 0xFF. The identity is checked on the first bytes before the rest is
 // read (status 2 or 3), and a source larger than kLargestSource is refused
 // (status 4), as is one that cannot be read to its end. Returns 0, or the
 // system's error number when the file cannot be opened or is a directory.
-int loadFile(const std::string& name, Zbuf& out);
+// identity, when given, receives the identity of the file when it is regular.
+int loadFile(const std::string& name, Zbuf& out, FileIdentity* identity = nullptr);
 
 // Shift-JIS lead bytes: 0x81..0x9F and 0xE0..0xFC.
 bool isSjisLeadByte(int byte);

@@ -1,6 +1,6 @@
 // The SMF around the events: the MThd chunk, the frame of each MTrk chunk
-// (header, length, end-of-track), the assembly of the finished chunks into
-// one file image and its writing to the destination or the standard output.
+// (header, length, end-of-track) and the assembly of the finished chunks into
+// one file image, all in memory; the command-line program writes the file.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -61,21 +61,3 @@ SmfChunks takeChunks(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
 // The same chunks joined into one file; every chunk is released once copied.
 std::vector<uint8_t> assembleSmf(const TrackedBlock& mthd, std::vector<TrackedBlock>& mtrk,
                                  const std::vector<TrackInfo>& ti);
-// The two destinations of the MIDI file. A regular file is written completely,
-// flushed to the disk and only then given its name, so a failure never leaves
-// a truncated SMF and never destroys an older file of that name. It is written
-// as an unnamed file where the file system allows (nothing is left behind
-// whatever ends the run, SIGKILL included), else under a short temporary name
-// (.tovo-XXXXXX) beside the destination that SIGINT, SIGTERM and SIGHUP remove.
-// A symbolic link is followed and the file it leads to replaced; the replaced
-// file's permission bits are kept, a new file gets 0666 less the umask. A
-// destination that exists and is no regular file (a device, a pipe) is written
-// directly.
-// The chunks are written in one gathered write, straight from the buffers.
-enum class TemporaryFile { unnamedWhereSupported, namedOnly };
-void writeSmfToFile(const std::vector<uint8_t>& smf, const std::string& destName,
-                    TemporaryFile temporaryFile = TemporaryFile::unnamedWhereSupported);
-void writeSmfToFile(const SmfChunks& smf, const std::string& destName,
-                    TemporaryFile temporaryFile = TemporaryFile::unnamedWhereSupported);
-void writeSmfToStdout(const std::vector<uint8_t>& smf);
-void writeSmfToStdout(const SmfChunks& smf);

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/texts.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
@@ -326,7 +329,8 @@ TEST(DamagedFiles, ClosedStandardOutputIsAWriteFailure) {
     int status = statusWithClosedStandardOutput({"-c", "song.zmd"}, dir.path(), errorFile);
     EXPECT_TRUE(status == 5 || status == 6) << status;
     std::string err = readFileBytes(errorFile);
-    EXPECT_NE(err.find(status == 5 ? texts::writeFailed.ja : texts::flushFailed.ja),
+    EXPECT_NE(err.find(formatText(status == 5 ? texts::writeFailedOn.ja : texts::flushFailedOn.ja,
+                                  "-", std::strerror(EPIPE))),
               std::string::npos)
         << err;
 

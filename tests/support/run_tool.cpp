@@ -1,6 +1,7 @@
 #include "support/run_tool.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
@@ -129,6 +130,10 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
         dup2(out, 1);
         dup2(err, 2);
         if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
+        if (options.userId >= 0) {
+            const auto id = static_cast<uid_t>(options.userId);
+            if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
+        }
         std::vector<char*> argv;
         std::string binary = TOVO_BINARY;
         argv.push_back(binary.data());

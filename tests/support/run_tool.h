@@ -34,6 +34,9 @@ struct ToolOptions {
     double signalAfterSeconds = 0;
     // The tool is killed (SIGKILL) when it runs longer; the test's own bound.
     double timeoutSeconds = 60;
+    // Runs the tool as this user (and the group of the same number, with no
+    // supplementary groups); negative: as the test process. Needs root.
+    int userId = -1;
     // The locale variables of the tool (LANGUAGE, LC_*, LANG) are cleared and
     // these set, as "NAME=value"; none given: LC_ALL=C, under which the tool
     // prints its historic bytes whatever the machine's locale.
