@@ -1,5 +1,7 @@
 #include "cli/console.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 
 #include "base/fatal.h"
@@ -36,7 +38,9 @@ void writeTo(Console& console, std::FILE* stream, const std::string& text) {
     if (bytes.empty()) return;
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
-    if (stream == stdout) console.outLineOpen = bytes.back() != '\n';
+    // Under -c the texts of the standard output share the error stream.
+    if (stream == (console.smfOnStdout ? console.err : stdout))
+        console.outLineOpen = bytes.back() != '\n';
 }
 
 }  // namespace
@@ -67,7 +71,11 @@ const std::string& inLanguage(const Console& console, const FatalError& failure)
     return failure.in(console.language);
 }
 
-void printErr(Console& console, const std::string& text) {
+namespace {
+
+// The error stream as both its own texts and, under -c, those of the
+// standard output reach it.
+void writeErr(Console& console, const std::string& text) {
     if (console.captureErr) {
         console.captureErr->append(forOutput(console, text, false));
         return;
@@ -79,13 +87,24 @@ void printErr(Console& console, const std::string& text) {
     writeTo(console, console.err, text);
 }
 
+}  // namespace
+
+void printErr(Console& console, const std::string& text) {
+    // On a terminal an error starts a line of its own, not behind a title or
+    // remark that the standard output's texts left open there.
+    if (!text.empty() && !console.holdingErr && openLineOnTerminal(console) &&
+        (console.smfOnStdout || isatty(fileno(console.err)) == 1))
+        endOpenLine(console);
+    writeErr(console, text);
+}
+
 void printErr(Console& console, const texts::Text& text) {
     printErr(console, std::string(inLanguage(console, text)));
 }
 
 void printOut(Console& console, const std::string& text) {
     if (console.smfOnStdout) {
-        printErr(console, text);
+        writeErr(console, text);
         return;
     }
     if (console.captureOut) {
@@ -109,6 +128,12 @@ void printOutF(Console& console, texts::Text format, ...) {
 
 void endOpenLine(Console& console) {
     if (console.outLineOpen) printOut(console, std::string("\n"));
+}
+
+bool openLineOnTerminal(const Console& console) {
+    if (!console.outLineOpen || console.captureOut) return false;
+    std::FILE* stream = console.smfOnStdout ? console.err : stdout;
+    return isatty(fileno(stream)) == 1;
 }
 
 void printErrF(Console& console, texts::Text format, ...) {

@@ -28,8 +28,9 @@ struct Console {
     // them into the terminal's encoding as they leave the process. Captured
     // texts stay cp932.
     std::function<std::string(const std::string&)> toTerminal;
-    bool outLineOpen =
-        false;  // the last text written on the standard output ends without a line end
+    // The last text written where the standard output's texts go ends
+    // without a line end.
+    bool outLineOpen = false;
     // While the -e file is not yet decided on, texts for the error stream
     // wait here, to go into the file or onto the error stream after all.
     bool holdingErr = false;
@@ -49,6 +50,9 @@ void printOutF(Console& console, texts::Text format, ...);
 // Ends a line left open on the standard output (a title is printed without
 // a line end), so that the next text starts a line of its own.
 void endOpenLine(Console& console);
+// True when such a line is open on a terminal (where the texts of the
+// standard output go: the standard output, or with -c the error stream).
+bool openLineOnTerminal(const Console& console);
 // Texts for the error stream (warnings, fatal messages).
 void printErr(Console& console, const std::string& text);
 void printErr(Console& console, const texts::Text& text);

@@ -442,8 +442,9 @@ int runMain(int argc, char** argv) {
         if (!message.empty() && message.back() != '\n') printErr(run.console, std::string("\n"));
         status = failure.status;
     }
-    // A title printed without a line end would leave the shell's prompt
-    // behind it on a terminal.
-    if (run.console.outLineOpen && isatty(STDOUT_FILENO)) endOpenLine(run.console);
+    // A title or remark printed without a line end would leave the shell's
+    // prompt behind it on a terminal: on the standard output, or with -c on
+    // the error stream, where those texts go then.
+    if (openLineOnTerminal(run.console)) endOpenLine(run.console);
     return status;
 }
