@@ -195,6 +195,11 @@ size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
         fatalExit(7, letter == 'e' ? texts::eNoOutputFile : texts::oNoZmdFile);
     }
     if (letter == 'e') {
+        // No file has an empty name; it cannot be opened, now or later.
+        if (name.empty()) {
+            stopIfDry(context);
+            fatalExit(7, texts::eFailedToRedirect);
+        }
         // Opened by the driver once the command line is known to be valid:
         // -e must not create or empty a file while a forgotten name may yet
         // turn out to be the song (tovo -c -e song.ZMD).

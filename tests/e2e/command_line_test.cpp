@@ -82,6 +82,7 @@ TEST(CommandLine, FailuresEndWithTheirStatusAndMessageAndWriteNoFile) {
         {"invalid switch", {"-1", "SONG"}, sound, 7, "Error: 1: it's a invalid switch.\n"},
         {"-o without name", {"SONG", "-o"}, sound, 7, "Error: -o: no ZMD file specidied.\n"},
         {"-e without name", {"SONG", "-e"}, sound, 7, "Error: -e: no output file specified.\n"},
+        {"-e with an empty name", {"-e", "", "SONG"}, sound, 7, "Error: -e: failed to redirect.\n"},
         {"two sources", {"SONG", "OTHER"}, sound, 8, "Error: too many sources are specified.\n"},
         {"-v4", {"-v4", "SONG"}, sound, 11, texts::vSwitchInvalid.ja},
         {"-t3", {"-t3", "SONG"}, sound, 11, texts::tSwitchInvalid.ja},
