@@ -149,6 +149,14 @@ inline constexpr Text eFailedToRedirect{"Error: -e: failed to redirect.\n"};
 inline constexpr Text oNoZmdFile{"Error: -o: no ZMD file specidied.\n",
                                  "Error: -o: no output file specified.\n"};
 inline constexpr Text oEmptyName{"Error: -o: the file name is empty.\n"};
+// A name that ends in a directory separator (-o dir/); %s is the name.
+inline constexpr Text oNamesAFolder{"Error: -o: %s names a folder, not a file.\n"};
+// The -e file would replace a file of the run or a song; %s is its name.
+inline constexpr Text eIsTheSource{"Error: -e: %s is the source; it is not overwritten.\n"};
+inline constexpr Text eIsTheDestination{
+    "Error: -e: %s is the MIDI file of this run; it is not overwritten.\n"};
+inline constexpr Text eHoldsASong{
+    "Error: -e: %s holds a ZMD or MIDI file; it is not overwritten.\n"};
 // "スイッチ指定が異常です。\n"
 inline constexpr Text badChannelList{
     "\x83\x58\x83\x43\x83\x62\x83\x60\x8E\x77\x92\xE8\x82\xAA\x88\xD9\x8F\xED\x82\xC5\x82\xB7"
@@ -509,9 +517,9 @@ inline constexpr Text longHelp{
     "  -mLIST   "
     "\x8Ew\x92\xE8\x82\xB5\x82\xBD\x83`\x83\x83\x83\x93\x83l\x83\x8B\x82\xF0\x83~\x83\x85\x81["
     "\x83g\x82\xB7\x82\xE9(def=\x82\xC8\x82\xB5)\n"
-    //   -o NAME  MIDIファイルの名前
+    //   -o NAME  MIDIファイルの名前(-o - は標準出力)
     "  -o NAME  MIDI\x83t\x83@\x83"
-    "C\x83\x8B\x82\xCC\x96\xBC\x91O\n"
+    "C\x83\x8B\x82\xCC\x96\xBC\x91O(-o - \x82\xCD\x95W\x8F\x80\x8Fo\x97\xCD)\n"
     //   -c       MIDIファイルを標準出力に書く
     "  -c       MIDI\x83t\x83@\x83"
     "C\x83\x8B\x82\xF0\x95W\x8F\x80\x8Fo\x97\xCD\x82\xC9\x8F\x91\x82\xAD\n"
@@ -606,7 +614,7 @@ inline constexpr Text longHelp{
     "  -s       write the status byte of every message (default: running status)\n"
     "  -pLIST   convert only the listed channels (default: all)\n"
     "  -mLIST   mute the listed channels (default: none)\n"
-    "  -o NAME  name of the MIDI file\n"
+    "  -o NAME  name of the MIDI file (-o - is the standard output)\n"
     "  -c       write the MIDI file to the standard output\n"
     "  -e NAME  write the error stream into the file NAME\n"
     "  -h1      print the tips             -?  print the short usage text\n"
@@ -675,5 +683,26 @@ inline constexpr Text songFailed{
     "\x95\xCF\x8A\xB7\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD("
     "\x8FI\x97\xB9\x83R\x81[\x83h %d).\n",
     "%s: not converted (status %d).\n"};
+// --out-dir: a song whose MIDI file's name an earlier song of the run has
+// written. On the error stream: the name, the song that wrote it, the song.
+// Error: %s は %s から書き出し済みです. %s は変換しません.\n
+inline constexpr Text destinationTaken{
+    "Error: %s \x82\xCD %s \x82\xA9\x82\xE7\x8F\x91\x82\xAB\x8Fo\x82\xB5\x8D\xCF\x82\xDD\x82\xC5"
+    "\x82\xB7. %s \x82\xCD\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB9\x82\xF1.\n",
+    "Error: %s was already written from %s in this run; %s is not converted.\n"};
+// Its line: the song, the name, the song that wrote it, the status.
+// %s: 変換しませんでした: %s は %s から書き出し済みです(終了コード %d).\n
+inline constexpr Text songNameTaken{
+    "%s: \x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD: %s \x82\xCD "
+    "%s \x82\xA9\x82\xE7\x8F\x91\x82\xAB\x8Fo\x82\xB5\x8D\xCF\x82\xDD\x82\xC5\x82\xB7("
+    "\x8FI\x97\xB9\x83R\x81[\x83h %d).\n",
+    "%s: not converted: %s was written from %s (status %d).\n"};
+// The directory of --out-dir cannot be made; %s the directory, the system's reason.
+// Error: --out-dir: %s: ディレクトリを作れません: %s.\n
+inline constexpr Text outDirCantMake{
+    "Error: --out-dir: %s: \x83"
+    "f\x83"
+    "B\x83\x8C\x83N\x83g\x83\x8A\x82\xF0\x8D\xEC\x82\xEA\x82\xDC\x82\xB9\x82\xF1: %s.\n",
+    "Error: --out-dir: %s: can't make the directory: %s.\n"};
 
 }  // namespace texts

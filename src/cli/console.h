@@ -28,8 +28,13 @@ struct Console {
     // them into the terminal's encoding as they leave the process. Captured
     // texts stay cp932.
     std::function<std::string(const std::string&)> toTerminal;
-    bool outLineOpen =
-        false;  // the last text written on the standard output ends without a line end
+    // The last text written where the standard output's texts go ends
+    // without a line end.
+    bool outLineOpen = false;
+    // While the -e file is not yet decided on, texts for the error stream
+    // wait here, to go into the file or onto the error stream after all.
+    bool holdingErr = false;
+    std::string heldErr;
 };
 
 // The form of the text in the console's language.
@@ -45,6 +50,9 @@ void printOutF(Console& console, texts::Text format, ...);
 // Ends a line left open on the standard output (a title is printed without
 // a line end), so that the next text starts a line of its own.
 void endOpenLine(Console& console);
+// True when such a line is open on a terminal (where the texts of the
+// standard output go: the standard output, or with -c the error stream).
+bool openLineOnTerminal(const Console& console);
 // Texts for the error stream (warnings, fatal messages).
 void printErr(Console& console, const std::string& text);
 void printErr(Console& console, const texts::Text& text);
@@ -52,3 +60,15 @@ void printErrF(Console& console, texts::Text format, ...);
 
 // Reopens the error stream onto a file (created or truncated); false on failure.
 bool redirectErrorStream(Console& console, const std::string& fileName);
+// Texts for the error stream are kept back from now on, until released; the
+// release prints them where the error stream then goes.
+void holdErrors(Console& console);
+void releaseErrors(Console& console);
+
+// A file name as it goes into a console text: the bytes the user typed, which
+// reach the terminal unchanged, outside the cp932 conversion of the text
+// around them (a folder named in UTF-8 stays readable under a UTF-8 locale).
+// Control characters are shown as ^X (^? for DEL), so that a name cannot
+// move the cursor or retitle the window. The name is set between two marks
+// that the console removes as it prints or collects the text.
+std::string shownName(const std::string& name);

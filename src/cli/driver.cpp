@@ -1,10 +1,14 @@
 #include "cli/driver.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <utility>
@@ -18,6 +22,7 @@
 #include "cli/switches.h"
 #include "cli/terminal.h"
 #include "convert/convert.h"
+#include "zmd/identity.h"
 
 namespace {
 
@@ -35,6 +40,10 @@ struct LongOptions {
     std::string outDir;
 };
 
+std::string inDirectory(const std::string& directory, const std::string& name) {
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
 // Read before the banner, so that --help and --version print their text
 // alone. An argument that starts with "--" and holds more is a long option;
 // "--" alone stays what it always was, a switch argument that is refused.
@@ -43,14 +52,17 @@ LongOptions takeLongOptions(Console& console, int argc, char** argv) {
     options.rest.push_back(argc > 0 ? argv[0] : "tovo");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
-            options.rest.push_back(arg);
-        } else if (arg == "--help") {
+        // -help and -version with one dash as well: read as switches they
+        // would be -h -e lp and -v -e rsion, a run that hides its error in
+        // a new file.
+        if (arg == "--help" || arg == "-help") {
             printOut(console, texts::longHelp);
             throw FatalError{0, ""};
-        } else if (arg == "--version") {
+        } else if (arg == "--version" || arg == "-version") {
             printOut(console, texts::versionText);
             throw FatalError{0, ""};
+        } else if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
+            options.rest.push_back(arg);
         } else if (arg == "--out-dir") {
             if (i + 1 >= argc) fatalExit(7, texts::outDirNoName);
             options.outDirGiven = true;
@@ -59,22 +71,182 @@ LongOptions takeLongOptions(Console& console, int argc, char** argv) {
             options.outDirGiven = true;
             options.outDir = arg.substr(10);
         } else {
-            fatalExit(7, texts::unknownLongOption, arg.substr(0, arg.find('=')).c_str());
+            fatalExit(7, texts::unknownLongOption, shownName(arg.substr(0, arg.find('='))).c_str());
         }
     }
     if (options.outDirGiven && options.outDir.empty()) fatalExit(7, texts::outDirNoName);
     return options;
 }
 
-std::string inDirectory(const std::string& directory, const std::string& name) {
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
+// A file as the system knows it, whatever its kind: its device and inode,
+// where it exists.
+FileIdentity identityOf(const struct stat& info) {
+    return {true, info.st_dev, info.st_ino};
 }
+
+FileIdentity identityOfName(const std::string& name) {
+    struct stat info {};
+    return stat(name.c_str(), &info) == 0 ? identityOf(info) : FileIdentity{};
+}
+
+FileIdentity identityOfStream(int descriptor) {
+    struct stat info {};
+    return fstat(descriptor, &info) == 0 ? identityOf(info) : FileIdentity{};
+}
+
+bool sameIdentity(const FileIdentity& one, const FileIdentity& other) {
+    return one.known && other.known && one.device == other.device && one.inode == other.inode;
+}
+
+// A terminal, /dev/null: a device takes texts and keeps nothing.
+bool isCharacterDevice(const std::string& name) {
+    struct stat info {};
+    return stat(name.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// The name from the root, without "." and "..": two spellings of a file that
+// does not exist yet compare equal.
+std::string absoluteName(const std::string& name) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? name : path.lexically_normal().string();
+}
+
+// One file under two names: the same device and inode where both exist, the
+// same name where neither does.
+bool sameFile(const std::string& name, const FileIdentity& identity, const std::string& other) {
+    FileIdentity otherIdentity = identityOfName(other);
+    if (identity.known || otherIdentity.known) return sameIdentity(identity, otherIdentity);
+    return absoluteName(name) == absoluteName(other);
+}
+
+// The files of the run that the -e file must never be: the sources (under
+// both names a source may be opened as), the MIDI files they would give, and
+// the standard input or output where they stand for a source or the MIDI file.
+struct RunFiles {
+    std::vector<std::string> sources;
+    std::vector<std::string> destinations;
+    bool readsStandardInput = false;
+    bool writesStandardOutput = false;
+
+    // A song given on the command line; directory: that of --out-dir, or empty.
+    void addSong(const std::string& song, const std::string& givenDest,
+                 const std::string& directory) {
+        std::vector<std::string> opened{song};
+        if (song == "-") {
+            readsStandardInput = true;
+        } else {
+            sources.push_back(song);
+            sources.push_back(song + kSourceExtension);
+            opened.push_back(song + kSourceExtension);
+        }
+        if (writesStandardOutput) return;
+        for (const std::string& name : opened) {
+            std::string destination = destNameFor(name, givenDest, kDestExtension);
+            destinations.push_back(directory.empty() ? destination
+                                                     : inDirectory(directory, destination));
+        }
+    }
+};
+
+// A ZMD identity at offset 1, or the SMF's "MThd" at the start.
+bool holdsASong(const std::string& name) {
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return false;
+    char start[8] = {};
+    size_t got = std::fread(start, 1, sizeof start, file);
+    std::fclose(file);
+    return (got >= 1 + kZmdMagicSize && std::memcmp(start + 1, kZmdMagic, kZmdMagicSize) == 0) ||
+           (got >= 4 && std::memcmp(start, "MThd", 4) == 0);
+}
+
+// Ends the run when the -e file would replace a file of the run or a song.
+void refuseFileOfTheRun(const std::string& name, const FileIdentity& identity,
+                        const RunFiles& files) {
+    const std::string shown = shownName(name);
+    for (const std::string& source : files.sources) {
+        if (sameFile(name, identity, source)) fatalExit(7, texts::eIsTheSource, shown.c_str());
+    }
+    if (files.readsStandardInput && sameIdentity(identity, identityOfStream(STDIN_FILENO)))
+        fatalExit(7, texts::eIsTheSource, shown.c_str());
+    for (const std::string& destination : files.destinations) {
+        if (sameFile(name, identity, destination))
+            fatalExit(7, texts::eIsTheDestination, shown.c_str());
+    }
+    if (files.writesStandardOutput && sameIdentity(identity, identityOfStream(STDOUT_FILENO)))
+        fatalExit(7, texts::eIsTheDestination, shown.c_str());
+    if (holdsASong(name)) fatalExit(7, texts::eHoldsASong, shown.c_str());
+}
+
+// -e: the error stream goes into the file, which is created or emptied only
+// here, once the whole command line has been read and found valid, and never
+// when it is a file of the run or holds a song: a forgotten name after -e
+// (tovo -c -e song.ZMD) must not turn the song into an error text. A device
+// (a terminal, /dev/null) keeps nothing and is shared with nothing, so
+// tovo -c song > /dev/null -e /dev/null silences a run.
+void redirectErrorsAsAsked(CommandRun& run, const RunFiles& files) {
+    const std::string& name = run.switches.errorFileName;
+    if (!name.empty()) {
+        if (!isCharacterDevice(name)) refuseFileOfTheRun(name, identityOfName(name), files);
+        if (!redirectErrorStream(run.console, name)) fatalExit(7, texts::eFailedToRedirect);
+    }
+    // What the error stream received while the line was read (the banner
+    // and notices under -c, a warning) goes where the stream now goes.
+    releaseErrors(run.console);
+}
+
+// Makes the directory and every missing one above it, as mkdir -p does.
+// Returns 0, or the system's error number for the first one that fails.
+int makeDirectories(const std::string& directory) {
+    size_t position = 0;
+    while (position <= directory.size()) {
+        size_t slash = directory.find('/', position);
+        if (slash == std::string::npos) slash = directory.size();
+        const std::string path = directory.substr(0, slash);
+        position = slash + 1;
+        if (path.empty() || path.back() == '/') continue;  // the root, or "//"
+        if (mkdir(path.c_str(), 0777) == 0) continue;
+        const int error = errno;
+        struct stat info {};
+        if (error != EEXIST) return error;
+        if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+        // A file where a folder must go: mkdir -p's reasons, too.
+        return slash < directory.size() ? ENOTDIR : EEXIST;
+    }
+    return 0;
+}
+
+// A MIDI file that a song of this run wrote, with the song that wrote it.
+struct WrittenFile {
+    std::string name;
+    std::string song;
+    FileIdentity identity;
+};
+
+// The song of this run that wrote the destination: by its name, or by its
+// device and inode, which a file system that ignores case (x.MID, X.MID) or
+// a link gives to two names. None: nullptr.
+const WrittenFile* writerOf(const std::vector<WrittenFile>& written,
+                            const std::string& destination) {
+    const FileIdentity identity = identityOfName(destination);
+    for (const WrittenFile& file : written) {
+        if (file.name == destination || sameIdentity(identity, file.identity)) return &file;
+    }
+    return nullptr;
+}
+
+// The status of a song whose MIDI file would replace one of this run: the
+// MIDI file cannot be written, as when it cannot be created.
+constexpr int kDestinationTaken = 1;
 
 // One song of --out-dir, as a run of its own would convert it: the same
 // options and seed, a fresh allocation account, its own remarks. Its failure
-// is reported for it alone; the caller goes on with the next song.
+// is reported for it alone; the caller goes on with the next song. A song
+// whose MIDI file another song of the run has written is not converted.
 int convertInto(CommandRun& run, const std::string& directory, const std::string& song,
-                const Options& options) {
+                const Options& options, std::vector<WrittenFile>& written) {
     SwitchState& state = run.switches;
     Console& console = run.console;
     state.sourceName = song;
@@ -83,14 +255,26 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
         FileIdentity source;
         Zbuf image = resolveAndLoad(state, &source);
         const std::string destination = inDirectory(directory, state.destName);
+        if (const WrittenFile* writer = writerOf(written, destination)) {
+            printErrF(console, texts::destinationTaken, shownName(destination).c_str(),
+                      shownName(writer->song).c_str(), shownName(song).c_str());
+            endOpenLine(console);
+            printOutF(console, texts::songNameTaken, shownName(song).c_str(),
+                      shownName(destination).c_str(), shownName(writer->song).c_str(),
+                      kDestinationTaken);
+            return kDestinationTaken;
+        }
         SmfChunks smf;
-        tovo::Result result = convertLoaded(std::move(image), options, state.sourceName, smf);
+        tovo::Result result =
+            convertLoaded(std::move(image), options, shownName(state.sourceName), smf);
         printOut(console, result.out);
         printErr(console, result.err);
         if (result.status != 0) throw FatalError{result.status, ""};
         writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported, source);
+        written.push_back({destination, song, identityOfName(destination)});
         endOpenLine(console);
-        printOutF(console, texts::songWritten, song.c_str(), destination.c_str());
+        printOutF(console, texts::songWritten, shownName(song).c_str(),
+                  shownName(destination).c_str());
         return 0;
     } catch (const FatalError& failure) {
         const std::string& message = inLanguage(console, failure);
@@ -99,21 +283,28 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
         // message that brings no line end.
         if (!message.empty() && message.back() != '\n') printErr(console, std::string("\n"));
         endOpenLine(console);
-        printOutF(console, texts::songFailed, song.c_str(), failure.status & 0xFF);
+        printOutF(console, texts::songFailed, shownName(song).c_str(), failure.status & 0xFF);
         return failure.status;
     }
 }
 
-// --out-dir: every song into the directory under its default name; the
-// status is that of the first song that failed.
+// --out-dir: every song into the directory under its default name, the
+// directory made first where it is missing; the status is that of the first
+// song that failed.
 int convertSeveral(CommandRun& run, const std::string& directory, const Options& options) {
     const SwitchState& state = run.switches;
     if (!state.destName.empty() || state.value('c') != -1) fatalExit(7, texts::outDirConflict);
     if (state.sources.empty()) fatalExit(1, texts::sourceNotSpecified);
     const std::vector<std::string> songs = state.sources;
+    RunFiles files;
+    for (const std::string& song : songs) files.addSong(song, "", directory);
+    redirectErrorsAsAsked(run, files);
+    if (int error = makeDirectories(directory); error != 0)
+        fatalExit(1, texts::outDirCantMake, shownName(directory).c_str(), std::strerror(error));
+    std::vector<WrittenFile> written;
     int firstFailure = 0;
     for (const std::string& song : songs) {
-        int status = convertInto(run, directory, song, options);
+        int status = convertInto(run, directory, song, options, written);
         if (status != 0 && firstFailure == 0) firstFailure = status;
     }
     return firstFailure;
@@ -155,6 +346,7 @@ int runConversion(CommandRun& run, int argc, char** argv) {
 
     console.smfOnStdout =
         commandLineGivesSwitch(count, arguments.data(), 'c', switches.severalSources);
+    holdErrors(console);
     printOut(console, texts::banner);
     // Taken once: with --out-dir every song gets the seed it would get alone.
     uint32_t seed = secondsSinceStart();
@@ -165,21 +357,26 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     options.language = console.language;
     if (longOptions.outDirGiven) return convertSeveral(run, longOptions.outDir, options);
     if (switches.sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
+    RunFiles files;
+    files.writesStandardOutput = switches.value('c') != -1;
+    files.addSong(switches.sourceName, switches.destName, "");
+    redirectErrorsAsAsked(run, files);
 
     // The loaded image goes to the conversion as it is, and the SMF comes
     // back in its chunks, which are written without being joined: neither
     // the song nor the file is copied once more on the way.
     SmfChunks smf;
     FileIdentity source;
+    Zbuf image = resolveAndLoad(switches, &source);
     tovo::Result result =
-        convertLoaded(resolveAndLoad(switches, &source), options, switches.sourceName, smf);
+        convertLoaded(std::move(image), options, shownName(switches.sourceName), smf);
     printOut(console, result.out);
     printErr(console, result.err);
     if (result.status != 0) return result.status;
     writeSmf(switches, smf, source);
     if (switches.value('c') == -1) {
         endOpenLine(console);
-        printOutF(console, texts::fileWritten, switches.destName.c_str());
+        printOutF(console, texts::fileWritten, shownName(switches.destName).c_str());
     }
     return 0;
 }
@@ -235,12 +432,19 @@ int runMain(int argc, char** argv) {
     int status = 0;
     try {
         status = runConversion(run, argc, argv);
+        releaseErrors(run.console);
     } catch (const FatalError& failure) {
-        printErr(run.console, inLanguage(run.console, failure));
+        releaseErrors(run.console);
+        // Every message ends its line, so that the shell's prompt never
+        // stands behind one.
+        const std::string& message = inLanguage(run.console, failure);
+        printErr(run.console, message);
+        if (!message.empty() && message.back() != '\n') printErr(run.console, std::string("\n"));
         status = failure.status;
     }
-    // A title printed without a line end would leave the shell's prompt
-    // behind it on a terminal.
-    if (run.console.outLineOpen && isatty(STDOUT_FILENO)) endOpenLine(run.console);
+    // A title or remark printed without a line end would leave the shell's
+    // prompt behind it on a terminal: on the standard output, or with -c on
+    // the error stream, where those texts go then.
+    if (openLineOnTerminal(run.console)) endOpenLine(run.console);
     return status;
 }

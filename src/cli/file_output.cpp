@@ -22,6 +22,7 @@
 
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "cli/console.h"
 #include "cli/system_reason.h"
 
 namespace {
@@ -29,16 +30,20 @@ namespace {
 // The name the standard output goes by in messages, as on the command line.
 constexpr const char* kStandardOutputName = "-";
 
-// A file failure: the text names the file and gives the system's reason.
+// A file failure: the text names the file (as the user typed it) and gives
+// the system's reason.
 [[noreturn]] void failOn(int32_t status, const texts::Text& text, const std::string& name,
                          int error) {
     SystemReason reason = systemReason(error);
-    throw FatalError{status, formatText(text.ja, name.c_str(), reason.ja.c_str()),
-                     formatText(text.en, name.c_str(), reason.en.c_str())};
+    const std::string shown = shownName(name);
+    throw FatalError{status, formatText(text.ja, shown.c_str(), reason.ja.c_str()),
+                     formatText(text.en, shown.c_str(), reason.en.c_str())};
 }
 
 [[noreturn]] void failNamed(int32_t status, const texts::Text& text, const std::string& name) {
-    throw FatalError{status, formatText(text.ja, name.c_str()), formatText(text.en, name.c_str())};
+    const std::string shown = shownName(name);
+    throw FatalError{status, formatText(text.ja, shown.c_str()),
+                     formatText(text.en, shown.c_str())};
 }
 
 // The bytes of the file as the pieces of one gathered write.

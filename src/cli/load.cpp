@@ -12,30 +12,33 @@
 
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "cli/console.h"
 #include "cli/switches.h"
 #include "cli/system_reason.h"
 #include "zmd/identity.h"
 
 namespace {
 
-constexpr const char* kSourceExtension = ".ZMD";
-constexpr const char* kDestExtension = ".MID";
 constexpr int32_t kGuardSize = 4;
 constexpr int32_t kStreamStartSize = 16384;
 
 // Where the last path component starts: just after the last directory
-// separator. Both the backslash and "/" separate directories; the scan steps
-// over two-byte Shift-JIS characters, so a second byte 0x5C is no backslash.
+// separator. "/" always separates: it is never the second byte of a
+// Shift-JIS character, and a folder named in UTF-8 (E3 81 82 2F for "あ/")
+// would otherwise lose its slash to the lead-byte rule. After the last "/"
+// the backslash separates too, where the scan steps over two-byte Shift-JIS
+// characters, so a second byte 0x5C is no backslash.
 size_t lastComponentStart(const std::string& name) {
-    size_t start = 0;
-    size_t i = 0;
+    size_t slash = name.rfind('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t i = start;
     while (i < name.size()) {
         uint8_t byte = static_cast<uint8_t>(name[i]);
         if (isSjisLeadByte(byte)) {
             i += 2;
             continue;
         }
-        if (byte == '\\' || byte == '/') start = i + 1;
+        if (byte == '\\') start = i + 1;
         ++i;
     }
     return start;
@@ -75,7 +78,7 @@ Zbuf imageOf(std::vector<uint8_t>& bytes, int32_t fileSize) {
 }
 
 [[noreturn]] void refuseTooLarge(const std::string& name) {
-    fatalExit(4, texts::sourceTooLarge, name.c_str(), kLargestSource >> 20);
+    fatalExit(4, texts::sourceTooLarge, shownName(name).c_str(), kLargestSource >> 20);
 }
 
 // Reads the rest of a stream of unknown length (a pipe, a FIFO, a device)
@@ -97,7 +100,7 @@ Zbuf readRestOfStream(std::FILE* stream, std::vector<uint8_t>& bytes, int32_t st
         stored += static_cast<int32_t>(got);
         if (stored < capacity) break;  // end of input or an error
     }
-    if (std::ferror(stream)) fatalExit(4, texts::readError, name.c_str());
+    if (std::ferror(stream)) fatalExit(4, texts::readError, shownName(name).c_str());
     if (stored > kLargestSource) refuseTooLarge(name);
     return imageOf(bytes, stored);
 }
@@ -114,8 +117,8 @@ Zbuf readSource(std::FILE* stream, int64_t statedSize, const std::string& name) 
     // A stream may end within the identity, which then fails its check; a
     // regular file that ends before its stated size is a read error.
     if (std::ferror(stream) || (statedSize >= 0 && got < wanted))
-        fatalExit(4, texts::readError, name.c_str());
-    checkIdentity(prefix, got, name);
+        fatalExit(4, texts::readError, shownName(name).c_str());
+    checkIdentity(prefix, got, shownName(name));
     if (statedSize > kLargestSource) refuseTooLarge(name);
 
     std::vector<uint8_t> bytes;
@@ -129,7 +132,7 @@ Zbuf readSource(std::FILE* stream, int64_t statedSize, const std::string& name) 
     std::copy(prefix, prefix + got, bytes.begin());
     size_t rest = static_cast<size_t>(size) - got;
     if (std::fread(bytes.data() + got, 1, rest, stream) < rest)
-        fatalExit(4, texts::readError, name.c_str());
+        fatalExit(4, texts::readError, shownName(name).c_str());
     return imageOf(bytes, size);
 }
 
@@ -153,8 +156,9 @@ bool isExistingStream(const std::string& name) {
 
 [[noreturn]] void refuseUnreadable(const std::string& name, int error) {
     SystemReason reason = systemReason(error);
-    throw FatalError{4, formatText(texts::sourceUnreadable.ja, name.c_str(), reason.ja.c_str()),
-                     formatText(texts::sourceUnreadable.en, name.c_str(), reason.en.c_str())};
+    const std::string shown = shownName(name);
+    throw FatalError{4, formatText(texts::sourceUnreadable.ja, shown.c_str(), reason.ja.c_str()),
+                     formatText(texts::sourceUnreadable.en, shown.c_str(), reason.en.c_str())};
 }
 
 // Closes the file however the reading ends.
@@ -191,6 +195,10 @@ int loadFile(const std::string& name, Zbuf& out, FileIdentity* identity) {
     return 0;
 }
 
+bool namesAFolder(const std::string& name) {
+    return !name.empty() && lastComponentStart(name) == name.size();
+}
+
 std::string destNameFor(const std::string& openedSource, const std::string& givenDest,
                         const std::string& extension) {
     if (!givenDest.empty()) {
@@ -223,7 +231,7 @@ Zbuf resolveAndLoad(SwitchState& state, FileIdentity* source) {
         } else if (!isMissing(completedFailure)) {
             refuseUnreadable(given + kSourceExtension, completedFailure);
         } else {
-            fatalExit(1, texts::fileNotFound, given.c_str());
+            fatalExit(1, texts::fileNotFound, shownName(given).c_str());
         }
     }
     state.sourceName = opened;

@@ -8,6 +8,11 @@
 #include "cli/switches.h"
 #include "zmd/zbuf.h"
 
+// The extension tried on a source not found under its own name, and the one
+// a MIDI file's name gets.
+inline constexpr const char* kSourceExtension = ".ZMD";
+inline constexpr const char* kDestExtension = ".MID";
+
 // Completes the switches' sourceName and destName and returns the loaded
 // image. Afterwards sourceName is the name under which the file was opened
 // and destName the name under which the SMF is to be written. A destination
@@ -25,6 +30,10 @@ int loadFile(const std::string& name, Zbuf& out, FileIdentity* identity = nullpt
 
 // Shift-JIS lead bytes: 0x81..0x9F and 0xE0..0xFC.
 bool isSjisLeadByte(int byte);
+
+// True when the name ends in a directory separator ("dir/"): it names a
+// folder, in which the extension rule would make a hidden ".MID".
+bool namesAFolder(const std::string& name);
 
 // The destination name for a source opened under openedSource: the given
 // destination with its extension replaced, or, when none was given, the

@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "cli/console.h"
+#include "cli/load.h"
 
 namespace {
 
@@ -15,12 +16,13 @@ constexpr int32_t kGivenWithoutNumber = -2;
 // An argument longer than this is still read in full, after a warning.
 constexpr size_t kLongArgument = 64;
 constexpr int32_t kChannelsPerPort = 16;
+constexpr const char* kStandardOutputName = "-";
 
 // One reading of the command line. The real parse writes the run's switches,
-// prints, redirects the error stream and ends the run where the command line
-// is wrong. A dry scan writes a scratch state, prints and opens nothing (it
-// has no console), and stops quietly at the first place where the real parse
-// would end the run.
+// prints and ends the run where the command line is wrong; it opens no file
+// (the -e file is the driver's, once the line is known to be valid). A dry
+// scan writes a scratch state, prints nothing (it has no console), and stops
+// quietly at the first place where the real parse would end the run.
 struct ParseContext {
     SwitchState& state;
     Console* console;  // none in a dry scan
@@ -192,16 +194,36 @@ size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
         stopIfDry(context);
         fatalExit(7, letter == 'e' ? texts::eNoOutputFile : texts::oNoZmdFile);
     }
-    if (letter == 'o') {
-        // An empty name would become ".MID" in the current directory.
+    if (letter == 'e') {
+        // No file has an empty name; it cannot be opened, now or later.
         if (name.empty()) {
             stopIfDry(context);
-            fatalExit(7, texts::oEmptyName);
+            fatalExit(7, texts::eFailedToRedirect);
         }
-        context.state.destName = name;
-    } else if (!context.dryRun && !redirectErrorStream(*context.console, name)) {
-        fatalExit(7, texts::eFailedToRedirect);
+        // Opened by the driver once the command line is known to be valid:
+        // -e must not create or empty a file while a forgotten name may yet
+        // turn out to be the song (tovo -c -e song.ZMD).
+        context.state.errorFileName = name;
+        return position;
     }
+    // An empty name would become ".MID" in the current directory.
+    if (name.empty()) {
+        stopIfDry(context);
+        fatalExit(7, texts::oEmptyName);
+    }
+    if (name == kStandardOutputName) {
+        // -o - is the standard output, as the hyphen is the standard input.
+        context.state.destName.clear();
+        context.state.destIsStandardOutput = true;
+        return position;
+    }
+    // A folder's name would give a hidden ".MID" inside it.
+    if (namesAFolder(name)) {
+        stopIfDry(context);
+        fatalExit(7, texts::oNamesAFolder, shownName(name).c_str());
+    }
+    context.state.destName = name;
+    context.state.destIsStandardOutput = false;
     return position;
 }
 
@@ -260,6 +282,8 @@ bool isAbsoluteSourcePath(const std::string& arg) {
 void scanArguments(ParseContext& context, int argc, char** argv) {
     context.state.sourceName.clear();
     context.state.destName.clear();
+    context.state.errorFileName.clear();
+    context.state.destIsStandardOutput = false;
     if (argc <= 1) {
         stopIfDry(context);
         printText(*context.console, 0, HelpText::usage);
@@ -276,11 +300,17 @@ void scanArguments(ParseContext& context, int argc, char** argv) {
             readSwitchLetters(context, argc, argv, index, arg);
         }
     }
+    // Known only once every argument is read: -o - -o song keeps the later.
+    if (context.state.destIsStandardOutput) {
+        context.state.table[letterIndex('c')] = kGivenWithoutNumber;
+        context.lettersRead[letterIndex('c')] = true;
+    }
 }
 
 }  // namespace
 
-SwitchState::SwitchState() : channelMaskSet(false), severalSources(false) {
+SwitchState::SwitchState()
+    : channelMaskSet(false), destIsStandardOutput(false), severalSources(false) {
     table.fill(kNotGiven);
     table['l' - 'a'] = 2;
     table['v' - 'a'] = 3;
@@ -341,6 +371,9 @@ Options conversionOptions(const SwitchState& switches) {
 }
 
 void printText(Console& console, int32_t status, HelpText which) {
+    // The run ends here, before any -e file is opened: what waits for the
+    // error stream ("invalid number.") goes out ahead of the text.
+    releaseErrors(console);
     // helpLines holds the usage lines, an end mark, the tips lines, an end mark.
     size_t line = 0;
     if (which == HelpText::tips) {

@@ -23,16 +23,21 @@ struct SwitchState {
     std::array<int32_t, 26> table;        // a..z; -1 not given, -2 given without number
     std::array<uint8_t, 64> channelMask;  // 1 = converted, 0 = muted
     bool channelMaskSet;
-    std::string sourceName;  // "-" = standard input
-    std::string destName;    // empty = none given
+    std::string sourceName;     // "-" = standard input
+    std::string destName;       // empty = none given
+    bool destIsStandardOutput;  // -o -, which sets -c once the line is read
+    // -e: the error-stream file, opened only once the whole command line
+    // has been read and found valid (see the driver). Empty = none given.
+    std::string errorFileName;
     // --out-dir: every source name is collected into sources instead of the
     // second one being refused.
     bool severalSources;
     std::vector<std::string> sources;
 };
 
-// Fills the switch table, the channel mask and the two names; -e redirects
-// the console's error stream at once. Usage texts and errors end the run.
+// Fills the switch table, the channel mask, the two names and the name of
+// the -e file, which is not opened here. -o - names the standard output, as
+// -c does. Usage texts and errors end the run.
 void parseArguments(SwitchState& switches, Console& console, int argc, char** argv);
 // Checks and completes the table after parsing and prints the mode notices.
 void applySwitchDefaults(SwitchState& switches, Console& console);
@@ -47,6 +52,6 @@ enum class HelpText { usage, tips };
 // Side-effect-free scan with the same letter-reading rules as parseArguments
 // (skipping -e/-o names and -p/-m lists, stopping silently where parsing would
 // fail): true when the command line gives the switch letter. The driver asks
-// for -c before the banner is printed. The -e file is not opened, so the scan
-// takes the redirection as done. severalSources: as in the switches parsed.
+// for -c before the banner is printed (-o - counts as -c). severalSources: as
+// in the switches parsed.
 bool commandLineGivesSwitch(int argc, char** argv, char letter, bool severalSources);

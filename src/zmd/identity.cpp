@@ -12,9 +12,8 @@ uint8_t identityByte(const uint8_t* bytes, size_t count, size_t offset) {
 }  // namespace
 
 void checkIdentity(const uint8_t* bytes, size_t count, const std::string& name) {
-    static const char magic[] = "ZmuSiC";
-    for (size_t i = 0; i < 6; ++i) {
-        if (identityByte(bytes, count, 1 + i) != static_cast<uint8_t>(magic[i]))
+    for (size_t i = 0; i < kZmdMagicSize; ++i) {
+        if (identityByte(bytes, count, 1 + i) != static_cast<uint8_t>(kZmdMagic[i]))
             fatalExit(2, texts::notZmdFile, name.c_str());
     }
     uint8_t version = identityByte(bytes, count, 7);

@@ -8,6 +8,9 @@
 
 // The bytes the identity occupies at the start of the file.
 inline constexpr size_t kIdentitySize = 8;
+// The name of the driver that follows byte 0.
+inline constexpr char kZmdMagic[] = "ZmuSiC";
+inline constexpr size_t kZmdMagicSize = sizeof kZmdMagic - 1;
 
 // Ends the run when the first bytes are no Z-MUSIC v3 identity: status 2 for
 // another kind of file, 3 for another version. Bytes past count read as 0xFF

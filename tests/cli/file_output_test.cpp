@@ -28,6 +28,7 @@
 
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "cli/console.h"
 #include "cli/driver.h"
 #include "cli/switches.h"
 #include "smf/sample_chunks.h"
@@ -80,10 +81,10 @@ TEST_F(FileOutput, WritesTheDestinationAndLeavesNothingElse) {
     EXPECT_EQ(parseSmf(readFile(dir_ / "song.MID")).tracks.size(), 2u);
 }
 
-// The English form of a file failure: the text of its cause, the name and
-// the C library's reason for the error.
+// The English form of a file failure: the text of its cause, the name (kept
+// apart from the console's conversion) and the C library's reason for the error.
 std::string englishFailure(const texts::Text& text, const std::string& name, int error) {
-    return formatText(text.en, name.c_str(), std::strerror(error));
+    return formatText(text.en, shownName(name).c_str(), std::strerror(error));
 }
 
 constexpr TemporaryFile kBothKinds[] = {TemporaryFile::unnamedWhereSupported,
@@ -238,8 +239,10 @@ TEST_F(FileOutput, TheSourceIsNeverTheDestination) {
             FatalError failure =
                 failureOf([&] { writeSmfToFile(sampleSmf(), dest, kind, source); });
             EXPECT_EQ(failure.status, 1);
-            EXPECT_EQ(failure.english, formatText(texts::destIsSource.en, dest.c_str()));
-            EXPECT_EQ(failure.message, formatText(texts::destIsSource.ja, dest.c_str()));
+            EXPECT_EQ(failure.english,
+                      formatText(texts::destIsSource.en, shownName(dest).c_str()));
+            EXPECT_EQ(failure.message,
+                      formatText(texts::destIsSource.ja, shownName(dest).c_str()));
             const std::string text = "the source";
             EXPECT_EQ(readFile(dir_ / "tune.MID"), std::vector<uint8_t>(text.begin(), text.end()));
         }
@@ -434,7 +437,8 @@ TEST_F(FileOutput, FailuresOnTheStandardOutputAreReported) {
         FatalError failure{0, ""};
         withStdoutOn("/dev/full", [&] { failure = failureOf([&] { writeSmf(switches, smf); }); });
         EXPECT_EQ(failure.status, c.status);
-        EXPECT_EQ(failure.english, formatText(c.message, "-", std::strerror(ENOSPC)));
+        EXPECT_EQ(failure.english,
+                  formatText(c.message, shownName("-").c_str(), std::strerror(ENOSPC)));
     }
 }
 

@@ -170,7 +170,8 @@ void expectSoundFile(const SmfFile& file, const std::string& what) {
             << what << " track " << t << " does not end with end-of-track";
         EXPECT_EQ(metaEvents(file.tracks[t], 0x2F).size(), 1u) << what << " track " << t;
         for (const SmfEvent& event : events) {
-            if (event.kind == SmfEventKind::meta && event.bytes[1] >= 0x01 && event.bytes[1] <= 0x07) {
+            if (event.kind == SmfEventKind::meta && event.bytes[1] >= 0x01 &&
+                event.bytes[1] <= 0x07) {
                 std::vector<uint8_t> text = event.payload();
                 EXPECT_TRUE(text.empty() || (text.back() != '\r' && text.back() != '\n'))
                     << what << " track " << t << ": a text ends with a line end";
@@ -247,7 +248,8 @@ std::vector<Note> soundingAtEnd(const SmfFile& file) {
 // Only the note events before a tick.
 SmfFile notesBefore(const SmfFile& file, int64_t tick) {
     SmfFile cut = file;
-    for (SmfTrack& track : cut.tracks) std::erase_if(track.events, [&](const SmfEvent& e) { return e.tick >= tick; });
+    for (SmfTrack& track : cut.tracks)
+        std::erase_if(track.events, [&](const SmfEvent& e) { return e.tick >= tick; });
     return cut;
 }
 
@@ -311,7 +313,8 @@ TEST_F(RealSongs, TheFadeEndCutsNotesThatOnePassMoreReleases) {
 
             NotePairs cut = pairNotes(notesBefore(twoPasses.file, fadeEnd));
             NotePairs longer = pairNotes(notesBefore(threePasses.file, fadeEnd));
-            EXPECT_EQ(cut.events, longer.events) << what << ": the notes before tick " << fadeEnd << " differ";
+            EXPECT_EQ(cut.events, longer.events)
+                << what << ": the notes before tick " << fadeEnd << " differ";
             int direct = countDirect(*expected, cut.unreleased);
             EXPECT_EQ(static_cast<int>(cut.unreleased.size()) - direct, expected->heldAtFadeEnd)
                 << what << ": sounding when the fade ran out:" << describe(cut.unreleased);
@@ -329,7 +332,8 @@ TEST_F(RealSongs, TheFadeEndCutsNotesThatOnePassMoreReleases) {
                     if (e.tick != fadeEnd || e.isMeta(0x2F)) continue;
                     ASSERT_TRUE(e.kind == SmfEventKind::channel && isNoteOff(e))
                         << what << " track " << t << ": " << formatEvent(e);
-                    EXPECT_TRUE(keys.count({t, e.channel(), e.bytes[1]})) << what << ": " << formatEvent(e);
+                    EXPECT_TRUE(keys.count({t, e.channel(), e.bytes[1]}))
+                        << what << ": " << formatEvent(e);
                     ++atEnd;
                 }
             }
@@ -399,7 +403,8 @@ TEST_F(RealSongs, KeyOffSuppressionRemovesTheNoteOffsOfTracksWithR) {
             if (withR) {
                 std::erase_if(before, isNoteOff);
                 EXPECT_FALSE(before.empty()) << name << " track " << t;
-                std::erase_if(after, [&](const SmfEvent& e) { return e.tick == end && isNoteOff(e); });
+                std::erase_if(after,
+                              [&](const SmfEvent& e) { return e.tick == end && isNoteOff(e); });
                 EXPECT_TRUE(std::none_of(after.begin(), after.end(), isNoteOff))
                     << name << " track " << t;
             }
@@ -448,15 +453,21 @@ TEST_F(RealSongs, TheCommandWritesTheSameNotes) {
 
 // One process converting every song (twice over, with a switch set that
 // expands loops and writes the set-up) writes each file byte for byte as a
-// process of its own writes it: nothing of one song reaches the next.
+// process of its own writes it: nothing of one song reaches the next. The
+// second pass reads each song through a link of another name, since a run
+// never writes one MIDI file's name twice.
 TEST_F(RealSongs, OneRunOfSeveralSongsWritesWhatSeparateRunsWrite) {
     TempDir alone;
     TempDir together;
+    TempDir links;
     const std::vector<std::string> switches{"-l3", "-i"};
     std::vector<std::string> args = switches;
     args.push_back("--out-dir=" + together.path());
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const fs::path& song : songs_) args.push_back(song.string());
+    for (const fs::path& song : songs_) args.push_back(song.string());
+    for (const fs::path& song : songs_) {
+        const std::string link = links.path() + "/again-" + song.filename().string();
+        fs::create_symlink(fs::absolute(song), link);
+        args.push_back(link);
     }
     ToolRun several = runTool(args, together.path());
     ASSERT_EQ(several.status, 0) << several.err;
@@ -470,6 +481,7 @@ TEST_F(RealSongs, OneRunOfSeveralSongsWritesWhatSeparateRunsWrite) {
         std::string expected = readFileBytes(alone.path() + "/" + midi);
         EXPECT_FALSE(expected.empty()) << name;
         EXPECT_TRUE(readFileBytes(together.path() + "/" + midi) == expected) << name;
+        EXPECT_TRUE(readFileBytes(together.path() + "/again-" + midi) == expected) << name;
     }
 }
 

@@ -160,9 +160,11 @@ TEST(TerminalTexts, TheWholeUsageTextIsTheHistoricOneOrItsTranslation) {
 
 TEST(TerminalTexts, TheErrorFileFollowsTheConsolesEncoding) {
     TempDir dir;
-    ToolRun run = runIn({"LC_ALL=C.UTF-8"}, {"-e", "errors.txt", "-t3", "song.zmd"}, dir);
-    EXPECT_EQ(run.status, 11);
-    EXPECT_EQ(readFileBytes(dir.path() + "/errors.txt"), "-Tスイッチの指定がおかしいです。\n");
+    dir.write("song.zmd", {'n', 'o', ' ', 's', 'o', 'n', 'g', '\n'});
+    ToolRun run = runIn({"LC_ALL=C.UTF-8"}, {"-e", "errors.txt", "song.zmd"}, dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFileBytes(dir.path() + "/errors.txt"), "song.zmd: ZMDファイルではありません。\n");
 }
 
 TEST(TerminalTexts, HelpAndVersionPrintOnTheStandardOutputAndEndWithZero) {
@@ -257,15 +259,8 @@ TEST(TerminalTexts, OutDirConvertsEverySongAsIfAloneAndGoesOnPastAFailure) {
         EXPECT_FALSE(fileExists(out.path() + "/broken.MID"));
     }
 
-    ToolRun allGood = runIn({}, {"--out-dir", out.path(), "c", "c.ZMD"}, dir);
+    ToolRun allGood = runIn({}, {"--out-dir", out.path(), "c", "a.zmd"}, dir);
     EXPECT_EQ(allGood.status, 0);
-    const std::string nowhere = dir.path() + "/nowhere";
-    ToolRun noDirectory = runIn({"LANG=en_US.UTF-8"}, {"--out-dir", nowhere, "c", "a.zmd"}, dir);
-    EXPECT_EQ(noDirectory.status, 1);
-    const std::string noSuchFolder =
-        "\tError: the destination can't be created: No such file or directory.\n";
-    EXPECT_EQ(noDirectory.err,
-              nowhere + "/c.MID" + noSuchFolder + nowhere + "/a.MID" + noSuchFolder);
     ToolRun withO = runIn({"LANG=en_US.UTF-8"}, {"--out-dir", out.path(), "-o", "x", "c"}, dir);
     EXPECT_EQ(withO.status, 7);
     EXPECT_EQ(withO.err, "Error: --out-dir cannot be used with -o or -c.\n");
@@ -301,9 +296,13 @@ TEST(TerminalTexts, AnOutputNameEndingInMidIsKeptAndTheWrittenFileIsNamed) {
               "song.MID \x82\xF0\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n");
 }
 
-// Runs the command with its standard output on a terminal (a pseudo-terminal)
-// and returns what the terminal received; the error stream goes nowhere.
-std::string terminalOutput(const std::vector<std::string>& args, const std::string& directory) {
+// Which of the command's streams are the terminal; another goes nowhere.
+enum class OnTerminal { standardOutput, errorStream, both };
+
+// Runs the command with one stream on a terminal (a pseudo-terminal) and
+// returns what the terminal received.
+std::string terminalOutput(const std::vector<std::string>& args, const std::string& directory,
+                           OnTerminal which = OnTerminal::standardOutput) {
     std::vector<std::string> environment = toolEnvironment();
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
@@ -318,7 +317,7 @@ std::string terminalOutput(const std::vector<std::string>& args, const std::stri
     if (child == 0) {
         int none = open("/dev/null", O_WRONLY);
         if (chdir(directory.c_str()) != 0 || none < 0) _exit(126);
-        dup2(none, 2);
+        if (which != OnTerminal::both) dup2(none, which == OnTerminal::standardOutput ? 2 : 1);
         execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -357,6 +356,36 @@ TEST(TerminalTexts, ALineLeftOpenIsEndedOnATerminalOnly) {
     // The terminal turns each line end into CR LF.
     ASSERT_GE(onTerminal.size(), 12u) << onTerminal;
     EXPECT_EQ(onTerminal.substr(onTerminal.size() - 12), "TITLE:Open\r\n");
+    // With the error stream on the terminal too, the failure starts a line.
+    std::string both = terminalOutput({"song.zmd"}, dir.path(), OnTerminal::both);
+    EXPECT_NE(both.find("TITLE:Open\r\nError: "), std::string::npos) << both;
+    EXPECT_EQ(both.substr(both.size() - 2), "\r\n");
+}
+
+// With -c the title and remarks go to the error stream: there too a line
+// left open is ended on a terminal, after a conversion and before a failure.
+TEST(TerminalTexts, WithSwitchCALineLeftOpenOnTheErrorStreamIsEnded) {
+    ZmdBuilder b;
+    b.common().bytes({0x40}).text("Open").bytes({0x00}).end();
+    b.track().bytes({0x3C, 48, 40, 100}).end();
+    std::vector<uint8_t> whole = b.build();
+    std::vector<uint8_t> cut = whole;
+    cut.resize(cut.size() - 4);  // the track's last bytes lie beyond the end
+    TempDir dir;
+    dir.write("whole.zmd", whole);
+    dir.write("cut.zmd", cut);
+
+    ToolRun piped = runTool({"-c", "whole.zmd"}, dir.path());
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, std::string(texts::banner.ja) + "TITLE:Open");
+
+    std::string converted =
+        terminalOutput({"-c", "whole.zmd"}, dir.path(), OnTerminal::errorStream);
+    ASSERT_GE(converted.size(), 12u) << converted;
+    EXPECT_EQ(converted.substr(converted.size() - 12), "TITLE:Open\r\n");
+    std::string failed = terminalOutput({"-c", "cut.zmd"}, dir.path(), OnTerminal::errorStream);
+    EXPECT_NE(failed.find("TITLE:Open\r\nError: "), std::string::npos) << failed;
+    EXPECT_EQ(failed.substr(failed.size() - 2), "\r\n");
 }
 
 // Text of the song reaches the terminal as text: a title that would set the

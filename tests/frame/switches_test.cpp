@@ -255,7 +255,10 @@ TEST_F(Switches, OutputNameKeepsItsCase) {
     }
 }
 
-TEST_F(Switches, ErrorStreamRedirection) {
+// The parse only takes the name of the -e file; the driver opens it once the
+// whole command line is known to be valid, so that a name read here never
+// empties a file.
+TEST_F(Switches, ErrorStreamFileIsNamedButNotOpened) {
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tovo_switches_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -264,20 +267,46 @@ TEST_F(Switches, ErrorStreamRedirection) {
 
     Outcome o = run({("-E" + file.string()), "a"});
     ASSERT_FALSE(o.ended) << o.message;
-    EXPECT_TRUE(console->errIsFile);
-    printErr(*console, "later failure\n");
-    resetConsole();                              // closes the file
-    ASSERT_TRUE(std::filesystem::exists(file));  // the attached name kept its capitals
-    std::ifstream in(file);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "later failure\n");
+    EXPECT_EQ(switches.errorFileName, file.string());  // the attached name kept its capitals
+    EXPECT_FALSE(console->errIsFile);
+    EXPECT_FALSE(std::filesystem::exists(file));
     std::filesystem::remove_all(dir);
 
     resetSwitches();
-    o = run({"-e", (dir / "missing" / "err.log").string(), "a"});
-    EXPECT_TRUE(o.ended);
-    EXPECT_EQ(o.status, 7);
-    EXPECT_EQ(o.message, texts::eFailedToRedirect.ja);
+    o = run({"-e", "first.log", "-e", "second.log", "a"});
+    ASSERT_FALSE(o.ended) << o.message;
+    EXPECT_EQ(switches.errorFileName, "second.log");
+    EXPECT_FALSE(std::filesystem::exists("first.log"));
+    EXPECT_FALSE(std::filesystem::exists("second.log"));
+}
+
+// -o - is the standard output, whichever -o comes last counts; a name that
+// ends in a separator names a folder and is refused.
+TEST_F(Switches, OutputNamesTheStandardOutputOrAFileNeverAFolder) {
+    struct Case {
+        std::vector<std::string> args;
+        bool standardOutput;
+        std::string destName;
+    };
+    for (const Case& c : {Case{{"-o", "-", "a"}, true, ""}, Case{{"-o-", "a"}, true, ""},
+                          Case{{"-o", "x", "-o", "-", "a"}, true, ""},
+                          Case{{"-o", "-", "-o", "x", "a"}, false, "x"},
+                          Case{{"-o", "-", "-c", "-o", "x", "a"}, true, "x"}}) {
+        resetSwitches();
+        Outcome o = run(c.args);
+        ASSERT_FALSE(o.ended) << o.message;
+        EXPECT_EQ(switches.value('c') != -1, c.standardOutput) << c.args.size();
+        EXPECT_EQ(switches.destName, c.destName);
+        Argv line(c.args);
+        EXPECT_EQ(commandLineGivesSwitch(line.argc(), line.argv(), 'c', false), c.standardOutput);
+    }
+    for (const char* name : {"dir/", "a/b/", "/", "dir\\"}) {
+        resetSwitches();
+        Outcome o = run({"-o", name, "a"});
+        EXPECT_TRUE(o.ended) << name;
+        EXPECT_EQ(o.status, 7) << name;
+        EXPECT_EQ(o.message, formatText(texts::oNamesAFolder.ja, shownName(name).c_str()));
+    }
 }
 
 TEST_F(Switches, ChannelLists) {
@@ -412,8 +441,7 @@ TEST_F(Switches, AnArgumentWithAFurtherSlashIsAPathNeverSwitches) {
     };
     for (const Case& c : {
              Case{{"-c", "/tmp/no-such-song.zmd"}, "/tmp/no-such-song.zmd", false, 0},
-             Case{{"/no/such/dir/"}, "/no/such/dir/", false, 0},
-             Case{{"//"}, "//", false, 0},
+             Case{{"/no/such/dir/"}, "/no/such/dir/", false, 0}, Case{{"//"}, "//", false, 0},
              Case{{"f.ZMD", "/home/user/Music/osb.mid"}, "f.ZMD", true, 8},
              Case{{"/l3", "song"}, "song", false, 0},  // one component: still switches
          }) {

@@ -122,6 +122,14 @@ const TextCase kTexts[] = {
      "Error: -o: no ZMD file specidied.\n"},
     {"oEmptyName", texts::oEmptyName.ja, texts::oEmptyName.en,
      "Error: -o: the file name is empty.\n"},
+    {"oNamesAFolder", texts::oNamesAFolder.ja, texts::oNamesAFolder.en,
+     "Error: -o: %s names a folder, not a file.\n"},
+    {"eIsTheSource", texts::eIsTheSource.ja, texts::eIsTheSource.en,
+     "Error: -e: %s is the source; it is not overwritten.\n"},
+    {"eIsTheDestination", texts::eIsTheDestination.ja, texts::eIsTheDestination.en,
+     "Error: -e: %s is the MIDI file of this run; it is not overwritten.\n"},
+    {"eHoldsASong", texts::eHoldsASong.ja, texts::eHoldsASong.en,
+     "Error: -e: %s holds a ZMD or MIDI file; it is not overwritten.\n"},
     {"badChannelList", texts::badChannelList.ja, texts::badChannelList.en,
      "スイッチ指定が異常です。\n"},
     {"invalidNumber", texts::invalidNumber.ja, texts::invalidNumber.en, "invalid number.\n"},
@@ -204,7 +212,7 @@ ZMDファイル(X68000のZ-MUSIC V3の曲データ)をスタンダードMIDIフ�
   -s       すべてのメッセージにステータスを書く(def=ランニングステータス)
   -pLIST   指定したチャンネルのみ変換する(def=全チャンネル)
   -mLIST   指定したチャンネルをミュートする(def=なし)
-  -o NAME  MIDIファイルの名前
+  -o NAME  MIDIファイルの名前(-o - は標準出力)
   -c       MIDIファイルを標準出力に書く
   -e NAME  エラー出力をファイルNAMEに書く
   -h1      tipsを出力                 -?  短い使用法を出力
@@ -242,6 +250,12 @@ LC_MESSAGES, LANGの順),ロケールの文字コードで出力します.
     {"songWritten", texts::songWritten.ja, texts::songWritten.en, "%s: %s を書き出しました.\n"},
     {"songFailed", texts::songFailed.ja, texts::songFailed.en,
      "%s: 変換できませんでした(終了コード %d).\n"},
+    {"destinationTaken", texts::destinationTaken.ja, texts::destinationTaken.en,
+     "Error: %s は %s から書き出し済みです. %s は変換しません.\n"},
+    {"songNameTaken", texts::songNameTaken.ja, texts::songNameTaken.en,
+     "%s: 変換しませんでした: %s は %s から書き出し済みです(終了コード %d).\n"},
+    {"outDirCantMake", texts::outDirCantMake.ja, texts::outDirCantMake.en,
+     "Error: --out-dir: %s: ディレクトリを作れません: %s.\n"},
 };
 
 // The usage text, an end mark, the tips text, an end mark.
@@ -370,8 +384,7 @@ TEST(Texts, EveryDeclaredTextHasARow) {
     for (const TextCase& text : kTexts) listed.insert(text.name);
     const std::regex declaration(R"(inline constexpr (?:Text|const char\* ) ?(\w+)(?: =|\{))");
     int declared = 0;
-    for (std::sregex_iterator it(source.begin(), source.end(), declaration), end; it != end;
-         ++it) {
+    for (std::sregex_iterator it(source.begin(), source.end(), declaration), end; it != end; ++it) {
         ++declared;
         EXPECT_TRUE(listed.count((*it)[1].str())) << (*it)[1].str() << " has no row";
     }

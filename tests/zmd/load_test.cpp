@@ -13,6 +13,7 @@
 
 #include "base/alloc.h"
 #include "base/fatal.h"
+#include "cli/console.h"
 #include "cli/switches.h"
 #include "support/convert.h"
 #include "support/zmd_builder.h"
@@ -86,6 +87,10 @@ TEST(ZmdNaming, DestinationNames) {
          "\x95\x5C"
          "b.MID"},
         {"-", "", "-.MID"},
+        // "あ/" in UTF-8 (E3 81 82 2F): the slash is no second byte of 82
+        {"\xE3\x81\x82/TUNE.ZMD", "", "TUNE.MID"},
+        {"\xE3\x81\x82/\xE3\x81\x84/tune", "", "tune.MID"},
+        {"\x95/b.zmd", "", "b.MID"},  // a lead byte just before the slash
         {"music\\tune.ZMD", "out", "out.MID"},
         {"tune.ZMD", "out.smf", "out.MID"},
         {"tune.ZMD", "dir/out.smf", "dir/out.MID"},  // a given destination keeps its directory
@@ -137,7 +142,7 @@ TEST_F(ZmdLoad, ADirectoryGivesWayToTheCompletedNameOrIsReportedAsADirectory) {
         FatalError failure = failureOf([&] { resolveAndLoad(switches); });
         EXPECT_EQ(failure.status, 4);
         EXPECT_EQ(failure.message,
-                  std::string(name) + "\tError: can't read the source: Is a directory.\n");
+                  shownName(name) + "\tError: can't read the source: Is a directory.\n");
     }
 }
 
@@ -146,7 +151,8 @@ TEST_F(ZmdLoad, MissingSourceNamesTheNameAsGiven) {
     switches.sourceName = "nothing.zmd";
     FatalError failure = failureOf([&] { resolveAndLoad(switches); });
     EXPECT_EQ(failure.status, 1);
-    EXPECT_EQ(failure.message, "nothing.zmd\tError: file not found.\n");
+    // The name as typed, kept apart from the console's conversion of the text.
+    EXPECT_EQ(failure.message, shownName("nothing.zmd") + "\tError: file not found.\n");
 }
 
 TEST_F(ZmdLoad, SourceInADirectoryWritesIntoTheCurrentOne) {
