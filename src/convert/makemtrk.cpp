@@ -7,6 +7,7 @@
 #include "base/texts.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
+#include "convert/loop_census.h"
 #include "convert/notes.h"
 #include "convert/tempo.h"
 #include "convert/tick_effects.h"
@@ -221,6 +222,7 @@ void songFadeTick(Conversion& c) {
     if (c.song.fade.speed == 0) return;
     if (stepFade(c.song.fade) == FadeStep::silent) {
         for (int32_t i = 1; i <= c.trackCount; ++i) workOf(c, i).playState = kTrackEnded;
+        takeLoopCensus(c);
     }
 }
 
@@ -245,6 +247,7 @@ void makeMTrk(Conversion& c) {
 
     std::array<bool, 64> initCodesDone{};
     for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(c, t, initCodesDone);
+    takeLoopCensus(c);
     // The init codes went through the controller cache; the tracks start with
     // it forgotten, so that their own first controllers are always written.
     setRunningStatusMode(c.encoder, statusMode);
@@ -267,6 +270,7 @@ void makeMTrk(Conversion& c) {
                 continue;
             }
             serviceTrack(c, t);
+            recountForLoop(c, t);
         }
         ++c.currentTick;
         if (c.currentTick - c.startTick > c.limits.songTicks)

@@ -32,6 +32,19 @@ struct LimitCase {
 };
 
 const LimitCase kCases[] = {
+    // Fader commands for every one of 51 tracks, within one tick: the
+    // commands and their bytes come to about 330 000 units of work, the
+    // tracks they look at to 1.2 million.
+    {"FaderCommandsForAllTracks",
+     [] {
+         ZmdBuilder b;
+         ZmdStream& t = b.track();
+         for (int k = 0; k < 6000; ++k) t.bytes({0xD6, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
+         t.end();
+         for (int other = 0; other < 50; ++other) b.track({.portWord = 0x7FFF}).end();
+         return b.build();
+     },
+     14, int64_t{1} << 20},
     // [!] marks: a cue point in the chunk and a record each.
     {"CueMarks",
      [] {
