@@ -102,7 +102,8 @@ void growTrackBuffer(Conversion& c, int32_t i) {
 
 void countWork(Conversion& c, int64_t amount) {
     c.workDone += amount;
-    if (c.workDone > c.limits.work) fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
+    if (c.workDone > c.limits.work)
+        fatalExit(14, texts::workLimitReached, c.currentTick - c.startTick);
 }
 
 // One serviced tick of one track: gates, commands until it must wait, effects.
