@@ -22,6 +22,7 @@ constexpr int32_t kTrackGrowth = 8192;
 // Work is counted in units of about what it takes to step over one byte of
 // the song; the weights below hold on this machine within a factor of two,
 // so that the work limit bounds the time any song can take.
+constexpr int64_t kWorkPerTrackLook = 6;     // a track looked at in a tick, ended or not
 constexpr int64_t kWorkPerService = 16;      // gates, dispatch, counters of a serviced tick
 constexpr int64_t kWorkPerCommand = 48;      // besides the bytes it steps over (a note: its slots and restarts)
 constexpr int64_t kWorkPerStep = 5;          // one modulation step
@@ -148,7 +149,7 @@ void skipCountingTicks(Conversion& c) {
     // The song fade changes its levels, and may send volumes, in every tick.
     if (c.song.fade.speed != 0) return;
     int64_t ticks = c.limits.songTicks - (c.currentTick - c.startTick);
-    int64_t workPerTick = c.trackCount;
+    int64_t workPerTick = kWorkPerTrackLook * c.trackCount;
     bool anyRuns = false;  // a track that ended in this tick leaves none: the song ends
     for (int32_t t = 1; t <= c.trackCount; ++t) {
         const TrackWork& track = c.tracks[static_cast<size_t>(t)];
@@ -259,7 +260,7 @@ void makeMTrk(Conversion& c) {
         songFadeTick(c);
         // Every track is looked at on every tick, ended or not, so a song of
         // many tracks spends its work limit sooner.
-        countWork(c, c.trackCount);
+        countWork(c, kWorkPerTrackLook * c.trackCount);
         for (int32_t t = 1; t <= c.trackCount; ++t) {
             TrackWork& track = c.tracks[static_cast<size_t>(t)];
             int8_t before = track.dividerCount;

@@ -226,6 +226,17 @@ const HostileCase kCases[] = {
      {"-l0"},
      {0}},
     {"12 000 tracks waiting one tick", [] { return manyTracks(12000, endlessWait); }, {}, {14}},
+    // Every tick looks at every track, ended or not, and the last one keeps
+    // the ticks from being taken together.
+    {"12 000 ended tracks before one waiting a tick",
+     [] {
+         ZmdBuilder b;
+         for (int k = 0; k < 12000; ++k) b.track({.portWord = 0x7FFF}).end();
+         endlessWait(b.track());
+         return b.build();
+     },
+     {},
+     {14}},
     {"fader commands for all of 12 000 tracks",
      [] { return manyTracks(12000, endlessWait, faderCommands(0xFFFF, 0)); },
      {},
