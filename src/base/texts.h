@@ -367,6 +367,17 @@ inline constexpr Text songDoesNotEnd{
     "Error: the song does not end within %d ticks; conversion stopped.\n"};
 inline constexpr Text trackRunsEndlessly{
     "Error: track %d runs its commands endlessly without time passing; conversion stopped.\n"};
+// "エラー: 曲の%dティック目で変換の作業量が上限に達したため、変換を中止しました。\n"
+inline constexpr Text workLimitReached{
+    "\x83G\x83\x89\x81[: \x8B\xC8\x82\xCC%d\x83"
+    "e\x83"
+    "B\x83"
+    "b\x83N\x96\xDA\x82\xC5\x95\xCF\x8A\xB7\x82\xCC\x8D\xEC\x8B\xC6\x97\xCA\x82\xAA\x8F\xE3\x8C\xC0"
+    "\x82\xC9\x92"
+    "B\x82\xB5\x82\xBD\x82\xBD\x82\xDF\x81"
+    "A\x95\xCF\x8A\xB7\x82\xF0\x92\x86\x8E~\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+    "B\n",
+    "Error: the conversion reached its work limit at tick %d of the song; conversion stopped.\n"};
 
 // Second command bank: jumps, loop expansion
 // "\nTrk:%d [do]がないのに[loop]があります。\n"
@@ -414,6 +425,20 @@ inline constexpr Text commonWaitBackwards{
     "Error: broken ZMD file: the wait at position %lld goes back in time.\n"};
 inline constexpr Text commonTooLong{
     "Error: the common section lasts more than %d ticks; conversion stopped.\n"};
+// "エラー: -i%dでは初期化命令に%lldティックかかり、曲が%dティック以内に始まらないため、変換を中止しました。\n"
+inline constexpr Text initSpacingTooLong{
+    "\x83G\x83\x89\x81[: -i%d\x82\xC5\x82\xCD\x8F\x89\x8A\xFA\x89\xBB\x96\xBD\x97\xDF\x82\xC9%lld\x83"
+    "e\x83"
+    "B\x83"
+    "b\x83N\x82\xA9\x82\xA9\x82\xE8\x81"
+    "A\x8B\xC8\x82\xAA%d\x83"
+    "e\x83"
+    "B\x83"
+    "b\x83N\x88\xC8\x93\xE0\x82\xC9\x8En\x82\xDC\x82\xE7\x82\xC8\x82\xA2\x82\xBD\x82\xDF\x81"
+    "A\x95\xCF\x8A\xB7\x82\xF0\x92\x86\x8E~\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+    "B\n",
+    "Error: -i%d: the init codes would take %lld ticks, and the song could not begin within %d "
+    "ticks; conversion stopped.\n"};
 
 // Cutting of marked passages (abstimesort)
 // "[@]が1個足りないか多すぎます。\n"

@@ -12,6 +12,7 @@
 #include "base/random.h"
 #include "convert/conversion_texts.h"
 #include "convert/emitters.h"
+#include "convert/loop_census.h"
 #include "convert/marks.h"
 #include "convert/options.h"
 #include "convert/work.h"
@@ -54,6 +55,7 @@ struct Conversion {
     std::unique_ptr<AllocationTable> memory = std::make_unique<AllocationTable>();
     int32_t currentTick = 0;
     int32_t conductorLastTick = 0;   // absolute tick of the conductor's last written event
+    LoopCensus loopCensus;           // what [loop] counts of the other tracks
 
     // Work done so far, against the limits that stop a song that never ends.
     int64_t workDone = 0;

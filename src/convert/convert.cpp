@@ -85,6 +85,7 @@ SmfChunks convertImage(Conversion& c) {
         abstimesort(c);
         for (TrackWork& track : c.tracks) track.out.notes.exact = false;  // chunks cut
     }
+    alignTrackEnds(c);
     // The driver sets a bend range of 12 before it plays; a GM instrument
     // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.
     if (endSoundingNotes(c) && !c.options.initCodesGiven())

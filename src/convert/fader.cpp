@@ -64,6 +64,24 @@ bool faderAddresses(const Conversion& c, int32_t self, int16_t device, uint16_t 
     return track.portSetting == device && track.channelId == channel;
 }
 
+int32_t faderCommand(Conversion& c, int32_t self, int16_t device, uint16_t channel,
+                     const FaderSettings& settings, uint8_t flags) {
+    // The forms that name one track go straight to it. Only tracks 1..n
+    // exist: a track number outside them addresses none.
+    if (device == kTrackByNumber) {
+        if (channel >= 1 && channel <= c.trackCount) applyFader(c, channel, settings, flags);
+        return 1;
+    }
+    if (device == kThisOrAllTracks && channel != kAnyChannel) {
+        applyFader(c, self, settings, flags);
+        return 1;
+    }
+    for (int32_t t = 1; t <= c.trackCount; ++t) {
+        if (faderAddresses(c, self, device, channel, t)) applyFader(c, t, settings, flags);
+    }
+    return c.trackCount;
+}
+
 // The fade-out stops only when the level passes 0, the fade-in only at full
 // level; the volume is sent again with the new level in every step.
 void faderStep(Conversion& c, int32_t i) {

@@ -3,6 +3,7 @@
 #include "base/texts.h"
 #include "convert/conversion_texts.h"
 #include "convert/dispatch.h"
+#include "convert/loop_census.h"
 
 void endOfData(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
@@ -34,6 +35,7 @@ void cmdSendSignal(Conversion& c, int32_t i) {
     } else if (other.playState != kTrackEnded) {
         other.playState = kTrackSignalled;
     }
+    recountForLoop(c, target);
 }
 
 void cmdRepeatStart(Conversion& c, int32_t i) {

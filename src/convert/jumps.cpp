@@ -5,6 +5,7 @@
 #include "convert/conversion_texts.h"
 #include "convert/dispatch.h"
 #include "convert/flow.h"
+#include "convert/loop_census.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 
@@ -32,28 +33,6 @@ void jumpForward(Conversion& c, TrackWork& track, ZPos field) {
 
 void jumpToLoopStart(TrackWork& track) {
     if (track.loopCmdPtr != kNoPosition) track.cmdPtr = track.loopCmdPtr;
-}
-
-bool isMidiTrack(const TrackWork& track) { return track.portSetting >= kMidiPortA; }
-
-// Every track but this one that has finished its passes or does not take part
-// in the expansion (ended or waiting, or an FM or ADPCM track of a song that
-// also has MIDI tracks). This track itself counts once, so that it leads when
-// all the others are done. In a song without any MIDI track the FM and ADPCM
-// tracks take part as MIDI tracks do: otherwise the shortest loop of the song
-// would lead and cut every longer one short.
-int32_t tracksDoneWithLoop(const Conversion& c, int32_t i, int32_t passes) {
-    bool songHasMidiTrack = false;
-    for (int32_t t = 1; t <= c.trackCount; ++t)
-        songHasMidiTrack = songHasMidiTrack || isMidiTrack(c.tracks[static_cast<size_t>(t)]);
-    int32_t done = 1;
-    for (int32_t t = 1; t <= c.trackCount; ++t) {
-        if (t == i) continue;
-        const TrackWork& other = c.tracks[static_cast<size_t>(t)];
-        bool outside = songHasMidiTrack && other.portSetting <= 1;
-        if (passes < other.loopMarkSeen || outside || other.playState != kTrackRunning) ++done;
-    }
-    return done;
 }
 
 // -l0: everything written since the [do] mark goes, and so does the time in
@@ -218,7 +197,7 @@ void loopEnd(Conversion& c, int32_t i) {
     }
     int32_t passes = loopPasses(c.options);
     int32_t fade = loopFadeSpeed(c.options);
-    if (tracksDoneWithLoop(c, i, passes) == c.trackCount && passes >= track.loopMarkSeen &&
+    if (tracksDoneWithLoop(c, i) == c.trackCount && passes >= track.loopMarkSeen &&
         song.loopLeadTrack == 0)
         song.loopLeadTrack = static_cast<int16_t>(i);
 

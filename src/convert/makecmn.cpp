@@ -284,12 +284,17 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
     }
 }
 
-// The time the init codes of switch -i take before the performance.
+// The time the init codes of switch -i take before the performance. A
+// spacing that makes them outlast the song limit is the switch's fault, not
+// the common section's; it is checked in 64 bits, as 15 spacings of up to
+// 2^31 - 1 ticks do not fit 32.
 int64_t initCodeReserve(const CommonWriter& w) {
     int32_t spacing = w.c.options.initCodes;
     if (spacing <= 0) return 0;
-    if (spacing > w.c.limits.songTicks / 15)
-        fatalExit(14, texts::commonTooLong, w.c.limits.songTicks);
+    int64_t reserve = 15 * int64_t{spacing};
+    int32_t limit = w.c.limits.songTicks;
+    if (w.tick + w.pending + reserve > limit)
+        fatalExit(14, texts::initSpacingTooLong, spacing, static_cast<long long>(reserve), limit);
     return initCodeTime(w.c.options);
 }
 

@@ -7,6 +7,7 @@
 #include "base/texts.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
+#include "convert/loop_census.h"
 #include "convert/notes.h"
 #include "convert/tempo.h"
 #include "convert/tick_effects.h"
@@ -21,6 +22,7 @@ constexpr int32_t kTrackGrowth = 8192;
 // Work is counted in units of about what it takes to step over one byte of
 // the song; the weights below hold on this machine within a factor of two,
 // so that the work limit bounds the time any song can take.
+constexpr int64_t kWorkPerTrackLook = 6;     // a track looked at in a tick, ended or not
 constexpr int64_t kWorkPerService = 16;      // gates, dispatch, counters of a serviced tick
 constexpr int64_t kWorkPerCommand = 48;      // besides the bytes it steps over (a note: its slots and restarts)
 constexpr int64_t kWorkPerStep = 5;          // one modulation step
@@ -101,7 +103,8 @@ void growTrackBuffer(Conversion& c, int32_t i) {
 
 void countWork(Conversion& c, int64_t amount) {
     c.workDone += amount;
-    if (c.workDone > c.limits.work) fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
+    if (c.workDone > c.limits.work)
+        fatalExit(14, texts::workLimitReached, c.currentTick - c.startTick);
 }
 
 // One serviced tick of one track: gates, commands until it must wait, effects.
@@ -146,7 +149,7 @@ void skipCountingTicks(Conversion& c) {
     // The song fade changes its levels, and may send volumes, in every tick.
     if (c.song.fade.speed != 0) return;
     int64_t ticks = c.limits.songTicks - (c.currentTick - c.startTick);
-    int64_t workPerTick = c.trackCount;
+    int64_t workPerTick = kWorkPerTrackLook * c.trackCount;
     bool anyRuns = false;  // a track that ended in this tick leaves none: the song ends
     for (int32_t t = 1; t <= c.trackCount; ++t) {
         const TrackWork& track = c.tracks[static_cast<size_t>(t)];
@@ -221,6 +224,7 @@ void songFadeTick(Conversion& c) {
     if (c.song.fade.speed == 0) return;
     if (stepFade(c.song.fade) == FadeStep::silent) {
         for (int32_t i = 1; i <= c.trackCount; ++i) workOf(c, i).playState = kTrackEnded;
+        takeLoopCensus(c);
     }
 }
 
@@ -245,6 +249,7 @@ void makeMTrk(Conversion& c) {
 
     std::array<bool, 64> initCodesDone{};
     for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(c, t, initCodesDone);
+    takeLoopCensus(c);
     // The init codes went through the controller cache; the tracks start with
     // it forgotten, so that their own first controllers are always written.
     setRunningStatusMode(c.encoder, statusMode);
@@ -255,7 +260,7 @@ void makeMTrk(Conversion& c) {
         songFadeTick(c);
         // Every track is looked at on every tick, ended or not, so a song of
         // many tracks spends its work limit sooner.
-        countWork(c, c.trackCount);
+        countWork(c, kWorkPerTrackLook * c.trackCount);
         for (int32_t t = 1; t <= c.trackCount; ++t) {
             TrackWork& track = c.tracks[static_cast<size_t>(t)];
             int8_t before = track.dividerCount;
@@ -267,6 +272,7 @@ void makeMTrk(Conversion& c) {
                 continue;
             }
             serviceTrack(c, t);
+            recountForLoop(c, t);
         }
         ++c.currentTick;
         if (c.currentTick - c.startTick > c.limits.songTicks)

@@ -10,6 +10,11 @@
 
 namespace {
 
+// A fader command that addresses tracks by device or channel, or all of
+// them, looks at every track of the song and may set the fader of each:
+// about what it takes to step over four bytes.
+constexpr int64_t kWorkPerFaderTrack = 4;
+
 // The speed word of a modulation counts half steps, unsigned, and the speed is
 // at least one step: 0xFFFE is the slowest speed, 32767 steps.
 int16_t speedOfWord(uint16_t word) {
@@ -84,10 +89,8 @@ void cmdTrackFader(Conversion& c, int32_t i) {
     uint8_t level = (flags & 0x02) != 0 ? nextByte(c, track) : 0;
     uint8_t target = (flags & 0x04) != 0 ? nextByte(c, track) : 0;
     FaderSettings settings{static_cast<int16_t>(speed), level, target};
-    // Only tracks 1..n exist: a track number outside them addresses none.
-    for (int32_t t = 1; t <= c.trackCount; ++t) {
-        if (faderAddresses(c, i, device, channel, t)) applyFader(c, t, settings, flags);
-    }
+    // Each track looked at is work the command's own bytes do not show.
+    c.workDone += kWorkPerFaderTrack * faderCommand(c, i, device, channel, settings, flags);
 }
 
 // The pitch modulation's depth change per cycle: accepted without effect.

@@ -3,11 +3,13 @@
 #include <array>
 #include <bitset>
 #include <initializer_list>
+#include <vector>
 
 #include "convert/conversion.h"
 #include "smf/chunk_events.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
+#include "smf/writer.h"
 
 namespace {
 
@@ -44,7 +46,67 @@ bool readBack(const TrackedBlock& chunk, ChunkNotes& notes) {
     return true;
 }
 
+// The absolute tick of the chunk's end-of-track, with where it stands and its
+// delta; false when the walk cannot read the chunk to its end-of-track.
+bool findEnd(const TrackedBlock& chunk, int64_t& tick, int32_t& start, int32_t& delta) {
+    if (capacityOf(chunk) < kChunkHeaderSize || getU32(chunk, 0) != kMTrkTag) return false;
+    int32_t end = eventsEnd(chunk);
+    if (end > capacityOf(chunk)) return false;
+    uint8_t runningStatus = 0;
+    ChunkEvent ev;
+    tick = 0;
+    for (int32_t pos = kChunkHeaderSize;; pos = ev.next) {
+        if (pos >= end || readChunkEvent(chunk, pos, end, runningStatus, ev) != ChunkFault::none)
+            return false;
+        tick += ev.delta;
+        if (ev.isMeta(kEndOfTrack)) break;
+        runningStatus = statusAfter(ev);
+    }
+    start = ev.start;
+    delta = ev.delta;
+    return ev.next == end;
+}
+
+bool written(const Conversion& c, int32_t i) {
+    return c.ti[static_cast<size_t>(i) - 1].portWord != kDisabledPortWord;
+}
+
 }  // namespace
+
+void alignTrackEnds(Conversion& c) {
+    // The tick loop closes every chunk on its last tick; only a chunk that
+    // lost time since (-l0, the cutting of marked passages) ends earlier.
+    bool allAsClosed = true;
+    for (int32_t i = 1; i <= c.trackCount; ++i)
+        allAsClosed =
+            allAsClosed && (!written(c, i) || c.tracks[static_cast<size_t>(i)].out.notes.exact);
+    if (allAsClosed) return;
+
+    struct End {
+        bool readable = false;
+        int64_t tick = 0;
+        int32_t start = 0;
+        int32_t delta = 0;
+    };
+    std::vector<End> ends(static_cast<size_t>(c.trackCount) + 1);
+    int64_t last = 0;
+    for (int32_t i = 1; i <= c.trackCount; ++i) {
+        End& e = ends[static_cast<size_t>(i)];
+        if (!written(c, i)) continue;
+        e.readable = findEnd(c.MTrk[static_cast<size_t>(i)], e.tick, e.start, e.delta);
+        if (e.readable && e.tick > last) last = e.tick;
+    }
+    for (int32_t i = 1; i <= c.trackCount; ++i) {
+        const End& e = ends[static_cast<size_t>(i)];
+        if (!e.readable || e.tick == last) continue;
+        size_t index = static_cast<size_t>(i);
+        int32_t delta = static_cast<int32_t>(e.delta + (last - e.tick));
+        c.writePos[index] = closeChunk(c.MTrk[index], e.start, delta);
+        ChunkNotes& notes = c.tracks[index].out.notes;
+        notes.endStart = e.start;
+        notes.endDelta = delta;
+    }
+}
 
 // The end-of-track's delta goes to the first note-off; the others and the
 // end-of-track follow at the same tick. The port in force is visited first,

@@ -20,6 +20,13 @@ struct ChunkEnd {
 // channel. A chunk the walk cannot read is left as it is.
 ChunkEnd endSoundingNotes(TrackedBlock& chunk, bool statusEveryTime);
 
+// Moves the end-of-track of every performance chunk that is written to the
+// song's last tick, the latest end among them, where a chunk lost time after
+// the tick loop closed it (-l0 drops a [do]..[loop] section with its time,
+// the cutting of marked passages takes time out of chunks). The notes still
+// sounding then end there too. A chunk the walk cannot read is left as it is.
+void alignTrackEnds(Conversion& c);
+
 // The same for the chunk of every track that is written, from what its
 // writer kept while the track played (read back only where bytes were taken
 // out or rewritten since); true when any of them holds a pitch bend.

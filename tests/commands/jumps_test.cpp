@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,66 @@ TEST(LoopExpansion, TracksOfOtherSoundSourcesLeadOnlyInSongsWithoutMidiTracks) {
         ASSERT_EQ(r.status, 0) << row.name << ": " << r.message;
         EXPECT_EQ(endTick(r.track(1)), row.endTick) << row.name;
         EXPECT_EQ(endTick(r.track(2)), row.endTick) << row.name;
+    }
+}
+
+// [loop] counts the other tracks as they stand at that moment, also when a
+// command changed them in the same tick: a port change that leaves the song
+// without MIDI tracks, or a signal that wakes a waiting track.
+TEST(LoopExpansion, CountsTheOtherTracksAsTheyStandAtTheLoop) {
+    struct Row {
+        const char* name;
+        std::function<void(ZmdBuilder&)> song;
+        std::vector<std::string> switches;
+        int64_t endTick;
+    } rows[] = {
+        // Track 1 moves from MIDI to FM before its [do]: no MIDI track is
+        // left, so the FM track 2 takes part and leads at its second [loop].
+        {"MIDI track turned FM",
+         [](ZmdBuilder& b) {
+             b.track()
+                 .bytes({0xCC, 0x00, 0x00, 0x00, 0x00})
+                 .bytes(kDo)
+                 .bytes({0x3C, 10, 2, 0x64})
+                 .bytes(kLoop)
+                 .end();
+             loopTrack(b, 16, 0x0000);
+         },
+         {},
+         32 + 1639},
+        // Track 2 turns MIDI: track 1 (FM) no longer takes part, and track 2
+        // leads at its own second [loop].
+        {"FM track turned MIDI",
+         [](ZmdBuilder& b) {
+             loopTrack(b, 16, 0x0000);
+             b.track({.portWord = 0x0000})
+                 .bytes({0xCC, 0x80, 0x00, 0x00, 0x00})
+                 .bytes(kDo)
+                 .bytes({0x3C, 10, 2, 0x64})
+                 .bytes(kLoop)
+                 .end();
+         },
+         {},
+         20 + 1639},
+        // Track 1 waits for a signal, which track 2 sends right before its
+        // first [loop] at tick 10: track 1 runs again and has not finished,
+        // so track 1 leads at its first [loop] (tick 11 + 16).
+        {"waiting track woken",
+         [](ZmdBuilder& b) {
+             b.track().bytes({0xFB}).bytes(kDo).bytes({0x3C, 16, 2, 0x64}).bytes(kLoop).end();
+             b.track().bytes(kDo).bytes({0x40, 10, 2, 0x64, 0xBE, 0x00, 0x00}).bytes(kLoop).end();
+         },
+         {"-l1"},
+         27 + 1639},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ZmdBuilder b;
+        row.song(b);
+        ConversionRun r = run(b, row.switches);
+        ASSERT_EQ(r.status, 0) << r.message;
+        EXPECT_EQ(endTick(r.track(1)), row.endTick);
+        EXPECT_EQ(endTick(r.track(2)), row.endTick);
     }
 }
 

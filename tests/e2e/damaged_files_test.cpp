@@ -157,7 +157,8 @@ const DamagedCase kCases[] = {
      0, ""},
     // Thousands of disabled tracks beside one that rests for longer than
     // any song: every tick looks at every track, and that work is limited
-    // as the work of the tracks that play.
+    // as the work of the tracks that play. The message says so ("作業量",
+    // the work, in the text of the work limit).
     {"ThousandsOfEndedTracks",
      [] {
          ZmdBuilder b;
@@ -167,7 +168,7 @@ const DamagedCase kCases[] = {
          for (int disabled = 0; disabled < 2000; ++disabled) b.track({.portWord = 0x7FFF}).end();
          return b.build();
      },
-     14, "does not end"},
+     14, "\x8D\xEC\x8B\xC6\x97\xCA"},
     // Wave definition (common command 0x1C): number 0, 1 MiB of samples,
     // loop type 0, 16 unused bytes, no comment; the file ends after 4 bytes.
     {"WaveDefinitionPastTheEnd",

@@ -2,7 +2,9 @@
 // memory, run through the built command: each ends with a status the README
 // lists (or converts), within the bound of time (2 s of CPU, or twice what
 // the largest stress song takes, whichever is longer), with at most the
-// capped number of remarks, and within 512 MiB of peak memory.
+// capped number of remarks, and within 512 MiB of peak memory. Some have far
+// more tracks than the fuzz target's heap allows, so that a command that
+// looks at every track shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +82,48 @@ Bytes busyTracks(const Bytes& body) {
     return b.build();
 }
 
+// Many tracks on one body: every track but the last has no bytes of its own,
+// so all of them start where the last one's bytes stand (a 160 KB file for
+// 10 000 tracks). The first track may have a body of its own.
+using Body = std::function<void(ZmdStream&)>;
+Bytes manyTracks(int count, const Body& shared, const Body& first = {}) {
+    ZmdBuilder b;
+    for (int k = 0; k < count; ++k) {
+        ZmdStream& t = b.track({.portWord = static_cast<uint16_t>(0x8000 + k / 16 % 4),
+                                .channel = static_cast<uint16_t>(k % 16)});
+        if (k == 0 && first) first(t);
+        if (k == count - 1) shared(t);
+    }
+    return b.build();
+}
+
+// [do], a one-tick wait, [loop]: every track asks in every tick how many of
+// the others have finished their passes.
+void loopOfOneTick(ZmdStream& t) {
+    t.bytes({0xC5, 0x01, 0x00, 0x81, 0x01, 0xF5, 0, 0, 0, 0}).end();
+}
+
+void endlessWait(ZmdStream& t) {
+    endless(t, {0x81, 0x01}, "wait");
+    t.end();
+}
+
+// A thousand fader commands a tick, each addressing tracks by the device and
+// channel words given and setting speed, level and target.
+Body faderCommands(uint16_t device, uint16_t channel) {
+    return [=](ZmdStream& t) {
+        Bytes body;
+        for (int k = 0; k < 1000; ++k)
+            body.insert(body.end(),
+                        {0xD6, static_cast<uint8_t>(device >> 8), static_cast<uint8_t>(device),
+                         static_cast<uint8_t>(channel >> 8), static_cast<uint8_t>(channel), 0x07,
+                         0x01, 0x00, 0x80, 0x80});
+        body.insert(body.end(), {0x81, 0x01});
+        endless(t, body, "fader");
+        t.end();
+    };
+}
+
 struct HostileCase {
     const char* name;
     std::function<Bytes()> song;
@@ -88,35 +132,80 @@ struct HostileCase {
 };
 
 const HostileCase kCases[] = {
-    {"stream scans", [] { return oneTrack(withFiller({0xF4, 0, 0, 0, 0xEA, 0x60}, 60000, 0x01)); },
-     {}, {14}},
+    {"stream scans",
+     [] {
+         return oneTrack(withFiller({0xF4, 0, 0, 0, 0xEA, 0x60}, 60000, 0x01));
+     },
+     {},
+     {14}},
     {"lyric scans",
-     [] { return oneTrack(withFiller({0xF8, 0, 0, 0, 0, 1, 0, 0, 0}, 60000, 'A', {0})); }, {}, {14}},
+     [] {
+         return oneTrack(withFiller({0xF8, 0, 0, 0, 0, 1, 0, 0, 0}, 60000, 'A', {0}));
+     },
+     {},
+     {14}},
     // Roland data without an identity set: read twice, never written.
-    {"checksum scans", [] { return oneTrack(withFiller({0xF3, 0x41, 0, 0, 0, 0xEA, 0x60}, 60000, 1)); },
-     {}, {14}},
+    {"checksum scans",
+     [] {
+         return oneTrack(withFiller({0xF3, 0x41, 0, 0, 0, 0xEA, 0x60}, 60000, 1));
+     },
+     {},
+     {14}},
     {"word lists of [loop] in a section without time",
      [] {
          ZmdBuilder b;
          b.track().bytes({0xC5, 0x01, 0x00, 0x90, 100}).bytes(withFiller({0xF5}, 60000, 1, {0, 0, 0, 0})).end();
          return b.build();
      },
-     {}, {14}},
+     {},
+     {14}},
     {"five slow modulations on 64 tracks", slowModulations, {}, {14}},
-    {"64 tracks waiting one tick", [] { return busyTracks({0x81, 0x01}); }, {}, {14}},
-    {"64 tracks of chords", [] { return busyTracks({0x3C, 0, 8, 0x64, 0x3E, 0, 8, 0x64, 0x40, 1, 8, 0x64}); },
-     {}, {10, 14}},
+    {"64 tracks waiting one tick",
+     [] {
+         return busyTracks({0x81, 0x01});
+     },
+     {},
+     {14}},
+    {"64 tracks of chords",
+     [] {
+         return busyTracks({0x3C, 0, 8, 0x64, 0x3E, 0, 8, 0x64, 0x40, 1, 8, 0x64});
+     },
+     {},
+     {10, 14}},
     {"unknown commands", [] { return oneTrack({0x8F}, true); }, {}, {14}},
-    {"[loop] without [do]", [] { return oneTrack({0xF5, 0, 0, 0, 0}, true); }, {}, {14}},
-    {"tempo warnings", [] { return oneTrack({0xC3, 0x00, 0x05}, true); }, {}, {14}},
-    {"cue marks", [] { return oneTrack({0xC5, 2, 0}, true); }, {}, {10, 14}},
+    {"[loop] without [do]",
+     [] {
+         return oneTrack({0xF5, 0, 0, 0, 0}, true);
+     },
+     {},
+     {14}},
+    {"tempo warnings",
+     [] {
+         return oneTrack({0xC3, 0x00, 0x05}, true);
+     },
+     {},
+     {14}},
+    {"cue marks",
+     [] {
+         return oneTrack({0xC5, 2, 0}, true);
+     },
+     {},
+     {10, 14}},
     // Texts of 200 bytes without end: the track buffer grows to the bound.
     {"texts filling one track",
-     [] { return oneTrack(withFiller({0xD2, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a'), true); }, {}, {10}},
+     [] {
+         return oneTrack(withFiller({0xD2, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a'), true);
+     },
+     {},
+     {10}},
     {"texts filling 64 tracks",
-     [] { return busyTracks(withFiller({0xD2, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a', {0x81, 1})); },
-     {}, {10}},
-    {"cue marks, section left out", [] {
+     [] {
+         return busyTracks(withFiller({0xD2, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a', {0x81, 1}));
+     },
+     {},
+     {10}},
+    {"cue marks, section left out",
+     [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
          t.bytes({0xC5, 0x01, 0x00});
@@ -124,7 +213,42 @@ const HostileCase kCases[] = {
          t.bytes({0xF5, 0, 0, 0, 0}).end();
          return b.build();
      },
-     {"-l0"}, {10, 14}},
+     {"-l0"},
+     {10, 14}},
+    // Many tracks: whatever one command asks of the others must not cost as
+    // many steps as there are tracks, or be paid for as such.
+    {"10 000 tracks of [do], a wait, [loop]",
+     [] { return manyTracks(10000, loopOfOneTick); },
+     {},
+     {0}},
+    {"12 000 tracks of [do], a wait, [loop], -l0",
+     [] { return manyTracks(12000, loopOfOneTick); },
+     {"-l0"},
+     {0}},
+    {"12 000 tracks waiting one tick", [] { return manyTracks(12000, endlessWait); }, {}, {14}},
+    // Every tick looks at every track, ended or not, and the last one keeps
+    // the ticks from being taken together.
+    {"12 000 ended tracks before one waiting a tick",
+     [] {
+         ZmdBuilder b;
+         for (int k = 0; k < 12000; ++k) b.track({.portWord = 0x7FFF}).end();
+         endlessWait(b.track());
+         return b.build();
+     },
+     {},
+     {14}},
+    {"fader commands for all of 12 000 tracks",
+     [] { return manyTracks(12000, endlessWait, faderCommands(0xFFFF, 0)); },
+     {},
+     {14}},
+    {"fader commands for a port of 12 000 tracks",
+     [] { return manyTracks(12000, endlessWait, faderCommands(0x8001, 0xFFFF)); },
+     {},
+     {14}},
+    {"fader commands for one of 12 000 tracks",
+     [] { return manyTracks(12000, endlessWait, faderCommands(0x7FFF, 3)); },
+     {},
+     {14}},
 };
 
 class HostileSongs : public ::testing::Test {

@@ -160,9 +160,15 @@ std::string describe(const std::vector<Note>& notes) {
     return text;
 }
 
-// The checks every converted song passes, whatever the switches.
+// The checks every converted song passes, whatever the switches. Every
+// performance track ends at the same tick.
 void expectSoundFile(const SmfFile& file, const std::string& what) {
     ASSERT_EQ(file.tracks.size(), file.trackCount) << what;
+    for (size_t t = 2; t < file.tracks.size(); ++t) {
+        ASSERT_FALSE(file.tracks[t].events.empty() || file.tracks[1].events.empty()) << what;
+        EXPECT_EQ(file.tracks[t].events.back().tick, file.tracks[1].events.back().tick)
+            << what << " track " << t << " ends at another tick than track 1";
+    }
     for (size_t t = 0; t < file.tracks.size(); ++t) {
         const std::vector<SmfEvent>& events = file.tracks[t].events;
         ASSERT_FALSE(events.empty()) << what << " track " << t;

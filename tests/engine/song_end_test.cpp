@@ -87,6 +87,46 @@ TEST(SongEnd, NotesStillSoundingEndAtTheFinalTick) {
     }
 }
 
+// Every performance track ends at the song's last tick, also where a track
+// lost time after the tick loop: -l0 drops a [do]..[loop] section with its
+// time, a [!] passage is cut out of its own track. Track 1 sounds a direct
+// note-on from tick 0, then waits 2, holds the section or passage of 10
+// ticks, and waits 3 more; track 2 waits 15 ticks, and the tick loop ends in
+// tick 16. A note still on at the end of the track that lost time ends at
+// the song's last tick, with the end-of-track.
+TEST(SongEnd, EveryTrackEndsAtTheSongsLastTick) {
+    struct Case {
+        const char* name;
+        Bytes section;  // the 10 ticks, opened and closed by their marks
+        std::vector<std::string> switches;
+    };
+    const Bytes wait10{0x81, 10};
+    const Case cases[] = {
+        {"a section that -l0 drops",
+         cat({{0xC5, 0x01, 0x00}, wait10, {0xF5, 0, 0, 0, 0}}),
+         {"-l0"}},
+        {"a [!] passage cut out of its track",
+         cat({{0xC5, 0x02, 0x00}, wait10, {0xC5, 0x02, 0x00}}),
+         {}},
+        {"nothing taken out", wait10, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ZmdBuilder b;
+        b.track().bytes(cat({{0xB2, 0x3C, 0x64, 0x81, 2}, test.section, {0x81, 3}})).end();
+        b.track({.channel = 1}).bytes({0x81, 15}).end();
+        ConversionRun run = convertInProcess(b.build(), test.switches);
+        ASSERT_EQ(run.status, 0) << run.message;
+        ASSERT_EQ(run.smfError, "");
+        int64_t last = endOfTrackTick(run.track(2));
+        EXPECT_EQ(last, 16);
+        EXPECT_EQ(endOfTrackTick(run.track(1)), last);
+        std::vector<std::string> notes = formatEvents(noteEvents(run.track(1)));
+        EXPECT_EQ(notes,
+                  (std::vector<std::string>{"0: 90 3C 64", std::to_string(last) + ": 90 3C 00"}));
+    }
+}
+
 // A fade-out ends the tracks with their notes on; the note-offs follow at the
 // tick the song level ran out, and only there.
 TEST(SongEnd, FadeOutEndsTheNotesItCut) {

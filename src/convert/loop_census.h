@@ -1,0 +1,30 @@
+// The song-wide counts that [loop] asks for: how many tracks have finished
+// their passes or take no part in the expansion. They are kept as the tracks
+// change, so that a [loop] costs the same however many tracks the song has.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct Conversion;
+
+struct LoopCensus {
+    // Per track 1..n (index 0 unused) the classes it was last counted in.
+    std::vector<uint8_t> counted;
+    int32_t passes = 0;        // -l as the expansion takes it
+    int32_t finished = 0;      // past their passes, ended or waiting
+    int32_t fmUnfinished = 0;  // FM and ADPCM tracks not counted in finished
+    int32_t midi = 0;          // tracks on a MIDI port
+};
+
+// Counts every track anew: after the set-up, and after a change to all of them.
+void takeLoopCensus(Conversion& c);
+// Counts track t (1..n) anew after its state may have changed: after its
+// service, or when another track's command changed it.
+void recountForLoop(Conversion& c, int32_t t);
+// 1 (track i itself) + the other tracks that have finished their passes or
+// take no part in the expansion: ended or waiting tracks, and FM or ADPCM
+// tracks of a song that also has MIDI tracks. In a song without any MIDI
+// track the FM and ADPCM tracks take part as MIDI tracks do: otherwise the
+// shortest loop of the song would lead and cut every longer one short.
+// Track i is taken as it stands now, the others as last counted.
+int32_t tracksDoneWithLoop(const Conversion& c, int32_t i);
