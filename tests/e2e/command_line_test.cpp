@@ -313,22 +313,6 @@ TEST(CommandLine, TheErrorFileReceivesTheFailuresOfTheRun) {
     EXPECT_EQ(readSmf(bytesOf(piped.out), file), "");
 }
 
-// The lines of --out-dir that say what became of each song.
-std::string songLines(const std::string& out) {
-    std::string lines;
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        std::string line = out.substr(start, end - start);
-        if (line.find(": wrote ") != std::string::npos ||
-            line.find(": not converted") != std::string::npos)
-            lines += line + "\n";
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 // Collections repeat names across folders: a song whose MIDI file's name an
 // earlier song of the run wrote is not converted, its line names that song,
 // and the status reports it. A name that leads to the same file (a link, or
@@ -355,7 +339,7 @@ TEST(CommandLine, SeveralSongsNeverWriteOneNameTwice) {
                            "first.zmd", "second.zmd"},
                           dir.path(), options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(songLines(run.out),
+    EXPECT_EQ(outDirSongLines(run.out),
               "a/SONG.ZMD: wrote out/SONG.MID.\n"
               "b/SONG.ZMD: not converted: out/SONG.MID was written from a/SONG.ZMD (status 1).\n"
               "x.zmd: wrote out/x.MID.\n"

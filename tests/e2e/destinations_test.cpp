@@ -32,19 +32,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-std::vector<uint8_t> songOf(int tracks, int notesPerTrack) {
-    ZmdBuilder b;
-    for (int t = 0; t < tracks; ++t) {
-        ZmdTrackRecord record;
-        record.channel = static_cast<uint16_t>(t % 16);
-        ZmdStream& track = b.track(record);
-        for (int n = 0; n < notesPerTrack; ++n)
-            track.bytes({static_cast<uint8_t>(0x30 + (n + t) % 24), 2, 1});
-        track.end();
-    }
-    return b.build();
-}
-
 std::vector<uint8_t> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
@@ -74,7 +61,7 @@ std::string referenceSmf(const TempDir& dir, const std::string& song) {
 // /dev/full refuses it with the write failure, a FIFO's reader gets it.
 TEST(Destinations, DevicesAndFifosAreWrittenUnderTheirOwnNames) {
     TempDir dir;
-    dir.write("song.zmd", songOf(2, 50));
+    dir.write("song.zmd", songOfNotes(2, 50));
     if (fs::exists("/dev/null")) {
         const bool strayBefore = fs::exists("/dev/null.MID");
         ToolRun run = runTool({"-o", "/dev/null", "song.zmd"}, dir.path());
@@ -124,7 +111,7 @@ TEST(Destinations, TheSourceIsNeverTheDestination) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
         TempDir dir;
-        const std::vector<uint8_t> song = songOf(2, 8);
+        const std::vector<uint8_t> song = songOfNotes(2, 8);
         const std::string source = dir.write("tune.MID", song);
         ASSERT_EQ(symlink("tune.MID", (dir.path() + "/link.mid").c_str()), 0);
         ToolOptions options;
@@ -159,7 +146,7 @@ int runUnderFileSizeLimit(const std::string& dir, int blocks, const std::string&
 // cannot be taken back, but the failure is reported.
 TEST(Destinations, AFileSizeLimitIsAWriteFailure) {
     TempDir dir;
-    dir.write("song.zmd", songOf(8, 4000));
+    dir.write("song.zmd", songOfNotes(8, 4000));
     const std::string smf = referenceSmf(dir, "song.zmd");
     ASSERT_GT(smf.size(), 64u * 1024);
     const std::string older = "an older file";
@@ -223,7 +210,7 @@ TEST(Destinations, ALinkIsFollowedOnlyWhereTheKernelLetsTheUserFollowIt) {
     ProtectedSymlinks setting;
     if (!setting.on()) GTEST_SKIP() << "fs.protected_symlinks is not 1 and cannot be set here";
     TempDir dir;
-    const std::string song = dir.write("song.zmd", songOf(2, 8));
+    const std::string song = dir.write("song.zmd", songOfNotes(2, 8));
     const std::string mine = dir.path() + "/mine";
     const std::string shared = dir.path() + "/shared";
     fs::create_directory(mine);
@@ -271,7 +258,7 @@ TEST(Destinations, AFileTheUserMayNotWriteIsNotReplaced) {
     const bool root = geteuid() == 0;
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    const std::string song = dir.write("song.zmd", songOf(2, 8));
+    const std::string song = dir.write("song.zmd", songOfNotes(2, 8));
     const std::string own = dir.path() + "/own";
     const std::string others = dir.path() + "/others";
     fs::create_directory(own);
@@ -366,7 +353,7 @@ std::string japaneseReason(const std::string& locales, int error) {
 // English and C it is the English one.
 TEST(Destinations, TheReasonIsInTheConsolesLanguageWhereTheCLibraryHasIt) {
     TempDir dir;
-    dir.write("song.zmd", songOf(2, 8));
+    dir.write("song.zmd", songOfNotes(2, 8));
     TempDir locales;
     if (!makeJapaneseLocale(locales.path())) GTEST_SKIP() << "no localedef or ja_JP locale source";
     const std::string reason = japaneseReason(locales.path(), ENOENT);

@@ -31,21 +31,8 @@ std::vector<uint8_t> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
-std::vector<uint8_t> songOf(int tracks, int notesPerTrack) {
-    ZmdBuilder b;
-    for (int t = 0; t < tracks; ++t) {
-        ZmdTrackRecord record;
-        record.channel = static_cast<uint16_t>(t % 16);
-        ZmdStream& track = b.track(record);
-        for (int n = 0; n < notesPerTrack; ++n)
-            track.bytes({static_cast<uint8_t>(0x30 + (n + t) % 24), 2, 1});
-        track.end();
-    }
-    return b.build();
-}
-
 std::vector<uint8_t> smallSong() {
-    return songOf(2, 8);
+    return songOfNotes(2, 8);
 }
 
 // The song with bytes after its end, which no reference reaches.
@@ -383,7 +370,7 @@ bool unnamedFilesIn(const std::string& dir) {
 // name, so a SIGKILL leaves any beginning of it. Nothing else is allowed.
 TEST(InputOutputBounds, ASignalLeavesNoTemporaryFileBehind) {
     TempDir dir;
-    dir.write("song.zmd", songOf(16, 40000));
+    dir.write("song.zmd", songOfNotes(16, 40000));
     ToolRun undisturbed = runTool({"song.zmd"}, dir.path());
     ASSERT_EQ(undisturbed.status, 0) << undisturbed.err;
     std::string complete = readFileBytes(dir.path() + "/song.MID");

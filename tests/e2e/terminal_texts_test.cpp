@@ -213,21 +213,6 @@ TEST(TerminalTexts, OtherLongOptionsAreRefusedByName) {
     }
 }
 
-std::string outputLines(const std::string& out) {
-    std::string lines;
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        std::string line = out.substr(start, end - start);
-        if (line.find(": wrote ") != std::string::npos ||
-            line.find(": not converted") != std::string::npos)
-            lines += line + "\n";
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 // Each song comes out as a run of its own would write it; a failing one is
 // reported for itself and the others go on; the status is the first failure's.
 TEST(TerminalTexts, OutDirConvertsEverySongAsIfAloneAndGoesOnPastAFailure) {
@@ -249,7 +234,7 @@ TEST(TerminalTexts, OutDirConvertsEverySongAsIfAloneAndGoesOnPastAFailure) {
         for (const char* song : {"a.zmd", "broken.zmd", "missing", "c"}) args.push_back(song);
         ToolRun run = runIn({"LANG=en_US.UTF-8"}, args, dir);
         EXPECT_EQ(run.status, 2);  // broken.zmd's, the first failure
-        EXPECT_EQ(outputLines(run.out), "a.zmd: wrote " + out.path() + "/a.MID.\n" +
+        EXPECT_EQ(outDirSongLines(run.out), "a.zmd: wrote " + out.path() + "/a.MID.\n" +
                                             "broken.zmd: not converted (status 2).\n" +
                                             "missing: not converted (status 1).\n" + "c: wrote " +
                                             out.path() + "/c.MID.\n");

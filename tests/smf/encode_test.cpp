@@ -13,6 +13,7 @@
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "smf/outbuf.h"
+#include "smf/refusals.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 
@@ -213,19 +214,7 @@ TEST_F(SmfEncode, OtherDataBytesAbove7FAreRefused) {
         [&] { track.code3(0, 0, 0xE0, 0x00, 0xCA); },
         [&] { track.code2(0, 0, 0xC0, 0x80); },
     };
-    for (const auto& write : writes) {
-#if !defined(NDEBUG) || defined(TOVO_HARD_CHECKS)
-        EXPECT_DEATH(write(), "data byte");
-#else
-        try {
-            write();
-            ADD_FAILURE() << "no failure";
-        } catch (const FatalError& failure) {
-            EXPECT_EQ(failure.status, -1);
-            EXPECT_NE(failure.message.find("data byte"), std::string::npos) << failure.message;
-        }
-#endif
-    }
+    for (const auto& write : writes) expectRefusedAsAFault(write, "data byte");
     EXPECT_EQ(track.pos, 0);
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/alloc.h"
-#include "base/fatal.h"
+#include "smf/refusals.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 
@@ -73,19 +73,7 @@ TEST(SmfMeta, RefusesContentsNoPlayerReads) {
         [&] { w.text(0, 0x00, "x"); },
         [&] { w.text(0, 0x51, "xyz"); },
     };
-    for (const auto& write : writes) {
-#if !defined(NDEBUG) || defined(TOVO_HARD_CHECKS)
-        EXPECT_DEATH(write(), "meta event");
-#else
-        try {
-            write();
-            ADD_FAILURE() << "no failure";
-        } catch (const FatalError& failure) {
-            EXPECT_EQ(failure.status, -1);
-            EXPECT_NE(failure.message.find("meta event"), std::string::npos) << failure.message;
-        }
-#endif
-    }
+    for (const auto& write : writes) expectRefusedAsAFault(write, "meta event");
     EXPECT_EQ(w.pos, 0);
 }
 

@@ -182,3 +182,18 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
     unlink(errPath.c_str());
     return run;
 }
+
+std::string outDirSongLines(const std::string& out) {
+    std::string lines;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        std::string line = out.substr(start, end - start);
+        if (line.find(": wrote ") != std::string::npos ||
+            line.find(": not converted") != std::string::npos)
+            lines += line + "\n";
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}

@@ -53,4 +53,6 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
 std::vector<std::string> toolEnvironment(const std::vector<std::string>& locale = {});
 
 std::string readFileBytes(const std::string& path);
+// The lines of an --out-dir run that say what became of each song (English).
+std::string outDirSongLines(const std::string& out);
 bool fileExists(const std::string& path);

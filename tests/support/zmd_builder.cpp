@@ -249,3 +249,16 @@ ScopedChdir::~ScopedChdir() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
 }
+
+std::vector<uint8_t> songOfNotes(int tracks, int notesPerTrack) {
+    ZmdBuilder b;
+    for (int t = 0; t < tracks; ++t) {
+        ZmdTrackRecord record;
+        record.channel = static_cast<uint16_t>(t % 16);
+        ZmdStream& track = b.track(record);
+        for (int n = 0; n < notesPerTrack; ++n)
+            track.bytes({static_cast<uint8_t>(0x30 + (n + t) % 24), 2, 1});
+        track.end();
+    }
+    return b.build();
+}

@@ -104,6 +104,10 @@ class ZmdBuilder {
 // The loaded form of a built file: its bytes, four bytes 0xFF, its size.
 Zbuf zbufOf(const std::vector<uint8_t>& file);
 
+// A song of that many tracks on channels 1..16 in turn, each with that many
+// notes of two ticks, gate one, their keys climbing by track and note.
+std::vector<uint8_t> songOfNotes(int tracks, int notesPerTrack);
+
 // A fresh directory below the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
