@@ -16,7 +16,7 @@ struct Text {
     // One form for both languages: a text the tool printed in English already.
     constexpr explicit Text(const char* both) : ja(both), en(both) {}
     constexpr Text(const char* japanese, const char* english) : ja(japanese), en(english) {}
-    const char* ja;  // the historic bytes, printed under Japanese and C/POSIX locales
+    const char* ja;  // the historic bytes, printed under Japanese locales
     const char* en;  // printed under every other language
 };
 
