@@ -65,8 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();  // a failed conversion gives no file
     }
     // Remarks are capped: what a run prints is the song's own texts (its
-    // titles, at most its size) and a bounded number of short lines.
-    if (out.size() + err.size() + result.out.size() + result.err.size() > size + kConsoleAllowance)
+    // titles, at most its size) and a bounded number of short lines. The
+    // library's texts are UTF-8, which takes up to three bytes for one byte
+    // of cp932 (a halfwidth katakana).
+    const size_t bound = size + kConsoleAllowance;
+    if (out.size() + err.size() > bound || result.out.size() + result.err.size() > 3 * bound)
         __builtin_trap();
     return 0;
 }

@@ -1,4 +1,4 @@
-// Writes src/cli/cp932_unicode.inc: the Unicode character of every cp932
+// Writes src/base/cp932_unicode.inc: the Unicode character of every cp932
 // single byte and two-byte code, as glibc's iconv ("CP932" to "UTF-8") gives
 // it on the machine it runs on. The program prints its texts in UTF-8 from
 // this table instead of opening iconv, so the table must be exactly what
@@ -8,7 +8,7 @@
 // Built and run by hand, not by the project's build:
 //
 //   g++ -std=c++20 -O2 -Wall -o /tmp/cp932_table tools/cp932_table.cpp
-//   /tmp/cp932_table > src/cli/cp932_unicode.inc
+//   /tmp/cp932_table > src/base/cp932_unicode.inc
 //
 // It stops with a message, and writes no table, when iconv does something
 // the table cannot express: a code giving more than one character, a

@@ -1,7 +1,7 @@
 // The page's door into the converter: one call with the song's bytes and the
 // switches as a plain object, one object back with the status, the MIDI file
-// and the console texts as cp932 bytes (the page decodes them itself, so the
-// library's texts reach the reader byte for byte as the command prints them).
+// and the console texts as UTF-8 bytes (the library's own encoding of them,
+// from the same table the command prints UTF-8 with; the page decodes them).
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -53,6 +53,7 @@ val convert(const val& zmd, const val& options, const std::string& name) {
             o.channelMask[channel] = mask[channel].as<int>() != 0 ? 1 : 0;
     }
     o.language = boolField(options, "english") ? tovo::Language::english : tovo::Language::japanese;
+    o.textEncoding = tovo::TextEncoding::utf8;
     tovo::Result r = tovo::convert(bytes, o, name);
     val result = val::object();
     result.set("status", r.status);

@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
     tovo::Options options;
     options.initCodes = 0;  // set the bend range the driver uses, as GM instruments need
     tovo::Result result = tovo::convert(zmd, options, argv[1]);
+    // The title and remarks, then the warnings and the failure's message, as
+    // the command prints them with -c: in English and UTF-8, the library's
+    // defaults.
+    std::fwrite(result.out.data(), 1, result.out.size(), stderr);
     std::fwrite(result.err.data(), 1, result.err.size(), stderr);
     if (result.status != 0) return result.status;
     std::fwrite(result.smf.data(), 1, result.smf.size(), stdout);

@@ -15,6 +15,15 @@ namespace tovo {
 // English); english translates every text.
 enum class Language { japanese, english };
 
+// The encoding of the texts in Result::out and Result::err. UTF-8 by
+// default; cp932 gives the tool's historic Shift-JIS bytes. ascii is for
+// consoles that take nothing else: a character outside ASCII in the song's
+// text (its title) is shown as the escapes of its cp932 bytes ("\x8B\xC8"),
+// one in the tool's own texts as "?". The name given to convert() goes into
+// the texts as its bytes stand, in every encoding (its control characters
+// shown as ^X).
+enum class TextEncoding { utf8, cp932, ascii };
+
 // The bounds of one conversion, which stop a song that never ends or grows
 // without end: the ticks of the song, the work it may take, the commands a
 // track may run within one tick, and the bytes of memory (track buffers,
@@ -46,7 +55,8 @@ struct Options {
     uint32_t randomSeed = 0;
     // -p, -m: per channel 0..63 (port A..D x 16 + MIDI channel) 1 converted, 0 muted.
     std::array<uint8_t, 64> channelMask = allChannels();
-    Language language = Language::japanese;  // of the texts the conversion prints
+    Language language = Language::english;           // of the texts the conversion prints
+    TextEncoding textEncoding = TextEncoding::utf8;  // of the same texts
     Limits limits;
 
     bool initCodesGiven() const { return initCodes != -1; }
@@ -62,11 +72,11 @@ struct Options {
 };
 
 struct Result {
-    int status = 0;             // 0 converted; otherwise the exit status the command gives
-    std::vector<uint8_t> smf;   // the MIDI file; empty unless status is 0
-    std::string out;            // texts the command prints on the standard output (cp932,
-                                // in options.language)
-    std::string err;            // texts for the error stream, the failure's message among them
+    int status = 0;            // 0 converted; otherwise the exit status the command gives
+    std::vector<uint8_t> smf;  // the MIDI file; empty unless status is 0
+    std::string out;           // texts the command prints on the standard output (in
+                               // options.language and options.textEncoding)
+    std::string err;           // texts for the error stream, the failure's message among them
 };
 
 // Converts the bytes of a ZMD file. `name` names the source in the messages.

@@ -16,7 +16,7 @@ struct Text {
     // One form for both languages: a text the tool printed in English already.
     constexpr explicit Text(const char* both) : ja(both), en(both) {}
     constexpr Text(const char* japanese, const char* english) : ja(japanese), en(english) {}
-    const char* ja;  // the historic bytes, printed under Japanese and C/POSIX locales
+    const char* ja;  // the historic bytes, printed under Japanese locales
     const char* en;  // printed under every other language
 };
 
@@ -597,16 +597,17 @@ inline constexpr Text longHelp{
     "\x82\xD9\x82\xA9\x82\xCC\x96\xBC\x91O\x82\xCD\x8Ag\x92\xA3\x8Eq\x82\xF0."
     "MID\x82\xC9\x82\xB7\x82\xE9.\n"
     "\n"
-    // メッセージはja*とC/POSIXロケールで日本語,ほかで英語(LANGUAGE, LC_ALL,
+    // メッセージはja*ロケールで日本語,ほかで英語(C, POSIX, C.UTF-8も): LANGUAGE,
     "\x83\x81\x83"
-    "b\x83Z\x81[\x83W\x82\xCDja*\x82\xC6"
-    "C/"
-    "POSIX\x83\x8D\x83P\x81[\x83\x8B\x82\xC5\x93\xFA\x96{\x8C\xEA,"
-    "\x82\xD9\x82\xA9\x82\xC5\x89p\x8C\xEA(LANGUAGE, LC_ALL,\n"
-    // LC_MESSAGES, LANGの順),ロケールの文字コードで出力します.
-    "LC_MESSAGES, "
-    "LANG\x82\xCC\x8F\x87),\x83\x8D\x83P\x81[\x83\x8B\x82\xCC\x95\xB6\x8E\x9A\x83R\x81["
-    "\x83h\x82\xC5\x8Fo\x97\xCD\x82\xB5\x82\xDC\x82\xB7.\n"
+    "b\x83Z\x81[\x83W\x82\xCDja*\x83\x8D\x83P\x81[\x83\x8B\x82\xC5\x93\xFA\x96{\x8C\xEA,"
+    "\x82\xD9\x82\xA9\x82\xC5\x89p\x8C\xEA(C, POSIX, C.UTF-8\x82\xE0): LANGUAGE,\n"
+    // LC_ALL, LC_MESSAGES, LANGの順(C, POSIXではLANGUAGEを見ない). 文字コードは
+    "LC_ALL, LC_MESSAGES, LANG\x82\xCC\x8F\x87(C, "
+    "POSIX\x82\xC5\x82\xCDLANGUAGE\x82\xF0\x8C\xA9\x82\xC8\x82\xA2). "
+    "\x95\xB6\x8E\x9A\x83R\x81[\x83h\x82\xCD\n"
+    // ロケールのもの(UTF-8, Shift-JIS, C/POSIXではASCII)です.
+    "\x83\x8D\x83P\x81[\x83\x8B\x82\xCC\x82\xE0\x82\xCC(UTF-8, Shift-JIS, C/POSIX\x82\xC5\x82\xCD"
+    "ASCII)\x82\xC5\x82\xB7.\n"
     "\n"
     // 例:
     "\x97\xE1:\n"
@@ -656,8 +657,10 @@ inline constexpr Text longHelp{
     "-o NAME keeps a name that ends in .mid (in any case) as written; other names\n"
     "get their extension replaced by .MID.\n"
     "\n"
-    "Texts are Japanese under ja* and C/POSIX locales, English under others\n"
-    "(LANGUAGE, LC_ALL, LC_MESSAGES, LANG), in the locale's encoding.\n"
+    "Texts are Japanese under a ja* locale, English under any other (C, POSIX and\n"
+    "C.UTF-8 too): LANGUAGE, LC_ALL, LC_MESSAGES, LANG decide in this order\n"
+    "(LANGUAGE is ignored under C and POSIX). They are in the locale's encoding\n"
+    "(UTF-8, Shift-JIS, ASCII under C and POSIX).\n"
     "\n"
     "Examples:\n"
     "  tovo song.zmd                    writes song.MID\n"

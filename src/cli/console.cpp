@@ -8,29 +8,14 @@
 
 namespace {
 
-// The marks around a shown name: shift out and shift in, control characters
-// that no text of the program holds; a name cannot hold them either, since
-// shownName escapes them, and song text reaches the console escaped too.
-constexpr char kNameStart = '\x0E';
-constexpr char kNameEnd = '\x0F';
-
 // The text as it leaves the process: the console's encoding applied to the
 // texts, the names between their marks passed as they are, the marks dropped.
 // Without a conversion (captured texts, cp932 terminals) only the marks go.
 std::string forOutput(const Console& console, const std::string& text, bool convert) {
-    std::string out;
-    size_t position = 0;
-    while (position < text.size()) {
-        size_t start = text.find(kNameStart, position);
-        std::string plain = text.substr(position, start - position);
-        out += convert && console.toTerminal ? console.toTerminal(plain) : plain;
-        if (start == std::string::npos) break;
-        size_t end = text.find(kNameEnd, start + 1);
-        out += text.substr(start + 1, end == std::string::npos ? end : end - start - 1);
-        if (end == std::string::npos) break;
-        position = end + 1;
-    }
-    return out;
+    return convertOutsideNames(text, [&](std::string_view plain) {
+        return convert && console.toTerminal ? console.toTerminal(std::string(plain))
+                                             : std::string(plain);
+    });
 }
 
 void writeTo(Console& console, std::FILE* stream, const std::string& text) {
@@ -44,20 +29,6 @@ void writeTo(Console& console, std::FILE* stream, const std::string& text) {
 }
 
 }  // namespace
-
-std::string shownName(const std::string& name) {
-    std::string shown(1, kNameStart);
-    for (char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            shown += '^';
-            shown += byte == 0x7F ? '?' : static_cast<char>(byte + 0x40);
-        } else {
-            shown += c;
-        }
-    }
-    return shown + kNameEnd;
-}
 
 Console::~Console() {
     if (errIsFile && err) std::fclose(err);

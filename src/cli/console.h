@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "base/shown_name.h"
 #include "base/texts.h"
 #include "tovo/tovo.h"
 
@@ -28,6 +29,9 @@ struct Console {
     // them into the terminal's encoding as they leave the process. Captured
     // texts stay cp932.
     std::function<std::string(const std::string&)> toTerminal;
+    // The terminal takes ASCII alone (C, POSIX): the conversions then show
+    // the song's text with escapes for what is not ASCII.
+    bool asciiTerminal = false;
     // The last text written where the standard output's texts go ends
     // without a line end.
     bool outLineOpen = false;
@@ -65,10 +69,6 @@ bool redirectErrorStream(Console& console, const std::string& fileName);
 void holdErrors(Console& console);
 void releaseErrors(Console& console);
 
-// A file name as it goes into a console text: the bytes the user typed, which
-// reach the terminal unchanged, outside the cp932 conversion of the text
-// around them (a folder named in UTF-8 stays readable under a UTF-8 locale).
-// Control characters are shown as ^X (^? for DEL), so that a name cannot
-// move the cursor or retitle the window. The name is set between two marks
-// that the console removes as it prints or collects the text.
-std::string shownName(const std::string& name);
+// File names go into console texts through shownName (base/shown_name.h):
+// the bytes the user typed, outside the conversion into the terminal's
+// encoding.

@@ -355,6 +355,10 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     Options options = conversionOptions(switches);
     options.randomSeed = seed;
     options.language = console.language;
+    // The console puts the texts into the terminal's encoding itself; an
+    // ASCII terminal needs the song's text escaped where it is collected.
+    options.textEncoding =
+        console.asciiTerminal ? tovo::TextEncoding::ascii : tovo::TextEncoding::cp932;
     if (longOptions.outDirGiven) return convertSeveral(run, longOptions.outDir, options);
     if (switches.sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
     RunFiles files;

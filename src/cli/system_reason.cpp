@@ -13,22 +13,9 @@
 
 namespace {
 
-std::string variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// The message locale as the C library picks it, and whether it or the
-// LANGUAGE list that overrides it asks for Japanese.
+// The console's own rule (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
 bool asksForJapanese() {
-    std::string locale = variable("LC_ALL");
-    if (locale.empty()) locale = variable("LC_MESSAGES");
-    if (locale.empty()) locale = variable("LANG");
-    if (locale.empty() || locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0)
-        return false;
-    std::string language = variable("LANGUAGE");
-    if (language.empty()) language = locale;
-    return language.rfind("ja", 0) == 0;
+    return messageLanguage(LocaleVariables::ofProcess()) == tovo::Language::japanese;
 }
 
 // Text in the codeset to cp932; nothing when a character has no cp932 form.

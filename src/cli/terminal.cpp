@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/cp932.h"
 #include "cli/console.h"
-#include "cli/load.h"
 
 namespace {
 
@@ -32,10 +32,17 @@ bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-// "C", "POSIX" and their variants with a codeset or modifier (C.UTF-8).
+// The C locale, under which gettext ignores LANGUAGE: "C" and "POSIX" as
+// they stand (the C library names both "C"), and no locale at all. C.UTF-8
+// is a locale of its own, and LANGUAGE counts under it.
 bool isCLocale(const std::string& name) {
-    return name.empty() || name == "C" || name == "POSIX" || startsWith(name, "C.") ||
-           startsWith(name, "C@") || startsWith(name, "POSIX.") || startsWith(name, "POSIX@");
+    return name.empty() || name == "C" || name == "POSIX";
+}
+
+// C, POSIX and their forms with a codeset or modifier (C.UTF-8, POSIX@x).
+bool isCFamily(const std::string& name) {
+    return isCLocale(name) || startsWith(name, "C.") || startsWith(name, "C@") ||
+           startsWith(name, "POSIX.") || startsWith(name, "POSIX@");
 }
 
 // Upper case without "-" and "_": UTF-8, utf8 and UTF_8 are one codeset.
@@ -49,13 +56,11 @@ std::string normalised(const std::string& codeset) {
 }
 
 // Codesets in which the texts' own bytes are already right: the Shift-JIS
-// family, and the C locale's ASCII, under which the tool has always printed
-// its bytes as they stand.
+// family.
 bool takesBytesUnchanged(const std::string& codeset) {
     const std::string name = normalised(codeset);
-    return name.empty() || name == "SJIS" || name == "SHIFTJIS" || name == "CP932" ||
-           name == "WINDOWS31J" || name == "MSKANJI" || name == "ANSIX3.41968" || name == "ASCII" ||
-           name == "USASCII";
+    return name == "SJIS" || name == "SHIFTJIS" || name == "CP932" || name == "WINDOWS31J" ||
+           name == "MSKANJI";
 }
 
 bool isUtf8(const std::string& codeset) {
@@ -71,59 +76,23 @@ std::string codesetOfName(const std::string& locale) {
     return locale.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
 }
 
-// A cp932 character is two bytes when its first byte is a lead byte. A code
-// that is no character is skipped by this length, whatever follows.
-size_t characterLength(unsigned char first) {
-    return isSjisLeadByte(first) ? 2 : 1;
+// Codesets that take only ASCII: the C locale's, under its names.
+bool isAscii(const std::string& codeset) {
+    const std::string name = normalised(codeset);
+    return name == "ANSIX3.41968" || name == "ASCII" || name == "USASCII";
 }
 
-#include "cli/cp932_unicode.inc"
+// The C locale's codeset as the C library names it.
+constexpr const char* kAsciiCodeset = "ANSI_X3.4-1968";
 
-constexpr uint16_t kNoCharacter = 0xFFFF;
+// A language entry of LANGUAGE or a locale name: the texts it asks for, or
+// none where it names a language the program has no texts in.
+enum class Asks { japanese, english, neither };
 
-// The character of a two-byte code, kNoCharacter where there is none.
-uint16_t twoByteCharacter(unsigned char lead, unsigned char trail) {
-    if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return kNoCharacter;
-    size_t row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 0x1Fu;
-    size_t column = trail < 0x7F ? trail - 0x40u : trail - 0x41u;
-    return kCp932TwoByte[row * 188 + column];
-}
-
-void appendUtf8(std::string& out, uint16_t character) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
-}
-
-// cp932 to UTF-8 by the built-in table (glibc's CP932 mapping), with what
-// iconv refuses handled as the iconv path does: a code that is no character
-// becomes "?" and is skipped by characterLength, a lead byte that ends the
-// text by itself alone.
-std::string cp932ToUtf8(const std::string& cp932) {
-    std::string out;
-    out.reserve(cp932.size() + cp932.size() / 2);
-    size_t i = 0;
-    while (i < cp932.size()) {
-        const auto first = static_cast<unsigned char>(cp932[i]);
-        const size_t length = std::min(characterLength(first), cp932.size() - i);
-        const uint16_t character =
-            length == 1 ? kCp932SingleByte[first]
-                        : twoByteCharacter(first, static_cast<unsigned char>(cp932[i + 1]));
-        if (character == kNoCharacter) {
-            out += '?';
-        } else {
-            appendUtf8(out, character);
-        }
-        i += length;
-    }
-    return out;
+Asks languageOf(const std::string& name) {
+    if (startsWith(name, "ja")) return Asks::japanese;
+    if (startsWith(name, "en") || name == "C" || name == "POSIX") return Asks::english;
+    return Asks::neither;
 }
 
 }  // namespace
@@ -134,29 +103,29 @@ LocaleVariables LocaleVariables::ofProcess() {
 }
 
 tovo::Language messageLanguage(const LocaleVariables& v) {
-    // As GNU gettext does, LANGUAGE counts only when the message locale is
-    // not C/POSIX: LC_ALL=C always gives the historic texts, whatever a
-    // desktop has put into LANGUAGE.
+    // As GNU gettext does: under C and POSIX the program's own (English)
+    // texts, whatever a desktop has put into LANGUAGE; otherwise the first
+    // entry of LANGUAGE in a language the program has, else the locale's.
     const std::string locale = firstSet({&v.lcAll, &v.lcMessages, &v.lang});
-    if (isCLocale(locale)) return tovo::Language::japanese;
-    std::string list = v.language.empty() ? locale : v.language;
+    if (isCLocale(locale)) return tovo::Language::english;
     size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        std::string item = list.substr(start, end - start);
-        if (!item.empty()) {
-            return (startsWith(item, "ja") || isCLocale(item)) ? tovo::Language::japanese
-                                                               : tovo::Language::english;
+    while (start < v.language.size()) {
+        size_t end = v.language.find(':', start);
+        if (end == std::string::npos) end = v.language.size();
+        const Asks asks = languageOf(v.language.substr(start, end - start));
+        if (asks != Asks::neither) {
+            return asks == Asks::japanese ? tovo::Language::japanese : tovo::Language::english;
         }
         start = end + 1;
     }
-    return tovo::Language::japanese;
+    return languageOf(locale) == Asks::japanese ? tovo::Language::japanese
+                                                : tovo::Language::english;
 }
 
 std::string terminalCodeset(const LocaleVariables& v) {
     const std::string locale = firstSet({&v.lcAll, &v.lcCtype, &v.lang});
     const std::string named = codesetOfName(locale);
+    if (isCFamily(locale) && named.empty()) return kAsciiCodeset;
     // Loading the locale reads locale.alias and maps the locale's LC_CTYPE
     // file, a sixth of the instructions of a short run. The C library loads
     // a locale whose name states a codeset only when the locale's own
@@ -166,16 +135,23 @@ std::string terminalCodeset(const LocaleVariables& v) {
     // reach iconv, which does not know every one the C library does
     // ("koi8t"), and a path names no codeset: those are asked for.
     if (!named.empty() && locale.find('/') == std::string::npos &&
-        (isUtf8(named) || takesBytesUnchanged(named))) {
+        (isUtf8(named) || takesBytesUnchanged(named) || isAscii(named))) {
         return named;
     }
     if (std::setlocale(LC_CTYPE, "") != nullptr) return nl_langinfo(CODESET);
-    // Not installed here: the name says what the terminal expects.
-    return named;
+    // Not installed here: the name says what the terminal expects; a name
+    // without a codeset leaves the C library in the C locale, and ASCII.
+    return named.empty() ? kAsciiCodeset : named;
 }
 
 TerminalEncoder::TerminalEncoder(const std::string& codeset, Through through) {
-    if (takesBytesUnchanged(codeset)) return;
+    // No codeset named: nothing to convert into (iconv would take "" for the
+    // process's own locale).
+    if (codeset.empty() || takesBytesUnchanged(codeset)) return;
+    if (isAscii(codeset) && through == Through::choice) {
+        ascii_ = true;
+        return;
+    }
     if (isUtf8(codeset) && through == Through::choice) {
         // The built-in table: opening iconv's CP932 loaded a shared C
         // library and its loader into this static program, a third of a
@@ -194,6 +170,7 @@ TerminalEncoder::~TerminalEncoder() {
 
 std::string TerminalEncoder::encode(const std::string& cp932) const {
     if (builtInUtf8_) return cp932ToUtf8(cp932);
+    if (ascii_) return cp932ToAscii(cp932);
     if (!converter_) return cp932;
     iconv_t converter = static_cast<iconv_t>(converter_);
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
@@ -209,7 +186,7 @@ std::string TerminalEncoder::encode(const std::string& cp932) const {
         output.append(buffer, static_cast<size_t>(out - buffer));
         if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
         // EILSEQ or EINVAL: no cp932 character here, or none the codeset has.
-        size_t skip = std::min(characterLength(static_cast<unsigned char>(*in)), inLeft);
+        size_t skip = std::min(cp932CharacterLength(static_cast<uint8_t>(*in)), inLeft);
         in += skip;
         inLeft -= skip;
         output += '?';
@@ -220,7 +197,9 @@ std::string TerminalEncoder::encode(const std::string& cp932) const {
 tovo::Language setUpTerminal(Console& c) {
     LocaleVariables variables = LocaleVariables::ofProcess();
     c.language = messageLanguage(variables);
-    auto encoder = std::make_shared<TerminalEncoder>(terminalCodeset(variables));
+    const std::string codeset = terminalCodeset(variables);
+    c.asciiTerminal = isAscii(codeset);
+    auto encoder = std::make_shared<TerminalEncoder>(codeset);
     if (encoder->changesBytes()) {
         c.toTerminal = [encoder](const std::string& text) { return encoder->encode(text); };
     }

@@ -1,7 +1,8 @@
 // The user's locale, read once when the program starts: the language of the
-// console texts and the encoding the terminal expects. Inside the program
-// every text is cp932; the terminal's encoding is applied as the texts leave
-// the process, and nowhere else.
+// console texts and the encoding the terminal expects, by the gettext
+// convention (C and POSIX mean English and ASCII). Inside the program every
+// text is cp932; the terminal's encoding is applied as the texts leave the
+// process, and nowhere else.
 #pragma once
 #include <memory>
 #include <string>
@@ -19,9 +20,13 @@ struct LocaleVariables {
     static LocaleVariables ofProcess();
 };
 
-// Japanese for a message locale of ja* and for C/POSIX, English for any
-// other. The names are read as they stand, so the choice holds on a machine
-// where the named locale is not installed.
+// The gettext convention: the message locale is the first set of LC_ALL,
+// LC_MESSAGES, LANG. Under C and POSIX (or none) the texts are English and
+// LANGUAGE is ignored; otherwise the first entry of LANGUAGE (a list such as
+// "fr:ja") in a language the program has (ja..., en..., C, POSIX) decides,
+// and without one the locale: Japanese for ja*, English for any other,
+// C.UTF-8 among them. The names are read as they stand, so the choice holds
+// on a machine where the named locale is not installed.
 tovo::Language messageLanguage(const LocaleVariables& variables);
 
 // The codeset of the character-type locale (LC_ALL, LC_CTYPE, LANG). Where
@@ -29,14 +34,17 @@ tovo::Language messageLanguage(const LocaleVariables& variables);
 // name as it is spelt there ("ja_JP.UTF-8" gives "UTF-8", "en_US.utf8"
 // "utf8"): the C library would report the same codeset. Otherwise what the
 // C library reports when the locale is installed (setlocale, nl_langinfo),
-// else the codeset part of its name. Empty when nothing names one.
+// else the codeset part of its name. C, POSIX, no locale, and a name
+// without a codeset that is not installed: the C locale's ASCII
+// ("ANSI_X3.4-1968").
 std::string terminalCodeset(const LocaleVariables& variables);
 
-// Turns cp932 text into the terminal's codeset. Under C/POSIX, under a
-// Shift-JIS locale and where no codeset is known, the bytes pass unchanged,
-// so scripts that run with LC_ALL=C see the tool's historic bytes. UTF-8
-// comes from a built-in table made from glibc's iconv CP932 (the same
-// bytes, without loading iconv's module); other codesets go through iconv.
+// Turns cp932 text into the terminal's codeset. Under a Shift-JIS locale
+// the bytes pass unchanged: the tool's historic bytes. UTF-8 comes from a
+// built-in table made from glibc's iconv CP932 (the same bytes, without
+// loading iconv's module), ASCII (C, POSIX) from the same table
+// (cp932ToAscii); other codesets go through iconv, and one iconv does not
+// know passes the bytes unchanged.
 // A byte sequence that is no cp932 character (a broken title), or a
 // character the codeset lacks, becomes "?": the "?" stands for the lead
 // byte and the byte after it, or for a single byte (a lead byte that ends
@@ -51,18 +59,20 @@ class TerminalEncoder {
     TerminalEncoder(const TerminalEncoder&) = delete;
     TerminalEncoder& operator=(const TerminalEncoder&) = delete;
 
-    bool changesBytes() const { return builtInUtf8_ || converter_ != nullptr; }
+    bool changesBytes() const { return builtInUtf8_ || ascii_ || converter_ != nullptr; }
     std::string encode(const std::string& cp932) const;
 
   private:
-    // UTF-8 comes from the built-in table; other codesets from an iconv_t.
-    // Neither: the bytes pass unchanged.
+    // UTF-8 and ASCII come from the built-in table; other codesets from an
+    // iconv_t. None: the bytes pass unchanged.
     bool builtInUtf8_ = false;
+    bool ascii_ = false;
     void* converter_ = nullptr;
 };
 
 struct Console;
 
-// Reads the locale and sets the console's language and encoding; returns the
-// language, which the conversions are then given.
+// Reads the locale and sets the console's language and encoding (and
+// whether the terminal takes ASCII alone); returns the language, which the
+// conversions are then given.
 tovo::Language setUpTerminal(Console& console);

@@ -47,15 +47,10 @@ std::string controlEscape(uint8_t byte, uint8_t next) {
     return {};
 }
 
-std::string hexEscape(uint8_t byte) {
-    char text[5];
-    std::snprintf(text, sizeof text, "\\x%02X", byte);
-    return text;
-}
-
 }  // namespace
 
-std::string shownSongText(std::string_view text, size_t limit, tovo::Language language) {
+std::string shownSongText(std::string_view text, size_t limit, tovo::Language language,
+                          bool asciiOnly) {
     std::string shown;
     size_t characters = 0;
     size_t i = 0;
@@ -67,11 +62,16 @@ std::string shownSongText(std::string_view text, size_t limit, tovo::Language la
         auto byte = static_cast<uint8_t>(text[i]);
         auto next = static_cast<uint8_t>(i + 1 < text.size() ? text[i + 1] : 0);
         if (isCp932LeadByte(byte) && isCp932TrailByte(next)) {
-            shown.append(text.substr(i, 2));
+            if (asciiOnly) {
+                shown += hexEscapeOf(byte) + hexEscapeOf(next);
+            } else {
+                shown.append(text.substr(i, 2));
+            }
             i += 2;
         } else {
-            std::string escape =
-                isCp932SingleCharacter(byte) ? controlEscape(byte, next) : hexEscape(byte);
+            std::string escape = !isCp932SingleCharacter(byte) || (asciiOnly && byte >= 0x80)
+                                     ? hexEscapeOf(byte)
+                                     : controlEscape(byte, next);
             if (escape.empty()) shown += static_cast<char>(byte);
             shown += escape;
             ++i;

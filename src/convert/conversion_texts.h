@@ -14,6 +14,8 @@ struct ConversionTexts {
     std::string err;  // for the error stream
     int remarks = 0;  // remarks so far
     tovo::Language language = tovo::Language::japanese;
+    // The texts go where only ASCII is shown: song text is escaped beyond it.
+    bool asciiOnly = false;
 };
 
 // A song can make the converters remark on every tick; after this many
@@ -38,6 +40,9 @@ inline constexpr size_t kShownTitleCharacters = 256;
 // is walked by cp932 characters; control bytes become visible, in caret
 // form (ESC ^[, BEL ^G, a CR that ends no line ^M, DEL ^?), while line ends
 // (LF, CR LF) stay; a byte that is no character (0x80, 0xA0, 0xFD..0xFF, a
-// lead byte without its trail byte) shows as \xNN. After `limit`
-// characters the rest is left out and an ellipsis stands for it.
-std::string shownSongText(std::string_view text, size_t limit, tovo::Language language);
+// lead byte without its trail byte) shows as \xNN. With asciiOnly every
+// character beyond ASCII shows so too, byte by byte (\x8B\xC8 for 曲), so
+// that an ASCII console shows the song's own bytes instead of "?". After
+// `limit` characters the rest is left out and an ellipsis stands for it.
+std::string shownSongText(std::string_view text, size_t limit, tovo::Language language,
+                          bool asciiOnly = false);

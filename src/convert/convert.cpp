@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "base/alloc.h"
+#include "base/cp932.h"
 #include "base/fatal.h"
+#include "base/shown_name.h"
 #include "base/texts.h"
 #include "convert/abstimesort.h"
 #include "convert/makecmn.h"
@@ -111,6 +113,7 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
     conversion.limits = options.limits;
     conversion.random.state = options.randomSeed;
     conversion.texts.language = options.language;
+    conversion.texts.asciiOnly = options.textEncoding == tovo::TextEncoding::ascii;
     conversion.zbuf = std::move(image);
     struct HandOver {
         Conversion& from;
@@ -150,6 +153,7 @@ tovo::Result convertCollected(const Options& options, Convert convert) {
         ConversionRecord record;
         ConversionTexts& texts = record.texts;
         texts.language = options.language;
+        texts.asciiOnly = options.textEncoding == tovo::TextEncoding::ascii;
         try {
             convert(result, record);
         } catch (const FatalError& failure) {
@@ -184,9 +188,40 @@ tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string
     return result;
 }
 
+namespace {
+
+// The collected texts (cp932, the names between their marks) in the
+// encoding the caller asked for; the names pass as they were given.
+std::string inEncoding(const std::string& text, tovo::TextEncoding encoding) {
+    return convertOutsideNames(text, [encoding](std::string_view plain) {
+        switch (encoding) {
+            case tovo::TextEncoding::cp932:
+                return std::string(plain);
+            case tovo::TextEncoding::ascii:
+                return cp932ToAscii(plain);
+            case tovo::TextEncoding::utf8:
+                break;
+        }
+        return cp932ToUtf8(plain);
+    });
+}
+
+}  // namespace
+
 tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options& options,
                            const std::string& name) {
-    return convertCollected(options, [&](tovo::Result& result, ConversionRecord& record) {
-        result.smf = convertBytes(zmd, options, name, record);
-    });
+    const std::string shown = shownName(name);
+    tovo::Result result =
+        convertCollected(options, [&](tovo::Result& converted, ConversionRecord& record) {
+            converted.smf = convertBytes(zmd, options, shown, record);
+        });
+    try {
+        result.out = inEncoding(result.out, options.textEncoding);
+        result.err = inEncoding(result.err, options.textEncoding);
+    } catch (...) {
+        // No memory for the converted texts: the heap's refusal, as above.
+        result = tovo::Result{};
+        result.status = 10;
+    }
+    return result;
 }

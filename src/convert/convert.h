@@ -31,6 +31,9 @@ std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Option
 // The library's entry (tovo::convert) for an image the caller has loaded
 // (the file's bytes and the four guard bytes), taken over without a copy;
 // the SMF is left in its chunks, so that the command writes it without
-// joining it first. result.smf stays empty.
+// joining it first. result.smf stays empty. The texts stay as collected,
+// cp932 with the names between their marks (name is given marked, by
+// shownName), for the command's console to put into the terminal's
+// encoding; options.textEncoding only says whether that takes ASCII alone.
 tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string& name,
                            SmfChunks& smf);

@@ -188,7 +188,8 @@ void printTitle(ConversionTexts& remarks, const std::string& text) {
         labelled = labelled || startsWith(text, at, texts::titleLabel) ||
                    startsWith(text, at, texts::composerLabel);
     }
-    std::string shown = shownSongText(text, kShownTitleCharacters, remarks.language);
+    std::string shown =
+        shownSongText(text, kShownTitleCharacters, remarks.language, remarks.asciiOnly);
     remarkF(remarks, texts::titleLine, labelled ? "" : texts::titleLabel, shown.c_str());
 }
 

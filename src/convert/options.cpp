@@ -46,5 +46,9 @@ void checkOptions(const Options& options) {
     refuseIf(
         options.language != tovo::Language::japanese && options.language != tovo::Language::english,
         "language", static_cast<int64_t>(options.language));
+    refuseIf(options.textEncoding != tovo::TextEncoding::utf8 &&
+                 options.textEncoding != tovo::TextEncoding::cp932 &&
+                 options.textEncoding != tovo::TextEncoding::ascii,
+             "textEncoding", static_cast<int64_t>(options.textEncoding));
     for (uint8_t converted : options.channelMask) refuseIf(converted > 1, "channelMask", converted);
 }

@@ -1,7 +1,8 @@
 // The console's encoding: UTF-8 from the built-in cp932 table, byte for byte
 // what iconv's CP932 gave (the program printed through iconv before it had
-// the table), other codesets still through iconv, and the codeset read from
-// a locale name that states it.
+// the table), ASCII from the same table, other codesets still through iconv,
+// the codeset read from a locale name that states it, and the language of
+// the texts by the gettext convention.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -137,6 +138,9 @@ TEST(TerminalEncoder, EncodesTheseTexts) {
         {"and another", "Utf_8", "\x8B\xC8", "曲"},
         {"Shift-JIS: the bytes as they are", "SHIFT_JIS", "\x8B\xC8\x81\x20\x80",
          "\x8B\xC8\x81\x20\x80"},
+        {"ASCII: ASCII passes, β is spelt out, other characters and non-codes are ?",
+         "ANSI_X3.4-1968", "v3\x83\xC0 \x8B\xC8\xB6~\\\x85\x40\x80z", "v3beta ??~\\??z"},
+        {"ASCII under another name", "US-ASCII", "a\x82\xA0z", "a?z"},
         {"no codeset: the bytes as they are", "", "\x8B\xC8\x80", "\x8B\xC8\x80"},
     };
     for (const auto& c : cases) {
@@ -190,11 +194,55 @@ TEST(TerminalCodeset, ANameStatingUtf8OrShiftJisGivesItsCodesetOthersAskTheCLibr
         // library's answer, here for the process's C locale.
         {{"", "", "", "", "ja_JP"}, "ANSI_X3.4-1968"},
         {{"", "", "", "", "de_DE.ISO-8859-1"}, "ANSI_X3.4-1968"},
+        // C, POSIX and no locale: ASCII, without asking.
+        {{"", "", "", "", ""}, "ANSI_X3.4-1968"},
+        {{"", "C", "", "", "ja_JP.UTF-8"}, "ANSI_X3.4-1968"},
+        {{"", "", "", "POSIX", ""}, "ANSI_X3.4-1968"},
+        {{"", "", "", "", "C.UTF-8"}, "UTF-8"},
+        {{"", "", "", "", "ja_JP.CP932"}, "CP932"},
+        {{"", "", "", "", "ja_JP.Shift_JIS"}, "Shift_JIS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("LC_ALL=" + c.variables.lcAll + " LC_CTYPE=" + c.variables.lcCtype +
                      " LANG=" + c.variables.lang);
         EXPECT_EQ(terminalCodeset(c.variables), c.codeset);
+    }
+}
+
+// The gettext convention: under C and POSIX (and without a locale) English,
+// whatever LANGUAGE says; otherwise LANGUAGE's first entry in a language the
+// program has, else the message locale's own language. The variables are
+// LANGUAGE, LC_ALL, LC_MESSAGES, LC_CTYPE, LANG.
+TEST(MessageLanguage, FollowsTheGettextConvention) {
+    constexpr auto ja = tovo::Language::japanese;
+    constexpr auto en = tovo::Language::english;
+    const struct {
+        LocaleVariables variables;
+        tovo::Language language;
+    } cases[] = {
+        {{"", "", "", "", ""}, en},                           // no locale at all
+        {{"", "C", "", "", ""}, en},                          // the historic texts before
+        {{"", "", "", "", "POSIX"}, en},                      //
+        {{"ja", "C", "", "", ""}, en},                        // LANGUAGE ignored under C
+        {{"ja", "", "", "", "POSIX"}, en},                    // and under POSIX
+        {{"", "", "", "", "C.UTF-8"}, en},                    // C.UTF-8 is English
+        {{"ja", "", "", "", "C.UTF-8"}, ja},                  // but takes LANGUAGE
+        {{"", "", "", "", "ja_JP.UTF-8"}, ja},                //
+        {{"", "ja_JP.SJIS", "", "", "en_US.UTF-8"}, ja},      // LC_ALL before LANG
+        {{"", "", "ja_JP.UTF-8", "", "en_US.UTF-8"}, ja},     // LC_MESSAGES before LANG
+        {{"", "", "", "ja_JP.UTF-8", "en_US.UTF-8"}, en},     // LC_CTYPE does not count
+        {{"", "en_US.UTF-8", "ja_JP.UTF-8", "", ""}, en},     // LC_ALL before LC_MESSAGES
+        {{"en_GB:ja", "", "", "", "ja_JP.UTF-8"}, en},        // LANGUAGE before LANG
+        {{"fr:de_DE:ja_JP", "", "", "", "en_US.UTF-8"}, ja},  // entries we lack passed over
+        {{"fr:de", "", "", "", "ja_JP.UTF-8"}, ja},           // none we have: the locale
+        {{"::C:ja", "", "", "", "ja_JP.UTF-8"}, en},          // C in the list: English
+        {{"", "", "", "", "de_DE.UTF-8"}, en},                //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("LANGUAGE=" + c.variables.language + " LC_ALL=" + c.variables.lcAll +
+                     " LC_MESSAGES=" + c.variables.lcMessages + " LC_CTYPE=" + c.variables.lcCtype +
+                     " LANG=" + c.variables.lang);
+        EXPECT_EQ(messageLanguage(c.variables), c.language);
     }
 }
 

@@ -43,7 +43,7 @@ std::vector<std::string> namesIn(const std::string& dir) {
     return names;
 }
 
-// The historic form of a file failure, as printed under LC_ALL=C: the
+// The historic form of a file failure, as printed under LC_ALL=ja_JP.SJIS: the
 // reason is the C library's English one there.
 std::string failureText(const texts::Text& text, const std::string& name, int error) {
     return formatText(text.ja, name.c_str(), std::strerror(error));
@@ -133,7 +133,7 @@ TEST(Destinations, TheSourceIsNeverTheDestination) {
 int runUnderFileSizeLimit(const std::string& dir, int blocks, const std::string& args,
                           const std::string& out) {
     const std::string command = "cd '" + dir + "' && ulimit -f " + std::to_string(blocks) +
-                                " && LC_ALL=C exec '" TOVO_BINARY "' " + args + " > " + out +
+                                " && LC_ALL=ja_JP.SJIS exec '" TOVO_BINARY "' " + args + " > " + out +
                                 " 2> err.txt";
     int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status)) return -1;

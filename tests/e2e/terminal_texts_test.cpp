@@ -51,9 +51,16 @@ ToolRun runIn(const std::vector<std::string>& locale, const std::vector<std::str
     return runTool(args, dir.path(), options);
 }
 
+// No locale variable at all, as on a fresh server or under cron.
+ToolRun runWithoutLocale(const std::vector<std::string>& args, const TempDir& dir) {
+    ToolOptions options;
+    options.noLocaleVariables = true;
+    return runTool(args, dir.path(), options);
+}
+
 struct LocaleCase {
     const char* what;
-    std::vector<std::string> locale;
+    std::vector<std::string> locale;  // empty: no locale variable at all
     // The expected texts, as the terminal receives them.
     std::string usageFirstLine;
     std::string vSwitchError;
@@ -61,26 +68,53 @@ struct LocaleCase {
     std::string bendRemarkStart;
 };
 
-// The UTF-8 forms are written out here, not derived from the program's
-// tables, so that a wrong conversion cannot agree with itself.
+const char* const kEnglishUsage = "Usage: tovo [-switches] infile[.ZMD] [outfile[.MID]]";
+const char* const kEnglishVError = "The -V switch is invalid (2 or 3).\n";
+const char* const kEnglishBend = "\nThe pitch bends assume a bend range of 12";
+
+// The texts by the gettext convention: C, POSIX and no locale mean English
+// in ASCII (the title's kanji then as the escapes of its bytes); LANGUAGE
+// counts unless the locale is C or POSIX; ja* means Japanese; the codeset
+// of the character-type locale decides the bytes. The UTF-8 forms are
+// written out here, not derived from the program's tables, so that a wrong
+// conversion cannot agree with itself.
 const std::vector<LocaleCase>& localeCases() {
+    static const std::string historicBend =
+        "\n\x83s\x83"
+        "b\x83`";
     static const std::vector<LocaleCase> cases = {
-        {"C: the historic cp932 bytes",
+        {"C: English in ASCII",
          {"LC_ALL=C"},
-         texts::helpLines[0].ja,
-         texts::vSwitchInvalid.ja,
-         "TITLE:\x8B\xC8",
-         "\n\x83s\x83"
-         "b\x83`"},
-        {"C with LANGUAGE=en: still the historic bytes",
-         {"LC_ALL=C", "LANGUAGE=en"},
-         texts::helpLines[0].ja,
-         texts::vSwitchInvalid.ja,
-         "TITLE:\x8B\xC8",
-         "\n\x83s\x83"
-         "b\x83`"},
-        {"C.UTF-8: Japanese in UTF-8",
+         kEnglishUsage,
+         kEnglishVError,
+         "TITLE:\\x8B\\xC8",
+         kEnglishBend},
+        {"no locale variables: as C",
+         {},
+         kEnglishUsage,
+         kEnglishVError,
+         "TITLE:\\x8B\\xC8",
+         kEnglishBend},
+        {"POSIX: as C",
+         {"LANG=POSIX"},
+         kEnglishUsage,
+         kEnglishVError,
+         "TITLE:\\x8B\\xC8",
+         kEnglishBend},
+        {"C with LANGUAGE=ja: LANGUAGE is ignored",
+         {"LC_ALL=C", "LANGUAGE=ja"},
+         kEnglishUsage,
+         kEnglishVError,
+         "TITLE:\\x8B\\xC8",
+         kEnglishBend},
+        {"C.UTF-8: English in UTF-8",
          {"LC_ALL=C.UTF-8"},
+         kEnglishUsage,
+         kEnglishVError,
+         "TITLE:曲",
+         kEnglishBend},
+        {"C.UTF-8 with LANGUAGE=ja: Japanese in UTF-8",
+         {"LANG=C.UTF-8", "LANGUAGE=ja"},
          "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]",
          "-Vスイッチの指定がおかしいです。\n",
          "TITLE:曲",
@@ -96,28 +130,49 @@ const std::vector<LocaleCase>& localeCases() {
          texts::helpLines[0].ja,
          texts::vSwitchInvalid.ja,
          "TITLE:\x8B\xC8",
-         "\n\x83s\x83"
-         "b\x83`"},
+         historicBend},
+        {"ja_JP.CP932: the same bytes",
+         {"LANG=ja_JP.CP932"},
+         texts::helpLines[0].ja,
+         texts::vSwitchInvalid.ja,
+         "TITLE:\x8B\xC8",
+         historicBend},
+        {"ja_JP.Shift_JIS: the same bytes",
+         {"LC_ALL=ja_JP.Shift_JIS"},
+         texts::helpLines[0].ja,
+         texts::vSwitchInvalid.ja,
+         "TITLE:\x8B\xC8",
+         historicBend},
         {"en_US.UTF-8: English in UTF-8",
          {"LC_ALL=en_US.UTF-8"},
-         "Usage: tovo [-switches] infile[.ZMD] [outfile[.MID]]",
-         "The -V switch is invalid (2 or 3).\n",
+         kEnglishUsage,
+         kEnglishVError,
          "TITLE:曲",
-         "\nThe pitch bends assume a bend range of 12"},
+         kEnglishBend},
         {"LANGUAGE before LANG: English",
          {"LANG=ja_JP.UTF-8", "LANGUAGE=en_GB:ja"},
-         "Usage: tovo [-switches] infile[.ZMD] [outfile[.MID]]",
-         "The -V switch is invalid (2 or 3).\n",
+         kEnglishUsage,
+         kEnglishVError,
          "TITLE:曲",
-         "\nThe pitch bends assume a bend range of 12"},
+         kEnglishBend},
+        {"LANGUAGE: entries without texts are passed over",
+         {"LANG=en_US.UTF-8", "LANGUAGE=fr:de_DE:ja_JP"},
+         "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+         "-Vスイッチの指定がおかしいです。\n",
+         "TITLE:曲",
+         "\nピッチベンド"},
         {"LC_MESSAGES English, LC_CTYPE Latin-1: English, the title's kanji unrepresentable",
          {"LC_MESSAGES=de_DE.ISO-8859-1", "LC_CTYPE=de_DE.ISO-8859-1"},
-         "Usage: tovo [-switches] infile[.ZMD] [outfile[.MID]]",
-         "The -V switch is invalid (2 or 3).\n",
+         kEnglishUsage,
+         kEnglishVError,
          "TITLE:?",
-         "\nThe pitch bends assume a bend range of 12"},
+         kEnglishBend},
     };
     return cases;
+}
+
+ToolRun runCase(const LocaleCase& c, const std::vector<std::string>& args, const TempDir& dir) {
+    return c.locale.empty() ? runWithoutLocale(args, dir) : runIn(c.locale, args, dir);
 }
 
 TEST(TerminalTexts, UsageErrorAndRemarksFollowTheLocale) {
@@ -125,17 +180,17 @@ TEST(TerminalTexts, UsageErrorAndRemarksFollowTheLocale) {
     dir.write("song.zmd", titledSong());
     for (const LocaleCase& c : localeCases()) {
         SCOPED_TRACE(c.what);
-        ToolRun usage = runIn(c.locale, {}, dir);
+        ToolRun usage = runCase(c, {}, dir);
         EXPECT_EQ(usage.status, 0);
         size_t lineStart = usage.out.find('\n') + 1;  // after the banner
         EXPECT_EQ(usage.out.substr(lineStart, usage.out.find('\n', lineStart) - lineStart),
                   c.usageFirstLine);
 
-        ToolRun refused = runIn(c.locale, {"-v4", "song.zmd"}, dir);
+        ToolRun refused = runCase(c, {"-v4", "song.zmd"}, dir);
         EXPECT_EQ(refused.status, 11);
         EXPECT_EQ(refused.err, c.vSwitchError);
 
-        ToolRun converted = runIn(c.locale, {"song.zmd"}, dir);
+        ToolRun converted = runCase(c, {"song.zmd"}, dir);
         ASSERT_EQ(converted.status, 0) << converted.err;
         size_t title = converted.out.find("TITLE:");
         ASSERT_NE(title, std::string::npos) << converted.out;
@@ -143,25 +198,34 @@ TEST(TerminalTexts, UsageErrorAndRemarksFollowTheLocale) {
                                         c.title + c.bendRemarkStart),
                   0)
             << converted.out;
+
+        // A file name keeps the bytes typed (here UTF-8) in every encoding.
+        ToolRun missing = runCase(c, {"\xE3\x81\x82.zmd"}, dir);
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, "\xE3\x81\x82.zmd\tError: file not found.\n");
     }
 }
 
-// Under C the whole usage text is the historic bytes; under English the whole
-// translation, with the banner's β in UTF-8.
+// Under a Shift-JIS locale the whole usage text is the historic bytes; under
+// English the whole translation, with the banner's β in UTF-8, and spelt out
+// in ASCII under C.
 TEST(TerminalTexts, TheWholeUsageTextIsTheHistoricOneOrItsTranslation) {
     TempDir dir;
-    ToolRun historic = runIn({"LC_ALL=C"}, {"-?"}, dir);
+    ToolRun historic = runIn({"LC_ALL=ja_JP.SJIS"}, {"-?"}, dir);
     EXPECT_EQ(historic.status, 0);
     EXPECT_EQ(historic.out, std::string(texts::banner.ja) + joinedUsage(false));
     ToolRun english = runIn({"LANG=en_US.UTF-8"}, {}, dir);
     EXPECT_EQ(english.status, 0);
     EXPECT_EQ(english.out, "tovo v1.01 (Ovil v3β), by Q.Ximt.\n" + joinedUsage(true));
+    ToolRun ascii = runIn({"LC_ALL=C"}, {}, dir);
+    EXPECT_EQ(ascii.status, 0);
+    EXPECT_EQ(ascii.out, "tovo v1.01 (Ovil v3beta), by Q.Ximt.\n" + joinedUsage(true));
 }
 
 TEST(TerminalTexts, TheErrorFileFollowsTheConsolesEncoding) {
     TempDir dir;
     dir.write("song.zmd", {'n', 'o', ' ', 's', 'o', 'n', 'g', '\n'});
-    ToolRun run = runIn({"LC_ALL=C.UTF-8"}, {"-e", "errors.txt", "song.zmd"}, dir);
+    ToolRun run = runIn({"LC_ALL=ja_JP.UTF-8"}, {"-e", "errors.txt", "song.zmd"}, dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(readFileBytes(dir.path() + "/errors.txt"), "song.zmd: ZMDファイルではありません。\n");
@@ -180,7 +244,7 @@ TEST(TerminalTexts, HelpAndVersionPrintOnTheStandardOutputAndEndWithZero) {
           "--version", "default 2", "default 20", "-pa1-a4", ".MID",          "Examples:"}) {
         EXPECT_NE(help.out.find(item), std::string::npos) << item;
     }
-    ToolRun historic = runIn({"LC_ALL=C"}, {"-l3", "--help", "song.zmd"}, dir);
+    ToolRun historic = runIn({"LC_ALL=ja_JP.SJIS"}, {"-l3", "--help", "song.zmd"}, dir);
     EXPECT_EQ(historic.status, 0);
     EXPECT_EQ(historic.out, texts::longHelp.ja);
 
@@ -276,7 +340,7 @@ TEST(TerminalTexts, AnOutputNameEndingInMidIsKeptAndTheWrittenFileIsNamed) {
     ToolRun piped = runIn({"LC_ALL=en_US.UTF-8"}, {"-c", "song.zmd"}, dir);
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err.find("Wrote"), std::string::npos);
-    ToolRun historic = runIn({"LC_ALL=C"}, {"song.zmd"}, dir);
+    ToolRun historic = runIn({"LC_ALL=ja_JP.SJIS"}, {"song.zmd"}, dir);
     EXPECT_EQ(historic.out.substr(historic.out.rfind('\n', historic.out.size() - 2) + 1),
               "song.MID \x82\xF0\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD.\n");
 }

@@ -232,8 +232,9 @@ a～d(省略時はポートA)と番号1～16:
 ディレクトリに(--out-dir時はDIRに)書く. -o NAMEは.mid(大文字小文字問わず)で
 終わる名前をそのまま使い,ほかの名前は拡張子を.MIDにする.
 
-メッセージはja*とC/POSIXロケールで日本語,ほかで英語(LANGUAGE, LC_ALL,
-LC_MESSAGES, LANGの順),ロケールの文字コードで出力します.
+メッセージはja*ロケールで日本語,ほかで英語(C, POSIX, C.UTF-8も): LANGUAGE,
+LC_ALL, LC_MESSAGES, LANGの順(C, POSIXではLANGUAGEを見ない). 文字コードは
+ロケールのもの(UTF-8, Shift-JIS, C/POSIXではASCII)です.
 
 例:
   tovo song.zmd                    song.MIDを書く

@@ -62,6 +62,58 @@ TEST(Library, FailuresComeBackAsAStatusAndAMessage) {
     }
 }
 
+// The texts come in English and UTF-8 unless the caller asks otherwise;
+// cp932 gives the command's historic bytes, ascii shows the title's bytes as
+// escapes. The name given passes as its bytes stand (here UTF-8), with its
+// control characters made visible. The UTF-8 forms are written out here, not
+// derived from the program's tables.
+TEST(Library, TextsAreEnglishUtf8UnlessAskedForShiftJisOrAscii) {
+    ZmdBuilder titled;
+    // 曲 (8B C8) and a halfwidth カ (B6), then a bend, for the bend remark.
+    titled.common().bytes({0x40}).text("\x8B\xC8\xB6").bytes({0x00}).end();
+    titled.track().bytes({0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64, 0xB9, 0x00, 0x20}).end();
+    const std::vector<uint8_t> song = titled.build();
+    const std::vector<uint8_t> notASong{'n', 'o', ' ', 's', 'o', 'n', 'g'};
+    const std::string name = "\xE3\x81\x82\x1B.zmd";  // あ and an ESC
+    const std::string shownName = "\xE3\x81\x82^[.zmd";
+    const struct {
+        const char* what;
+        tovo::Language language;
+        tovo::TextEncoding encoding;
+        std::string outStart;  // the title and the bend remark's first words
+        std::string refusal;   // the refusal of notASong, after the name
+    } cases[] = {
+        {"the defaults", tovo::Options{}.language, tovo::Options{}.textEncoding,
+         "TITLE:曲ｶ\nThe pitch bends assume", ": not a ZMD file.\n"},
+        {"Japanese in UTF-8", tovo::Language::japanese, tovo::TextEncoding::utf8,
+         "TITLE:曲ｶ\nピッチベンド", ": ZMDファイルではありません。\n"},
+        {"Japanese in cp932", tovo::Language::japanese, tovo::TextEncoding::cp932,
+         "TITLE:\x8B\xC8\xB6\n\x83s\x83"
+         "b\x83`",
+         ": ZMD\x83t\x83@\x83"
+         "C\x83\x8B\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+         "B\n"},
+        {"English in ASCII", tovo::Language::english, tovo::TextEncoding::ascii,
+         "TITLE:\\x8B\\xC8\\xB6\nThe pitch bends assume", ": not a ZMD file.\n"},
+        {"Japanese in ASCII: the tool's own characters as ?", tovo::Language::japanese,
+         tovo::TextEncoding::ascii, "TITLE:\\x8B\\xC8\\xB6\n??????", ": ZMD????????????\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tovo::Options options;
+        options.language = c.language;
+        options.textEncoding = c.encoding;
+        tovo::Result converted = tovo::convert(song, options, name);
+        ASSERT_EQ(converted.status, 0) << converted.err;
+        EXPECT_EQ(converted.out.substr(0, c.outStart.size()), c.outStart) << converted.out;
+        tovo::Result refused = tovo::convert(notASong, options, name);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, shownName + c.refusal);
+    }
+    EXPECT_EQ(tovo::Options{}.language, tovo::Language::english);
+    EXPECT_EQ(tovo::Options{}.textEncoding, tovo::TextEncoding::utf8);
+}
+
 // Options the command's switches refuse, or can never give, end the
 // conversion as the command ends: status 11 and the command's message (the
 // switches beside each case give the same refusal on the command line).
@@ -93,6 +145,10 @@ TEST(Library, RefusesOptionsAsTheCommandRefusesItsSwitches) {
          [](tovo::Options& o) { o.language = static_cast<tovo::Language>(7); },
          {},
          "language=7"},
+        {"textEncoding 3",
+         [](tovo::Options& o) { o.textEncoding = static_cast<tovo::TextEncoding>(3); },
+         {},
+         "textEncoding=3"},
         {"channel mask 2", [](tovo::Options& o) { o.channelMask[5] = 2; }, {}, "channelMask=2"},
     };
     for (const Case& k : cases) {
@@ -105,7 +161,9 @@ TEST(Library, RefusesOptionsAsTheCommandRefusesItsSwitches) {
         EXPECT_TRUE(result.smf.empty());
         EXPECT_NE(result.err.find(k.message), std::string::npos) << result.err;
         if (!k.switches.empty()) {
-            tovo::Options japanese;
+            tovo::Options japanese;  // the command's historic bytes
+            japanese.language = tovo::Language::japanese;
+            japanese.textEncoding = tovo::TextEncoding::cp932;
             k.set(japanese);
             ConversionRun run = convertInProcess(song, k.switches);
             EXPECT_EQ(run.status, 11);

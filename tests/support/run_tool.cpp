@@ -70,13 +70,15 @@ bool isLocaleVariable(const char* assignment) {
 }  // namespace
 
 // The test process's environment without its locale, and the locale asked for.
-std::vector<std::string> toolEnvironment(const std::vector<std::string>& locale) {
+std::vector<std::string> toolEnvironment(const std::vector<std::string>& locale,
+                                         bool noLocaleVariables) {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         if (!isLocaleVariable(*entry)) result.push_back(*entry);
     }
+    if (noLocaleVariables) return result;
     if (locale.empty()) {
-        result.push_back("LC_ALL=C");
+        result.push_back("LC_ALL=ja_JP.SJIS");
     } else {
         result.insert(result.end(), locale.begin(), locale.end());
     }
@@ -109,7 +111,8 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
     pid_t feeder = -1;
     if (!options.feeder.empty()) feeder = startFeeder(options.feeder, workingDirectory, fedInput);
 
-    std::vector<std::string> environment = toolEnvironment(options.locale);
+    std::vector<std::string> environment =
+        toolEnvironment(options.locale, options.noLocaleVariables);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);

@@ -38,9 +38,13 @@ struct ToolOptions {
     // supplementary groups); negative: as the test process. Needs root.
     int userId = -1;
     // The locale variables of the tool (LANGUAGE, LC_*, LANG) are cleared and
-    // these set, as "NAME=value"; none given: LC_ALL=C, under which the tool
-    // prints its historic bytes whatever the machine's locale.
+    // these set, as "NAME=value"; none given: LC_ALL=ja_JP.SJIS, under which
+    // the tool prints its historic bytes (the .ja forms of src/base/texts.h)
+    // whatever the machine's locale. A test that looks at the texts of
+    // another locale names it.
     std::vector<std::string> locale;
+    // No locale variable at all (a fresh server, cron): locale is ignored.
+    bool noLocaleVariables = false;
 };
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDirectory,
@@ -49,8 +53,10 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
                 const ToolOptions& options);
 
 // The environment runTool gives the tool: the test process's own without its
-// locale variables, and the locale given (none: LC_ALL=C), as "NAME=value".
-std::vector<std::string> toolEnvironment(const std::vector<std::string>& locale = {});
+// locale variables, and the locale given (none: LC_ALL=ja_JP.SJIS), as
+// "NAME=value"; with noLocaleVariables none at all.
+std::vector<std::string> toolEnvironment(const std::vector<std::string>& locale = {},
+                                         bool noLocaleVariables = false);
 
 std::string readFileBytes(const std::string& path);
 // The lines of an --out-dir run that say what became of each song (English).

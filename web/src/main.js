@@ -14,6 +14,9 @@ smfPlugin(JZZ);
 tinySynth(JZZ);
 
 const $ = (id) => document.getElementById(id);
+// The converter's texts come as UTF-8; the song's own texts in the MIDI file
+// (track names) keep their cp932 bytes.
+const utf8 = new TextDecoder('utf-8');
 const cp932 = new TextDecoder('shift_jis');
 const songsBox = $('songs');
 const statusLine = $('status');
@@ -110,8 +113,8 @@ function convertAll() {
 
 function showSong(source, index, options) {
   const result = tovo.convert(source.bytes, options, source.name);
-  const outText = cp932.decode(result.out);
-  const errText = cp932.decode(result.err);
+  const outText = utf8.decode(result.out);
+  const errText = utf8.decode(result.err);
   const title = titleOf(outText);
   const headingId = `song-${index}-title`;
   const article = element('article', { class: 'song', 'aria-labelledby': headingId });

@@ -38,11 +38,11 @@ function commandBytes(args, song) {
 }
 
 // The title as the command prints it, decoded by iconv rather than by the
-// browser's decoder the page uses. Under the C locale the command prints its
-// texts' own cp932 bytes, whatever the machine's locale is.
+// table the library and the page use. Under a Shift-JIS locale the command
+// prints its texts' own cp932 bytes, whatever the machine's locales are.
 function commandTitle(song) {
   const err = execFileSync('sh', ['-c', `"$0" -c "$1" 2>&1 >/dev/null | iconv -f CP932 -t UTF-8`, binary, song],
-                           { env: { ...process.env, LC_ALL: 'C', LANGUAGE: '' } });
+                           { env: { ...process.env, LC_ALL: 'ja_JP.SJIS', LANGUAGE: '' } });
   const text = err.toString('utf8');
   const at = text.indexOf('TITLE:');
   return at < 0 ? '' : text.slice(at + 6).split(/\r?\n/)[0].trim();
