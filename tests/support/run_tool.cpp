@@ -66,7 +66,7 @@ void endFeeder(pid_t feeder) {
 // that user runs a copy in a folder anyone may enter, made once per process
 // and removed at its end.
 class SharedCopy {
-public:
+  public:
     const std::string& path() {
         if (path_.empty()) {
             std::string folder = "/tmp/tovo-run-bin-XXXXXX";
@@ -87,7 +87,7 @@ public:
         if (!folder_.empty()) rmdir(folder_.c_str());
     }
 
-private:
+  private:
     std::string folder_;
     std::string path_;
 };
