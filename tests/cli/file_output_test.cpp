@@ -308,7 +308,10 @@ TEST_F(FileOutput, BothKindsOfTemporaryFileGiveTheSameResult) {
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "real");
         writeFile(dir_ / "real" / "old.MID", "an older file");
-        fs::permissions(dir_ / "real" / "old.MID", fs::perms::owner_read | fs::perms::group_read);
+        // Bits other than the 0640 a new file gets under umask 027, and that a
+        // user other than root may write through.
+        fs::permissions(dir_ / "real" / "old.MID",
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
         fs::create_symlink("real/old.MID", dir_ / "link.MID");
 
         writeSmfToFile(smf, (dir_ / "link.MID").string(), kind);
@@ -319,7 +322,7 @@ TEST_F(FileOutput, BothKindsOfTemporaryFileGiveTheSameResult) {
         EXPECT_TRUE(fs::is_symlink(dir_ / "link.MID"));
         EXPECT_EQ(readFile(dir_ / "real" / "old.MID"), smf);
         EXPECT_EQ(fs::status(dir_ / "real" / "old.MID").permissions(),
-                  fs::perms::owner_read | fs::perms::group_read);
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
         EXPECT_EQ(fs::status(dir_ / "new.MID").permissions(),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         EXPECT_EQ(readFile(dir_ / longName), smf);

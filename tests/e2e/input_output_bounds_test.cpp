@@ -291,6 +291,13 @@ TEST(InputOutputBounds, TheModeFollowsTheUmaskOrTheReplacedFile) {
         ToolOptions options;
         options.umask = c.umask;
         ToolRun run = runTool({"song.zmd"}, dir.path(), options);
+        // Only root may replace a file that nobody may write; anyone else is
+        // refused and the file stays as it was.
+        if (c.existingMode >= 0 && (c.existingMode & 0200) == 0 && geteuid() != 0) {
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(readFileBytes(dest), "an older file");
+            continue;
+        }
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(modeOf(dest), c.expected);
         EXPECT_NE(readFileBytes(dest), "an older file");

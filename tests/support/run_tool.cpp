@@ -61,6 +61,39 @@ void endFeeder(pid_t feeder) {
     waitpid(feeder, &ignored, 0);
 }
 
+// The command as another user runs it. The build may lie below a folder that
+// only its owner may enter (a checkout in root's home on a fresh system), so
+// that user runs a copy in a folder anyone may enter, made once per process
+// and removed at its end.
+class SharedCopy {
+  public:
+    const std::string& path() {
+        if (path_.empty()) {
+            std::string folder = "/tmp/tovo-run-bin-XXXXXX";
+            if (mkdtemp(folder.data()) == nullptr || chmod(folder.c_str(), 0755) != 0) return path_;
+            std::string copy = folder + "/tovo";
+            std::ifstream in(TOVO_BINARY, std::ios::binary);
+            std::ofstream out(copy, std::ios::binary);
+            out << in.rdbuf();
+            out.close();
+            if (!in || !out || chmod(copy.c_str(), 0755) != 0) return path_;
+            folder_ = folder;
+            path_ = copy;
+        }
+        return path_;
+    }
+    ~SharedCopy() {
+        if (!path_.empty()) unlink(path_.c_str());
+        if (!folder_.empty()) rmdir(folder_.c_str());
+    }
+
+  private:
+    std::string folder_;
+    std::string path_;
+};
+
+SharedCopy sharedCopy;
+
 bool isLocaleVariable(const char* assignment) {
     const std::string text = assignment;
     const std::string name = text.substr(0, text.find('='));
@@ -117,6 +150,11 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // A copy that cannot be made leaves the built command, which the run then
+    // fails to start where that user may not reach it (status 127).
+    std::string binary = TOVO_BINARY;
+    if (options.userId >= 0 && !sharedCopy.path().empty()) binary = sharedCopy.path();
+
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
@@ -138,7 +176,6 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
             if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
         }
         std::vector<char*> argv;
-        std::string binary = TOVO_BINARY;
         argv.push_back(binary.data());
         std::vector<std::string> copies = args;
         for (std::string& word : copies) argv.push_back(word.data());
