@@ -118,6 +118,7 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
         ~HandOver() {
             to.texts = std::move(from.texts);
             to.memory = std::move(*from.memory);
+            to.trackTable = std::move(from.ti);
         }
     } handOver{conversion, record};
     return convertImage(conversion);
@@ -188,5 +189,17 @@ tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options&
                            const std::string& name) {
     return convertCollected(options, [&](tovo::Result& result, ConversionRecord& record) {
         result.smf = convertBytes(zmd, options, name, record);
+    });
+}
+
+tovo::Result convertForInspection(const std::vector<uint8_t>& zmd, const Options& options,
+                                  const std::string& name, std::vector<TrackInfo>& trackTable) {
+    return convertCollected(options, [&](tovo::Result& result, ConversionRecord& record) {
+        result.smf = convertBytes(zmd, options, name, record);
+        trackTable = std::move(record.trackTable);
+        std::string& out = record.texts.out;
+        const auto& spans = record.texts.titleSpans;
+        for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+            out.erase(span->first, span->second - span->first);
     });
 }

@@ -20,6 +20,7 @@ SmfChunks convertImage(Conversion& conversion);
 struct ConversionRecord {
     ConversionTexts texts;
     AllocationTable memory;
+    std::vector<TrackInfo> trackTable;  // as the tick loop took it, in table order
 };
 
 // One conversion of a file's bytes with the options (and their limits); failures
@@ -32,5 +33,10 @@ std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Option
 // (the file's bytes and the four guard bytes), taken over without a copy;
 // the SMF is left in its chunks, so that the command writes it without
 // joining it first. result.smf stays empty.
+// tovo::convert for a look inside the song: the track table comes back too,
+// and the titles are left out of result.out.
+tovo::Result convertForInspection(const std::vector<uint8_t>& zmd, const Options& options,
+                                  const std::string& name, std::vector<TrackInfo>& trackTable);
+
 tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string& name,
                            SmfChunks& smf);
