@@ -304,7 +304,9 @@ std::string songInfoJson(const std::string& song, const tovo::SongInfo& info) {
 int inspectSong(SwitchState& switches, Console& console, const std::string& song,
                 const Options& options, bool json) {
     switches.sourceName = song;
-    switches.destName.clear();
+    // Nothing is written: the standard input as source needs no destination
+    // name here, which the loader asks for only so that a MIDI file has one.
+    switches.destName = song == "-" ? "-" : "";
     tovo::SongInfo info;
     try {
         Zbuf image = resolveAndLoad(switches);

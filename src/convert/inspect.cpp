@@ -285,6 +285,8 @@ tovo::SongInfo tovo::inspect(const std::vector<uint8_t>& zmd, const tovo::Option
             info.tracks.push_back(std::move(track));
         }
 
+        chunks.clear();  // the second conversion does not need them beside it
+
         Options onePass = options;
         onePass.loopPasses = kOnePass;
         std::vector<TrackInfo> onePassTable;

@@ -164,6 +164,18 @@ TEST(InfoCommand, JsonLinesHoldEverySongAndNothingElse) {
         << run.out;
 }
 
+TEST(InfoCommand, ReadsTheStandardInputWithoutADestination) {
+    TempDir dir;
+    const std::string song = dir.write("song.zmd", titledSong("Tune"));
+    ToolOptions options;
+    options.locale = kEnglish;
+    options.standardInputFile = song;
+    ToolRun run = runTool({"--info", "-"}, dir.path(), options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 18), "-\n  Title: Tune\n  ") << run.out;
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"song.zmd"});
+}
+
 TEST(InfoCommand, RefusesWhatCannotGoWithIt) {
     TempDir dir;
     dir.write("song.zmd", titledSong("Tune"));
