@@ -29,14 +29,14 @@ struct ConversionRecord {
 std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
                                   const std::string& name, ConversionRecord& record);
 
-// The library's entry (tovo::convert) for an image the caller has loaded
-// (the file's bytes and the four guard bytes), taken over without a copy;
-// the SMF is left in its chunks, so that the command writes it without
-// joining it first. result.smf stays empty.
 // tovo::convert for a look inside the song: the track table comes back too,
 // and the titles are left out of result.out.
 tovo::Result convertForInspection(const std::vector<uint8_t>& zmd, const Options& options,
                                   const std::string& name, std::vector<TrackInfo>& trackTable);
 
+// The library's entry (tovo::convert) for an image the caller has loaded
+// (the file's bytes and the four guard bytes), taken over without a copy;
+// the SMF is left in its chunks, so that the command writes it without
+// joining it first. result.smf stays empty.
 tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string& name,
                            SmfChunks& smf);
