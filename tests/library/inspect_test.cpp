@@ -206,6 +206,33 @@ TEST(Inspect, AFailureComesBackAsTheConversionsStatusAndMessage) {
               tovo::convert(endless.build(), bounded).status);
 }
 
+// Every cut of a song and every byte of it changed ends as its conversion
+// does: the same status, and facts only where the conversion succeeds.
+TEST(Inspect, DamagedSongsEndAsTheirConversionsEnd) {
+    const std::vector<uint8_t> song =
+        readBinaryFile(std::string(TOVO_SOURCE_DIR) + "/examples/hello.zmd");
+    ASSERT_FALSE(song.empty());
+    std::vector<std::vector<uint8_t>> damaged;
+    for (size_t size = 0; size < song.size(); ++size)
+        damaged.emplace_back(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(size));
+    for (size_t at = 0; at < song.size(); ++at) {
+        std::vector<uint8_t> changed = song;
+        changed[at] = static_cast<uint8_t>(changed[at] ^ 0xA5);
+        damaged.push_back(std::move(changed));
+    }
+    tovo::Options options;
+    options.limits.songTicks = 1 << 16;
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        tovo::SongInfo info = tovo::inspect(damaged[i], options);
+        tovo::Result result = tovo::convert(damaged[i], options);
+        ASSERT_EQ(info.status, result.status) << "case " << i << ": " << info.err;
+        if (info.status != 0) {
+            EXPECT_TRUE(info.tracks.empty()) << "case " << i;
+            EXPECT_FALSE(info.err.empty()) << "case " << i;
+        }
+    }
+}
+
 // The real songs: every count is the file's, lengths agree with what the
 // collection's notes say of the songs, and the tracks are those of the table.
 TEST(Inspect, RealSongsAgreeWithTheirConversions) {
