@@ -83,4 +83,68 @@ struct Result {
 Result convert(const std::vector<uint8_t>& zmd, const Options& options = {},
                const std::string& name = "song.zmd");
 
+// A look inside a song without writing it (the command's --info): the
+// facts of the conversion the options ask for, and of one pass through the
+// song (the conversion with loopPasses 256, which plays every [do]..[loop]
+// section once between loop markers).
+enum class SoundSource { fm, adpcm, midi, other, disabled };
+
+// A voice or program a track selects: the @ number the song gives (the MIDI
+// program change + 1) with the bank sent before it, -1 where none was.
+struct ProgramUse {
+    int32_t program = 0;
+    int32_t bankMsb = -1;
+    int32_t bankLsb = -1;
+    friend bool operator==(const ProgramUse&, const ProgramUse&) = default;
+};
+
+// A [do]..[loop] section in the ticks and seconds of one pass; startTick -1:
+// the track or song has none.
+struct LoopSection {
+    int32_t startTick = -1;
+    int32_t endTick = -1;
+    double startSeconds = 0;
+    double endSeconds = 0;
+    bool present() const { return startTick >= 0; }
+};
+
+struct TrackFacts {
+    int32_t number = 0;  // 1.. in the song's track table
+    SoundSource source = SoundSource::fm;
+    uint16_t portWord = 0;             // as the track table gives it, the current port filled in
+    int32_t port = -1;                 // MIDI port 0..3 (A..D); -1 for the other sources
+    int32_t channel = 0;               // 1-based: FM 1..8, ADPCM 1..8, MIDI 1..16; other: the word
+    std::string name;                  // the track's comment: the song's own bytes (cp932)
+    int64_t notes = 0;                 // note-ons in the conversion
+    std::vector<ProgramUse> programs;  // in the order of their first use
+    LoopSection loop;
+};
+
+struct SongInfo {
+    int status = 0;        // 0, or the status the conversion would end with
+    std::string err;       // the failure's message (as Result::err)
+    std::string title;     // the song's own bytes (cp932); empty when it has none
+    int32_t division = 0;  // ticks per quarter note
+    int64_t ticks = 0;     // where the MIDI file of the conversion ends (its last event)
+    double seconds = 0;
+    bool onePassKnown = false;  // the one-pass conversion succeeded
+    int64_t onePassTicks = 0;
+    double onePassSeconds = 0;
+    // The longest section of the tracks (among equal ones, the one most
+    // tracks share), in which the shorter ones repeat.
+    LoopSection loop;
+    double tempoLowest = 120;  // beats per minute over the conversion
+    double tempoHighest = 120;
+    std::vector<TrackFacts> tracks;
+    // The conversion's remarks, one per line, as Result::out and Result::err
+    // hold them; the title is not among them.
+    std::vector<std::string> remarks;
+};
+
+// Looks inside the bytes of a ZMD file: two conversions, nothing written.
+// The facts are read from their MIDI files, so they are those of the file
+// `tovo` would write with these options. `name` names the song in messages.
+SongInfo inspect(const std::vector<uint8_t>& zmd, const Options& options = {},
+                 const std::string& name = "song.zmd");
+
 }  // namespace tovo

@@ -559,6 +559,9 @@ inline constexpr Text longHelp{
     "eSONG\x82\xF0"
     "DIR\x82\xC9\x95\xCF\x8A\xB7\x82\xB5,1\x8B\xC8"
     "1\x8Ds\x82\xC5\x95\xF1\x8D\x90\x82\xB7\x82\xE9\n"
+    //   --info SONG...  各SONGの中身を変換せずに表示する; --json でJSON
+    "  --info SONG...  \x8A"
+    "eSONG\x82\xCC\x92\x86\x90g\x82\xF0\x95\xCF\x8A\xB7\x82\xB9\x82\xB8\x82\xC9\x95\\\x8E\xA6\x82\xB7\x82\xE9; --json \x82\xC5JSON\n"
     //   --help   このヘルプを出力           --version  バージョンを出力
     "  --help   \x82\xB1\x82\xCC\x83w\x83\x8B\x83v\x82\xF0\x8Fo\x97\xCD           --version  "
     "\x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x8Fo\x97\xCD\n"
@@ -645,6 +648,7 @@ inline constexpr Text longHelp{
     "  -e NAME  write the error stream into the file NAME\n"
     "  -h1      print the tips             -?  print the short usage text\n"
     "  --out-dir=DIR, --out-dir DIR  convert each SONG into DIR, one line per song\n"
+    "  --info SONG...  describe each SONG without converting it; --json as JSON\n"
     "  --help   print this help            --version  print the version\n"
     "\n"
     "Channel lists: channels and ranges separated by commas; a channel is an\n"
@@ -732,5 +736,101 @@ inline constexpr Text outDirCantMake{
     "f\x83"
     "B\x83\x8C\x83N\x83g\x83\x8A\x82\xF0\x8D\xEC\x82\xEA\x82\xDC\x82\xB9\x82\xF1: %s.\n",
     "Error: --out-dir: %s: can't make the directory: %s.\n"};
+
+// --info: a look inside each song. The song's name, then its facts; a track
+// line is the number, the sound source, the notes, then the pieces that
+// apply (programs, loop, the track's name) and its line end.
+inline constexpr Text infoHeading{"%s\n"};
+//   タイトル: %s\n
+inline constexpr Text infoTitle{
+    "  \x83^\x83"
+    "C\x83g\x83\x8B: %s\n",
+    "  Title: %s\n"};
+//   タイトル: なし\n
+inline constexpr Text infoNoTitle{
+    "  \x83^\x83"
+    "C\x83g\x83\x8B: \x82\xC8\x82\xB5\n",
+    "  Title: none\n"};
+//   長さ: %.2f 秒 (%lld ティック, 4分音符 %d ティック)\n
+inline constexpr Text infoLength{
+    "  \x92\xB7\x82\xB3: %.2f \x95"
+    "b (%lld \x83"
+    "e\x83"
+    "B\x83"
+    "b\x83N, 4\x95\xAA\x89\xB9\x95\x84 %d \x83"
+    "e\x83"
+    "B\x83"
+    "b\x83N)\n",
+    "  Length: %.2f s (%lld ticks, %d to a quarter note)\n"};
+//   1回分の長さ: %.2f 秒 (%lld ティック)\n
+inline constexpr Text infoOnePass{
+    "  1\x89\xF1\x95\xAA\x82\xCC\x92\xB7\x82\xB3: %.2f \x95"
+    "b (%lld \x83"
+    "e\x83"
+    "B\x83"
+    "b\x83N)\n",
+    "  One pass: %.2f s (%lld ticks)\n"};
+//   テンポ: %.2f BPM\n
+inline constexpr Text infoTempoOne{
+    "  \x83"
+    "e\x83\x93\x83|: %.2f BPM\n",
+    "  Tempo: %.2f BPM\n"};
+//   テンポ: %.2f～%.2f BPM\n
+inline constexpr Text infoTempo{
+    "  \x83"
+    "e\x83\x93\x83|: %.2f\x81`%.2f BPM\n",
+    "  Tempo: %.2f to %.2f BPM\n"};
+//   ループ: %.2f 秒から %.2f 秒まで (1回分の %d～%d ティック)\n
+inline constexpr Text infoLoop{
+    "  \x83\x8B\x81[\x83v: %.2f \x95"
+    "b\x82\xA9\x82\xE7 %.2f \x95"
+    "b\x82\xDC\x82\xC5 (1\x89\xF1\x95\xAA\x82\xCC %d\x81`%d \x83"
+    "e\x83"
+    "B\x83"
+    "b\x83N)\n",
+    "  Loop: %.2f s to %.2f s (ticks %d to %d of one pass)\n"};
+//   ループ: なし\n
+inline constexpr Text infoNoLoop{
+    "  \x83\x8B\x81[\x83v: \x82\xC8\x82\xB5\n",
+    "  Loop: none\n"};
+//   トラック: %d\n
+inline constexpr Text infoTracks{
+    "  \x83g\x83\x89\x83"
+    "b\x83N: %d\n",
+    "  Tracks: %d\n"};
+//     %3d  %-10s 音符 %6lld
+inline constexpr Text infoTrack{
+    "    %3d  %-10s \x89\xB9\x95\x84 %6lld",
+    "    %3d  %-10s %6lld notes"};
+//   ループ %d～%d
+inline constexpr Text infoTrackLoop{
+    "  \x83\x8B\x81[\x83v %d\x81`%d",
+    "  loop %d-%d"};
+//     %3d  演奏しないトラック\n
+inline constexpr Text infoTrackOff{
+    "    %3d  \x89\x89\x91t\x82\xB5\x82\xC8\x82\xA2\x83g\x83\x89\x83"
+    "b\x83N\n",
+    "    %3d  not played\n"};
+//   変換時のメッセージ:\n
+inline constexpr Text infoRemarks{
+    "  \x95\xCF\x8A\xB7\x8E\x9E\x82\xCC\x83\x81\x83"
+    "b\x83Z\x81[\x83W:\n",
+    "  Remarks:\n"};
+// Error: --json は --info と共に使います.\n
+inline constexpr Text jsonWithoutInfo{
+    "Error: --json \x82\xCD --info \x82\xC6\x8B\xA4\x82\xC9\x8Eg\x82\xA2\x82\xDC\x82\xB7.\n",
+    "Error: --json goes with --info.\n"};
+// Error: --info は -o や -c や --out-dir と共には使えません.\n
+inline constexpr Text infoConflict{
+    "Error: --info \x82\xCD -o \x82\xE2 -c \x82\xE2 --out-dir \x82\xC6\x8B\xA4\x82\xC9\x82\xCD\x8Eg\x82\xA6\x82\xDC\x82\xB9\x82\xF1.\n",
+    "Error: --info cannot be used with -o, -c or --out-dir.\n"};
+inline constexpr Text infoFm{"FM %d"};
+inline constexpr Text infoAdpcm{"ADPCM %d"};
+inline constexpr Text infoMidi{"MIDI %c%d"};
+inline constexpr Text infoOtherSource{"%04X:%d"};
+inline constexpr Text infoProgram{" @%d"};
+inline constexpr Text infoProgramBank{" @%d(%d:%d)"};
+inline constexpr Text infoTrackName{"  \"%s\""};
+inline constexpr Text infoRemark{"    %s\n"};
 
 }  // namespace texts

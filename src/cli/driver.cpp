@@ -18,6 +18,7 @@
 #include "base/texts.h"
 #include "cli/console.h"
 #include "cli/file_output.h"
+#include "cli/info.h"
 #include "cli/load.h"
 #include "cli/switches.h"
 #include "cli/terminal.h"
@@ -38,6 +39,8 @@ struct LongOptions {
     std::vector<std::string> rest;  // the command name and the other arguments
     bool outDirGiven = false;
     std::string outDir;
+    bool info = false;  // --info: a look inside each song instead of a conversion
+    bool json = false;  // --json: that look as JSON
 };
 
 std::string inDirectory(const std::string& directory, const std::string& name) {
@@ -70,11 +73,17 @@ LongOptions takeLongOptions(Console& console, int argc, char** argv) {
         } else if (arg.compare(0, 10, "--out-dir=") == 0) {
             options.outDirGiven = true;
             options.outDir = arg.substr(10);
+        } else if (arg == "--info") {
+            options.info = true;
+        } else if (arg == "--json") {
+            options.json = true;
         } else {
             fatalExit(7, texts::unknownLongOption, shownName(arg.substr(0, arg.find('='))).c_str());
         }
     }
     if (options.outDirGiven && options.outDir.empty()) fatalExit(7, texts::outDirNoName);
+    if (options.json && !options.info) fatalExit(7, texts::jsonWithoutInfo);
+    if (options.info && options.outDirGiven) fatalExit(7, texts::infoConflict);
     return options;
 }
 
@@ -310,6 +319,24 @@ int convertSeveral(CommandRun& run, const std::string& directory, const Options&
     return firstFailure;
 }
 
+// --info: a look inside each song, the run's status that of the first song
+// that failed, as with --out-dir.
+int inspectSeveral(CommandRun& run, const Options& options, bool json) {
+    SwitchState& state = run.switches;
+    if (!state.destName.empty() || state.value('c') != -1) fatalExit(7, texts::infoConflict);
+    if (state.sources.empty()) fatalExit(1, texts::sourceNotSpecified);
+    const std::vector<std::string> songs = state.sources;
+    RunFiles files;
+    for (const std::string& song : songs) files.addSong(song, "", "");
+    redirectErrorsAsAsked(run, files);
+    int firstFailure = 0;
+    for (const std::string& song : songs) {
+        int status = inspectSong(state, run.console, song, options, json);
+        if (status != 0 && firstFailure == 0) firstFailure = status;
+    }
+    return firstFailure;
+}
+
 }  // namespace
 
 namespace {
@@ -342,12 +369,17 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     for (std::string& arg : longOptions.rest) arguments.push_back(arg.data());
     arguments.push_back(nullptr);
     int count = static_cast<int>(longOptions.rest.size());
-    switches.severalSources = longOptions.outDirGiven;
+    switches.severalSources = longOptions.outDirGiven || longOptions.info;
 
+    // With --json the standard output carries the JSON alone, as it carries
+    // the SMF alone under -c; --info, a report, goes without the banner.
     console.smfOnStdout =
-        commandLineGivesSwitch(count, arguments.data(), 'c', switches.severalSources);
+        commandLineGivesSwitch(count, arguments.data(), 'c', switches.severalSources) ||
+        longOptions.json;
     holdErrors(console);
-    printOut(console, texts::banner);
+    if (!longOptions.info) printOut(console, texts::banner);
+    // --info names the songs to look at; alone it would be the usage text.
+    if (longOptions.info && count == 1) fatalExit(1, texts::sourceNotSpecified);
     // Taken once: with --out-dir every song gets the seed it would get alone.
     uint32_t seed = secondsSinceStart();
     parseArguments(switches, console, count, arguments.data());
@@ -359,6 +391,7 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     // ASCII terminal needs the song's text escaped where it is collected.
     options.textEncoding =
         console.asciiTerminal ? tovo::TextEncoding::ascii : tovo::TextEncoding::cp932;
+    if (longOptions.info) return inspectSeveral(run, options, longOptions.json);
     if (longOptions.outDirGiven) return convertSeveral(run, longOptions.outDir, options);
     if (switches.sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
     RunFiles files;

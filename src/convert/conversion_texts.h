@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/texts.h"
 #include "tovo/tovo.h"
@@ -13,6 +15,9 @@ struct ConversionTexts {
     std::string out;  // for the standard output
     std::string err;  // for the error stream
     int remarks = 0;  // remarks so far
+    // Where each title stands in out (from, to): a look inside the song
+    // shows the title apart from the remarks.
+    std::vector<std::pair<size_t, size_t>> titleSpans;
     tovo::Language language = tovo::Language::japanese;
     // The texts go where only ASCII is shown: song text is escaped beyond it.
     bool asciiOnly = false;

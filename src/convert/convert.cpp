@@ -121,6 +121,7 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
         ~HandOver() {
             to.texts = std::move(from.texts);
             to.memory = std::move(*from.memory);
+            to.trackTable = std::move(from.ti);
         }
     } handOver{conversion, record};
     return convertImage(conversion);
@@ -188,8 +189,6 @@ tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string
     return result;
 }
 
-namespace {
-
 // The collected texts (cp932, the names between their marks) in the
 // encoding the caller asked for; the names pass as they were given.
 std::string inEncoding(const std::string& text, tovo::TextEncoding encoding) {
@@ -205,8 +204,6 @@ std::string inEncoding(const std::string& text, tovo::TextEncoding encoding) {
         return cp932ToUtf8(plain);
     });
 }
-
-}  // namespace
 
 tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options& options,
                            const std::string& name) {
@@ -224,4 +221,16 @@ tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options&
         result.status = 10;
     }
     return result;
+}
+
+tovo::Result convertForInspection(const std::vector<uint8_t>& zmd, const Options& options,
+                                  const std::string& name, std::vector<TrackInfo>& trackTable) {
+    return convertCollected(options, [&](tovo::Result& result, ConversionRecord& record) {
+        result.smf = convertBytes(zmd, options, name, record);
+        trackTable = std::move(record.trackTable);
+        std::string& out = record.texts.out;
+        const auto& spans = record.texts.titleSpans;
+        for (auto span = spans.rbegin(); span != spans.rend(); ++span)
+            out.erase(span->first, span->second - span->first);
+    });
 }

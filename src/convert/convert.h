@@ -20,6 +20,7 @@ SmfChunks convertImage(Conversion& conversion);
 struct ConversionRecord {
     ConversionTexts texts;
     AllocationTable memory;
+    std::vector<TrackInfo> trackTable;  // as the tick loop took it, in table order
 };
 
 // One conversion of a file's bytes with the options (and their limits); failures
@@ -27,6 +28,20 @@ struct ConversionRecord {
 // entry.
 std::vector<uint8_t> convertBytes(const std::vector<uint8_t>& file, const Options& options,
                                   const std::string& name, ConversionRecord& record);
+
+// tovo::inspect with its texts as the conversion collects them: cp932, the
+// names between their marks, for the command line's console to print.
+tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& options,
+                                const std::string& name);
+
+// The collected texts (cp932, the names between their marks) in the
+// encoding a caller of the library asked for.
+std::string inEncoding(const std::string& text, tovo::TextEncoding encoding);
+
+// tovo::convert for a look inside the song: the track table comes back too,
+// and the titles are left out of result.out.
+tovo::Result convertForInspection(const std::vector<uint8_t>& zmd, const Options& options,
+                                  const std::string& name, std::vector<TrackInfo>& trackTable);
 
 // The library's entry (tovo::convert) for an image the caller has loaded
 // (the file's bytes and the four guard bytes), taken over without a copy;

@@ -190,7 +190,9 @@ void printTitle(ConversionTexts& remarks, const std::string& text) {
     }
     std::string shown =
         shownSongText(text, kShownTitleCharacters, remarks.language, remarks.asciiOnly);
+    size_t from = remarks.out.size();
     remarkF(remarks, texts::titleLine, labelled ? "" : texts::titleLabel, shown.c_str());
+    remarks.titleSpans.emplace_back(from, remarks.out.size());
 }
 
 // Title (type 3) and comment (type 1) text events; a leading line end and

@@ -221,6 +221,7 @@ ZMDファイル(X68000のZ-MUSIC V3の曲データ)をスタンダードMIDIフ�
   -e NAME  エラー出力をファイルNAMEに書く
   -h1      tipsを出力                 -?  短い使用法を出力
   --out-dir=DIR, --out-dir DIR  各SONGをDIRに変換し,1曲1行で報告する
+  --info SONG...  各SONGの中身を変換せずに表示する; --json でJSON
   --help   このヘルプを出力           --version  バージョンを出力
 
 チャンネルリスト: チャンネルと範囲をコンマで区切る. チャンネルはポート文字
@@ -261,6 +262,54 @@ LC_ALL, LC_MESSAGES, LANGの順(C, POSIXではLANGUAGEを見ない). 文字コ�
      "%s: 変換しませんでした: %s は %s から書き出し済みです(終了コード %d).\n"},
     {"outDirCantMake", texts::outDirCantMake.ja, texts::outDirCantMake.en,
      "Error: --out-dir: %s: ディレクトリを作れません: %s.\n"},
+    {"infoHeading", texts::infoHeading.ja, texts::infoHeading.en,
+     "%s\n"},
+    {"infoTitle", texts::infoTitle.ja, texts::infoTitle.en,
+     "  タイトル: %s\n"},
+    {"infoNoTitle", texts::infoNoTitle.ja, texts::infoNoTitle.en,
+     "  タイトル: なし\n"},
+    {"infoLength", texts::infoLength.ja, texts::infoLength.en,
+     "  長さ: %.2f 秒 (%lld ティック, 4分音符 %d ティック)\n"},
+    {"infoOnePass", texts::infoOnePass.ja, texts::infoOnePass.en,
+     "  1回分の長さ: %.2f 秒 (%lld ティック)\n"},
+    {"infoTempoOne", texts::infoTempoOne.ja, texts::infoTempoOne.en,
+     "  テンポ: %.2f BPM\n"},
+    {"infoTempo", texts::infoTempo.ja, texts::infoTempo.en,
+     "  テンポ: %.2f～%.2f BPM\n"},
+    {"infoLoop", texts::infoLoop.ja, texts::infoLoop.en,
+     "  ループ: %.2f 秒から %.2f 秒まで (1回分の %d～%d ティック)\n"},
+    {"infoNoLoop", texts::infoNoLoop.ja, texts::infoNoLoop.en,
+     "  ループ: なし\n"},
+    {"infoTracks", texts::infoTracks.ja, texts::infoTracks.en,
+     "  トラック: %d\n"},
+    {"infoTrack", texts::infoTrack.ja, texts::infoTrack.en,
+     "    %3d  %-10s 音符 %6lld"},
+    {"infoTrackLoop", texts::infoTrackLoop.ja, texts::infoTrackLoop.en,
+     "  ループ %d～%d"},
+    {"infoTrackOff", texts::infoTrackOff.ja, texts::infoTrackOff.en,
+     "    %3d  演奏しないトラック\n"},
+    {"infoRemarks", texts::infoRemarks.ja, texts::infoRemarks.en,
+     "  変換時のメッセージ:\n"},
+    {"jsonWithoutInfo", texts::jsonWithoutInfo.ja, texts::jsonWithoutInfo.en,
+     "Error: --json は --info と共に使います.\n"},
+    {"infoConflict", texts::infoConflict.ja, texts::infoConflict.en,
+     "Error: --info は -o や -c や --out-dir と共には使えません.\n"},
+    {"infoFm", texts::infoFm.ja, texts::infoFm.en,
+     "FM %d"},
+    {"infoAdpcm", texts::infoAdpcm.ja, texts::infoAdpcm.en,
+     "ADPCM %d"},
+    {"infoMidi", texts::infoMidi.ja, texts::infoMidi.en,
+     "MIDI %c%d"},
+    {"infoOtherSource", texts::infoOtherSource.ja, texts::infoOtherSource.en,
+     "%04X:%d"},
+    {"infoProgram", texts::infoProgram.ja, texts::infoProgram.en,
+     " @%d"},
+    {"infoProgramBank", texts::infoProgramBank.ja, texts::infoProgramBank.en,
+     " @%d(%d:%d)"},
+    {"infoTrackName", texts::infoTrackName.ja, texts::infoTrackName.en,
+     "  \"%s\""},
+    {"infoRemark", texts::infoRemark.ja, texts::infoRemark.en,
+     "    %s\n"},
 };
 
 // The usage text, an end mark, the tips text, an end mark.
