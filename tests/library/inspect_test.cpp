@@ -197,6 +197,17 @@ TEST(Inspect, AFailureComesBackAsTheConversionsStatusAndMessage) {
     EXPECT_EQ(info.err, result.err);
     EXPECT_TRUE(info.tracks.empty());
 
+    // In Japanese the message comes in the encoding asked for, as convert's.
+    for (tovo::TextEncoding encoding : {tovo::TextEncoding::utf8, tovo::TextEncoding::cp932}) {
+        tovo::Options japanese;
+        japanese.language = tovo::Language::japanese;
+        japanese.textEncoding = encoding;
+        tovo::SongInfo inJapanese = tovo::inspect(song, japanese, "bad.zmd");
+        tovo::Result converted = tovo::convert(song, japanese, "bad.zmd");
+        EXPECT_EQ(inJapanese.err, converted.err);
+        EXPECT_NE(inJapanese.err, info.err);
+    }
+
     // A song that never ends stops at its bound, as its conversion does.
     ZmdBuilder endless;
     endless.track().label("top").bytes({0x81, 1, 0xD5, 0xFF, 0xFF, 0, 0, 0, 0}).end();
