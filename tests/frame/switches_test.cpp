@@ -113,7 +113,7 @@ TEST_F(Switches, InitialTable) {
 
 TEST_F(Switches, UsageTextEndsWithStatusZero) {
     const std::string usage = helpText(HelpText::usage);
-    ASSERT_EQ(std::count(usage.begin(), usage.end(), '\n'), 11);
+    ASSERT_EQ(std::count(usage.begin(), usage.end(), '\n'), 12);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"-?"}, {"/?"}, {"-u?x"}}) {
         Outcome o = run(args);

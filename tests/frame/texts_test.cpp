@@ -111,7 +111,8 @@ const TextCase kTexts[] = {
     {"tooLongSwitches", texts::tooLongSwitches.ja, texts::tooLongSwitches.en,
      "Warning: too long switches.\n"},
     {"tooManySources", texts::tooManySources.ja, texts::tooManySources.en,
-     "Error: too many sources are specified.\n"},
+     "Error: too many sources are specified.\n出力ファイルの名前は -o NAME で, 複数の曲は "
+     "--out-dir で指定して下さい.\n"},
     {"invalidSwitch", texts::invalidSwitch.ja, texts::invalidSwitch.en,
      "Error: %c: it's a invalid switch.\n"},
     {"eNoOutputFile", texts::eNoOutputFile.ja, texts::eNoOutputFile.en,
@@ -260,12 +261,20 @@ LC_MESSAGES, LANGの順),ロケールの文字コードで出力します.
      "%s: 変換しませんでした: %s は %s から書き出し済みです(終了コード %d).\n"},
     {"outDirCantMake", texts::outDirCantMake.ja, texts::outDirCantMake.en,
      "Error: --out-dir: %s: ディレクトリを作れません: %s.\n"},
+    {"outDirNoSong", texts::outDirNoSong.ja, texts::outDirNoSong.en,
+     "Error: --out-dir: 変換する曲が指定されていません.\n"},
+    {"songProgress", texts::songProgress.ja, texts::songProgress.en, "%d/%d曲目: %s\n"},
+    {"songsSummary", texts::songsSummary.ja, texts::songsSummary.en,
+     "%d曲中%d曲を変換しました(失敗 %d曲).\n"},
+    {"smfToTerminal", texts::smfToTerminal.ja, texts::smfToTerminal.en,
+     "Error: -c: MIDIデータは端末には書き出しません. 標準出力をファイルかパイプに向けるか, -o NAME "
+     "を使って下さい.\n"},
 };
 
 // The usage text, an end mark, the tips text, an end mark.
 const char* const kHelpLines[] = {
     // usage
-    "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+    "使用法：tovo [-switches] infile[.ZMD] [-o outfile[.MID]]",
     "switch：-Lnum(def= L2  ) [do]～[loop] 展開回数指定",
     "\t-Fnum(def= F20 )      〃  　  展開終了時F.O.スピード指定",
     "\t-Xnum(def= X0  ) 共通コマンド部のエクスクルーシブ送信ウエイト",
@@ -276,6 +285,7 @@ const char* const kHelpLines[] = {
     "\t-I   (def= off ) ドライバが送る初期化命令も埋め込む",
     "",
     "tovo -h1 とすることで、tipsを出力します.(tovo -h1 | more)",
+    "tovo --help で、すべてのスイッチと例を出力します.",
     nullptr,
     // tips
     "tovo tips",

@@ -41,7 +41,16 @@ struct ToolOptions {
     // these set, as "NAME=value"; none given: LC_ALL=C, under which the tool
     // prints its historic bytes whatever the machine's locale.
     std::vector<std::string> locale;
+    // The streams that are a terminal: the chosen ones are a pseudo-terminal
+    // (in raw mode, so that its bytes arrive as written), read into out or
+    // err as the files are otherwise; both on one terminal: out holds what
+    // the terminal showed and err stays empty.
+    bool standardOutputIsTerminal = false;
+    bool errorStreamIsTerminal = false;
 };
+
+// False (with the reason) where the machine gives no pseudo-terminal.
+bool canOpenTerminal(std::string& why);
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDirectory,
                 const std::string& standardInputFile = "");
