@@ -574,9 +574,15 @@ inline constexpr Text longHelp{
     "eSONG\x82\xF0"
     "DIR\x82\xC9\x95\xCF\x8A\xB7\x82\xB5,1\x8B\xC8"
     "1\x8Ds\x82\xC5\x95\xF1\x8D\x90\x82\xB7\x82\xE9\n"
-    //   --help   このヘルプを出力           --version  バージョンを出力
-    "  --help   \x82\xB1\x82\xCC\x83w\x83\x8B\x83v\x82\xF0\x8Fo\x97\xCD           --version  "
+    //   -h, --help  このヘルプを出力        --version  バージョンを出力
+    "  -h, --help  \x82\xB1\x82\xCC\x83w\x83\x8B\x83v\x82\xF0\x8Fo\x97\xCD        --version  "
     "\x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x8Fo\x97\xCD\n"
+    //   --       スイッチの終わり: 以降の引数はすべて曲の名前(-x.zmd も)
+    "  --       \x83X\x83"
+    "C\x83"
+    "b\x83`\x82\xCC\x8FI\x82\xED\x82\xE8: "
+    "\x88\xC8\x8D~\x82\xCC\x88\xF8\x90\x94\x82\xCD\x82\xB7\x82\xD7\x82\xC4\x8B\xC8\x82\xCC\x96\xBC"
+    "\x91O(-x.zmd \x82\xE0)\n"
     "\n"
     // チャンネルリスト: チャンネルと範囲をコンマで区切る. チャンネルはポート文字
     "\x83`\x83\x83\x83\x93\x83l\x83\x8B\x83\x8A\x83X\x83g: "
@@ -659,7 +665,8 @@ inline constexpr Text longHelp{
     "  -e NAME  write the error stream into the file NAME\n"
     "  -h1      print the tips             -?  print the short usage text\n"
     "  --out-dir=DIR, --out-dir DIR  convert each SONG into DIR, one line per song\n"
-    "  --help   print this help            --version  print the version\n"
+    "  -h, --help  print this help         --version  print the version\n"
+    "  --       end of the switches: every later argument is a song (-x.zmd too)\n"
     "\n"
     "Channel lists: channels and ranges separated by commas; a channel is an\n"
     "optional port letter a..d (port A when left out) and a number 1..16:\n"
