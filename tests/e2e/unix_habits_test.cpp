@@ -13,6 +13,7 @@
 #include "base/texts.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
+#include "support/test_environment.h"
 #include "support/zmd_builder.h"
 
 namespace {
@@ -47,10 +48,10 @@ bool holdsSoundSmf(const std::string& path) {
     return !bytes.empty() && readSmf(std::vector<uint8_t>(bytes.begin(), bytes.end()), file) == "";
 }
 
-#define SKIP_WITHOUT_TERMINAL()                         \
-    do {                                                \
-        std::string why;                                \
-        if (!canOpenTerminal(why)) GTEST_SKIP() << why; \
+#define SKIP_WITHOUT_TERMINAL()                  \
+    do {                                         \
+        const std::string why = whyNoTerminal(); \
+        if (!why.empty()) GTEST_SKIP() << why;   \
     } while (false)
 
 // MIDI bytes on a terminal only garble it: -c and -o - are refused there,

@@ -5,11 +5,13 @@
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "support/real_songs.h"
+#include "support/run_tool.h"
 
 namespace {
 
@@ -38,6 +40,25 @@ TEST(TestEnvironment, TimedBuild) {
 #ifndef TOVO_TIMED_BUILD
     ADD_FAILURE() << "no reason given, yet this build measures no time";
 #endif
+}
+
+TEST(TestEnvironment, PseudoTerminal) {
+    const std::string why = whyNoTerminal();
+    if (!why.empty()) {
+        reportMissing(why);
+        GTEST_SKIP() << why;
+    }
+    std::string reason;
+    EXPECT_TRUE(canOpenTerminal(reason)) << reason;
+}
+
+TEST(TestEnvironment, Root) {
+    const std::string why = whyNotRoot();
+    if (!why.empty()) {
+        reportMissing(why);
+        GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(geteuid(), 0u);
 }
 
 // ctest names each case of a parameterised test by what follows the last "/"

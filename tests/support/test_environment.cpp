@@ -1,6 +1,9 @@
 #include "support/test_environment.h"
 
+#include <unistd.h>
+
 #include "support/real_songs.h"
+#include "support/run_tool.h"
 
 std::string whyNoRealSongs() {
     if (!realSongs(TOVO_SHARED_ZMD_DIR).empty()) return "";
@@ -15,4 +18,15 @@ std::string whyNoTimedBuild() {
     return "time and memory are measured in optimised builds without sanitizers only, so the "
            "measuring tests skip";
 #endif
+}
+
+std::string whyNoTerminal() {
+    std::string why;
+    if (canOpenTerminal(why)) return "";
+    return why + ", so the tests of what the command does on a terminal skip";
+}
+
+std::string whyNotRoot() {
+    if (geteuid() == 0) return "";
+    return "the tests do not run as root, so the tests that plant another user's files skip";
 }

@@ -11,3 +11,9 @@ std::string whyNoRealSongs();
 // Empty in an optimised build without sanitizers, where time and memory are
 // measured; otherwise why the measuring tests skip.
 std::string whyNoTimedBuild();
+// Empty where the command can be given a pseudo-terminal; otherwise why the
+// tests of what it does on a terminal skip.
+std::string whyNoTerminal();
+// Empty when the tests run as root; otherwise why the tests that plant
+// another user's files skip.
+std::string whyNotRoot();
