@@ -141,7 +141,15 @@ inline constexpr Text probablyNotV3{
 
 // Command line and switches
 inline constexpr Text tooLongSwitches{"Warning: too long switches.\n"};
-inline constexpr Text tooManySources{"Error: too many sources are specified.\n"};
+// The historic line, then where the second name belongs:
+// "Error: too many sources are specified.\n出力ファイルの名前は -o NAME で, 複数の曲は
+// --out-dir で指定して下さい.\n"
+inline constexpr Text tooManySources{
+    "Error: too many sources are specified.\n\x8Fo\x97\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x82\xCC\x96\xBC\x91O\x82\xCD -o NAME \x82\xC5, \x95\xA1\x90\x94\x82\xCC\x8B\xC8"
+    "\x82\xCD --out-dir \x82\xC5\x8Ew\x92\xE8\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2.\n",
+    "Error: too many sources are specified.\n"
+    "Name the MIDI file with -o NAME; convert several songs with --out-dir.\n"};
 inline constexpr Text invalidSwitch{"Error: %c: it's a invalid switch.\n",
                                     "Error: %c: not a valid switch.\n"};
 inline constexpr Text eNoOutputFile{"Error: -e: no output file specified.\n"};
@@ -206,9 +214,10 @@ inline constexpr Text allocationEntry{"%p %d %s\n"};
 // The usage text, an end mark, the tips text, an end mark: printText prints
 // from the start of its text to the next end mark, one line end after each line.
 inline constexpr Text helpLines[] = {
-    // "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]"
-    Text{"\x8E\x67\x97\x70\x96\x40\x81\x46tovo [-switches] infile[.ZMD] [outfile[.MID]]",
-         "Usage: tovo [-switches] infile[.ZMD] [outfile[.MID]]"},
+    // "使用法：tovo [-switches] infile[.ZMD] [-o outfile[.MID]]": the MIDI
+    // file is named with -o; a second name on its own is refused.
+    Text{"\x8E\x67\x97\x70\x96\x40\x81\x46tovo [-switches] infile[.ZMD] [-o outfile[.MID]]",
+         "Usage: tovo [-switches] infile[.ZMD] [-o outfile[.MID]]"},
     // "switch：-Lnum(def= L2  ) [do]～[loop] 展開回数指定"
     Text{
         "switch\x81\x46-Lnum(def= L2  ) [do]\x81\x60[loop] \x93\x57\x8A\x4A\x89\xF1\x90\x94\x8E\x77"
@@ -256,6 +265,12 @@ inline constexpr Text helpLines[] = {
          "\x82\xC6\x82\xB7\x82\xE9\x82\xB1\x82\xC6\x82\xC5\x81\x41tips\x82\xF0\x8F\x6F\x97\xCD"
          "\x82\xB5\x82\xDC\x82\xB7.(tovo -h1 | more)",
          "tovo -h1 prints the tips.(tovo -h1 | more)"},
+    // "tovo --help で、すべてのスイッチと例を出力します."
+    Text{"tovo --help \x82\xC5\x81"
+         "A\x82\xB7\x82\xD7\x82\xC4\x82\xCC\x83X\x83"
+         "C\x83"
+         "b\x83`\x82\xC6\x97\xE1\x82\xF0\x8Fo\x97\xCD\x82\xB5\x82\xDC\x82\xB7.",
+         "tovo --help prints every switch and examples."},
     Text{nullptr},
     Text{"tovo tips", "tovo tips"},
     // "-v2指定時の変換挙動の変化:"
@@ -562,9 +577,15 @@ inline constexpr Text longHelp{
     //   --info SONG...  各SONGの中身を変換せずに表示する; --json でJSON
     "  --info SONG...  \x8A"
     "eSONG\x82\xCC\x92\x86\x90g\x82\xF0\x95\xCF\x8A\xB7\x82\xB9\x82\xB8\x82\xC9\x95\\\x8E\xA6\x82\xB7\x82\xE9; --json \x82\xC5JSON\n"
-    //   --help   このヘルプを出力           --version  バージョンを出力
-    "  --help   \x82\xB1\x82\xCC\x83w\x83\x8B\x83v\x82\xF0\x8Fo\x97\xCD           --version  "
+    //   -h, --help  このヘルプを出力        --version  バージョンを出力
+    "  -h, --help  \x82\xB1\x82\xCC\x83w\x83\x8B\x83v\x82\xF0\x8Fo\x97\xCD        --version  "
     "\x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x8Fo\x97\xCD\n"
+    //   --       スイッチの終わり: 以降の引数はすべて曲の名前(-x.zmd も)
+    "  --       \x83X\x83"
+    "C\x83"
+    "b\x83`\x82\xCC\x8FI\x82\xED\x82\xE8: "
+    "\x88\xC8\x8D~\x82\xCC\x88\xF8\x90\x94\x82\xCD\x82\xB7\x82\xD7\x82\xC4\x8B\xC8\x82\xCC\x96\xBC"
+    "\x91O(-x.zmd \x82\xE0)\n"
     "\n"
     // チャンネルリスト: チャンネルと範囲をコンマで区切る. チャンネルはポート文字
     "\x83`\x83\x83\x83\x93\x83l\x83\x8B\x83\x8A\x83X\x83g: "
@@ -649,7 +670,8 @@ inline constexpr Text longHelp{
     "  -h1      print the tips             -?  print the short usage text\n"
     "  --out-dir=DIR, --out-dir DIR  convert each SONG into DIR, one line per song\n"
     "  --info SONG...  describe each SONG without converting it; --json as JSON\n"
-    "  --help   print this help            --version  print the version\n"
+    "  -h, --help  print this help         --version  print the version\n"
+    "  --       end of the switches: every later argument is a song (-x.zmd too)\n"
     "\n"
     "Channel lists: channels and ranges separated by commas; a channel is an\n"
     "optional port letter a..d (port A when left out) and a number 1..16:\n"
@@ -701,6 +723,35 @@ inline constexpr Text outDirConflict{
     "Error: --out-dir \x82\xCD -o \x82\xE2 -c "
     "\x82\xC6\x8B\xA4\x82\xC9\x82\xCD\x8Eg\x82\xA6\x82\xDC\x82\xB9\x82\xF1.\n",
     "Error: --out-dir cannot be used with -o or -c.\n"};
+// --out-dir with no song to convert.
+// Error: --out-dir: 変換する曲が指定されていません.\n
+inline constexpr Text outDirNoSong{
+    "Error: --out-dir: "
+    "\x95\xCF\x8A\xB7\x82\xB7\x82\xE9\x8B\xC8\x82\xAA\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82"
+    "\xA2\x82\xDC\x82\xB9\x82\xF1.\n",
+    "Error: --out-dir: no song given.\n"};
+// --out-dir with the error stream on a terminal: before each song, the song's
+// place in the run and its name; after the last, the sum.
+// %d/%d曲目: %s\n
+inline constexpr Text songProgress{"%d/%d\x8B\xC8\x96\xDA: %s\n", "Song %d of %d: %s\n"};
+// %d曲中%d曲を変換しました(失敗 %d曲).\n
+inline constexpr Text songsSummary{
+    "%d\x8B\xC8\x92\x86%d\x8B\xC8\x82\xF0\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB5\x82\xBD("
+    "\x8E\xB8\x94s %d\x8B\xC8).\n",
+    "Converted %d of %d songs; %d failed.\n"};
+// -c (or -o -) while the standard output is a terminal: MIDI bytes would
+// only garble the screen.
+// Error: -c: MIDIデータは端末には書き出しません. 標準出力をファイルかパイプに
+// 向けるか, -o NAME を使って下さい.\n
+inline constexpr Text smfToTerminal{
+    "Error: -c: MIDI\x83"
+    "f\x81[\x83^\x82\xCD\x92[\x96\x96\x82\xC9\x82\xCD\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xDC\x82"
+    "\xB9\x82\xF1. \x95W\x8F\x80\x8Fo\x97\xCD\x82\xF0\x83t\x83@\x83"
+    "C\x83\x8B\x82\xA9\x83p\x83"
+    "C\x83v\x82\xC9\x8C\xFC\x82\xAF\x82\xE9\x82\xA9, -o NAME \x82\xF0\x8Eg\x82\xC1\x82\xC4\x89"
+    "\xBA\x82\xB3\x82\xA2.\n",
+    "Error: -c: MIDI data is not written to a terminal; send the standard output to a file or a "
+    "pipe, or use -o NAME.\n"};
 // After the MIDI file is written (not with -c); %s is its name.
 // %s を書き出しました.\n
 inline constexpr Text fileWritten{

@@ -49,12 +49,22 @@ std::string inDirectory(const std::string& directory, const std::string& name) {
 
 // Read before the banner, so that --help and --version print their text
 // alone. An argument that starts with "--" and holds more is a long option;
-// "--" alone stays what it always was, a switch argument that is refused.
+// "--" alone ends the switches: it and every argument after it go to the
+// switch parser as they stand, which takes them all for names.
 LongOptions takeLongOptions(Console& console, int argc, char** argv) {
     LongOptions options;
     options.rest.push_back(argc > 0 ? argv[0] : "tovo");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == kEndOfSwitches) {
+            options.rest.insert(options.rest.end(), argv + i, argv + argc);
+            break;
+        }
+        // -h alone is the whole help, printed as --help prints it.
+        if (arg == "-h" || arg == "-H" || arg == "/h" || arg == "/H") {
+            printOut(console, texts::longHelp);
+            throw FatalError{0, ""};
+        }
         // -help and -version with one dash as well: read as switches they
         // would be -h -e lp and -v -e rsion, a run that hides its error in
         // a new file.
@@ -206,6 +216,12 @@ void redirectErrorsAsAsked(CommandRun& run, const RunFiles& files) {
     releaseErrors(run.console);
 }
 
+// The error stream as the user sees it: not an -e file, nor texts collected.
+bool errorStreamIsTerminal(const Console& console) {
+    return !console.errIsFile && console.captureErr == nullptr && console.err != nullptr &&
+           isatty(fileno(console.err)) == 1;
+}
+
 // Makes the directory and every missing one above it, as mkdir -p does.
 // Returns 0, or the system's error number for the first one that fails.
 int makeDirectories(const std::string& directory) {
@@ -303,18 +319,34 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
 int convertSeveral(CommandRun& run, const std::string& directory, const Options& options) {
     const SwitchState& state = run.switches;
     if (!state.destName.empty() || state.value('c') != -1) fatalExit(7, texts::outDirConflict);
-    if (state.sources.empty()) fatalExit(1, texts::sourceNotSpecified);
+    if (state.sources.empty()) fatalExit(7, texts::outDirNoSong);
     const std::vector<std::string> songs = state.sources;
     RunFiles files;
     for (const std::string& song : songs) files.addSong(song, "", directory);
     redirectErrorsAsAsked(run, files);
     if (int error = makeDirectories(directory); error != 0)
         fatalExit(1, texts::outDirCantMake, shownName(directory).c_str(), std::strerror(error));
+    // Someone who watches the run on a terminal sees which song is being
+    // converted and, at the end, how many made it; a log or a pipe gets the
+    // songs' lines alone.
+    const bool progress = errorStreamIsTerminal(run.console);
+    const int count = static_cast<int>(songs.size());
     std::vector<WrittenFile> written;
     int firstFailure = 0;
-    for (const std::string& song : songs) {
+    int failed = 0;
+    for (int index = 0; index < count; ++index) {
+        const std::string& song = songs[static_cast<size_t>(index)];
+        if (progress) {
+            endOpenLine(run.console);
+            printErrF(run.console, texts::songProgress, index + 1, count, shownName(song).c_str());
+        }
         int status = convertInto(run, directory, song, options, written);
+        if (status != 0) ++failed;
         if (status != 0 && firstFailure == 0) firstFailure = status;
+    }
+    if (progress) {
+        endOpenLine(run.console);
+        printErrF(run.console, texts::songsSummary, count - failed, count, failed);
     }
     return firstFailure;
 }
@@ -370,6 +402,8 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     arguments.push_back(nullptr);
     int count = static_cast<int>(longOptions.rest.size());
     switches.severalSources = longOptions.outDirGiven || longOptions.info;
+    // Without any song, --out-dir is no request for the usage text.
+    if (longOptions.outDirGiven && count <= 1) fatalExit(7, texts::outDirNoSong);
 
     // With --json the standard output carries the JSON alone, as it carries
     // the SMF alone under -c; --info, a report, goes without the banner.
@@ -394,6 +428,8 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     if (longOptions.info) return inspectSeveral(run, options, longOptions.json);
     if (longOptions.outDirGiven) return convertSeveral(run, longOptions.outDir, options);
     if (switches.sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
+    // As a compressor does: MIDI bytes on a terminal only garble it.
+    if (switches.value('c') != -1 && isatty(STDOUT_FILENO) == 1) fatalExit(7, texts::smfToTerminal);
     RunFiles files;
     files.writesStandardOutput = switches.value('c') != -1;
     files.addSong(switches.sourceName, switches.destName, "");

@@ -212,8 +212,9 @@ std::string destNameFor(const std::string& openedSource, const std::string& give
 Zbuf resolveAndLoad(SwitchState& state, FileIdentity* source) {
     const std::string given = state.sourceName;
 
-    // The standard input as source needs a destination name or -c.
-    if (!given.empty() && given[0] == '-' && state.value('c') == -1 && state.destName.empty())
+    // The standard input as source needs a destination name or -c. A name
+    // that only starts with "-" (given after "--") is a file like any other.
+    if (given == "-" && state.value('c') == -1 && state.destName.empty())
         fatalExit(11, texts::destNotSpecified);
 
     // The name as given first, then with ".ZMD" added. A name that exists

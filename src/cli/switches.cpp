@@ -288,11 +288,18 @@ void scanArguments(ParseContext& context, int argc, char** argv) {
         stopIfDry(context);
         printText(*context.console, 0, HelpText::usage);
     }
+    // After "--" every argument is a name, so that a song named -x.zmd can
+    // be given; a lone "-" still stands for the standard input.
+    bool namesOnly = false;
     for (int index = 1; index < argc; ++index) {
         std::string arg = argv[index];
         if (arg.size() > kLongArgument && !context.dryRun)
             printErr(*context.console, texts::tooLongSwitches);
-        if (arg.empty() || (arg[0] != '-' && arg[0] != '/') || isAbsoluteSourcePath(arg)) {
+        if (namesOnly) {
+            setSource(context, arg);
+        } else if (arg == kEndOfSwitches) {
+            namesOnly = true;
+        } else if (arg.empty() || (arg[0] != '-' && arg[0] != '/') || isAbsoluteSourcePath(arg)) {
             setSource(context, arg);
         } else if (arg.size() == 1) {
             setSource(context, "-");  // a lone "-" or "/": the standard input
@@ -348,6 +355,8 @@ void applySwitchDefaults(SwitchState& switches, Console& console) {
     if (timer == 2) printOut(console, texts::timerAMode);
 
     if (switches.value('h') == 1) printText(console, 0, HelpText::tips);
+    // -h without a number: the whole help, which -h alone gave no sign of.
+    if (switches.value('h') == kGivenWithoutNumber) printText(console, 0, HelpText::full);
 
     if (switches.value('x') == kNotGiven) switches.set('x', 0);
     checkExclusiveSpacing(switches.value('x'));
@@ -374,6 +383,10 @@ void printText(Console& console, int32_t status, HelpText which) {
     // The run ends here, before any -e file is opened: what waits for the
     // error stream ("invalid number.") goes out ahead of the text.
     releaseErrors(console);
+    if (which == HelpText::full) {
+        printOut(console, texts::longHelp);
+        throw FatalError{status, ""};
+    }
     // helpLines holds the usage lines, an end mark, the tips lines, an end mark.
     size_t line = 0;
     if (which == HelpText::tips) {

@@ -44,7 +44,11 @@ void applySwitchDefaults(SwitchState& switches, Console& console);
 // The options of the conversion, from the completed table and channel mask.
 Options conversionOptions(const SwitchState& switches);
 
-enum class HelpText { usage, tips };
+// "--": every later argument is a name, never a switch or a long option.
+inline constexpr const char* kEndOfSwitches = "--";
+
+// usage and tips: the historic texts (-?, -h1); full: every switch, as --help.
+enum class HelpText { usage, tips, full };
 // Prints the text on the standard output, each line followed by a line end,
 // and ends the run with the status.
 [[noreturn]] void printText(Console& console, int32_t status, HelpText which);

@@ -10,13 +10,14 @@
 
 #include "support/convert.h"
 #include "support/real_songs.h"
+#include "support/test_environment.h"
 
 namespace {
 
 TEST(SecondBankRealSongs, EverySongConvertsWithTheSecondBank) {
     const std::filesystem::path folder(TOVO_SHARED_ZMD_DIR);
     std::vector<std::filesystem::path> songs = realSongs(folder);
-    if (songs.empty()) GTEST_SKIP() << "no songs in " << folder;
+    if (songs.empty()) GTEST_SKIP() << whyNoRealSongs();
 
     const std::regex unknownSecondBank(R"(\(err trk\d+ \[[D-F][0-9A-F]\]\))");
     for (const auto& song : songs) {

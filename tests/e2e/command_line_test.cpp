@@ -251,7 +251,7 @@ TEST(CommandLine, TheErrorFileDestroysNothing) {
         {"a second source after -e",
          {"-e", "log", "song.zmd", "other.zmd"},
          8,
-         "Error: too many sources are specified.\n"},
+         texts::tooManySources.ja},
         {"a folder of --out-dir's songs",
          {"-e", "out/song.MID", "--out-dir", "out", "song.zmd"},
          7,

@@ -24,6 +24,7 @@
 #include "base/texts.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
+#include "support/test_environment.h"
 #include "support/zmd_builder.h"
 
 namespace fs = std::filesystem;
@@ -206,7 +207,7 @@ class ProtectedSymlinks {
 // it points at stays, and a dangling one makes no file. The run's own link
 // there is followed as always.
 TEST(Destinations, ALinkIsFollowedOnlyWhereTheKernelLetsTheUserFollowIt) {
-    if (geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+    if (geteuid() != 0) GTEST_SKIP() << whyNotRoot();
     ProtectedSymlinks setting;
     if (!setting.on()) GTEST_SKIP() << "fs.protected_symlinks is not 1 and cannot be set here";
     TempDir dir;

@@ -14,6 +14,7 @@
 
 #include "support/convert.h"
 #include "support/real_songs.h"
+#include "support/test_environment.h"
 #include "support/sha256.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::vector<GoldenRow> goldenTable() {
 
 TEST(GoldenOutputs, EveryRealSongConvertsToTheSameBytes) {
     std::vector<fs::path> songs = realSongs(TOVO_SHARED_ZMD_DIR);
-    if (songs.empty()) GTEST_SKIP() << "no real songs in " << TOVO_SHARED_ZMD_DIR;
+    if (songs.empty()) GTEST_SKIP() << whyNoRealSongs();
     std::vector<GoldenRow> rows = goldenTable();
     ASSERT_FALSE(rows.empty()) << "tests/e2e/golden_hashes.tsv is missing or empty";
 

@@ -16,6 +16,7 @@
 #include "convert/conversion_texts.h"
 #include "support/run_tool.h"
 #include "support/stress_song.h"
+#include "support/test_environment.h"
 #include "support/zmd_builder.h"
 
 namespace {
@@ -274,7 +275,7 @@ class HostileSongs : public ::testing::Test {
 
 TEST_F(HostileSongs, TheLargestStressSongConverts) {
 #ifndef TOVO_TIMED_BUILD
-    GTEST_SKIP() << "time and memory are measured in optimised builds without sanitizers";
+    GTEST_SKIP() << whyNoTimedBuild();
 #endif
     EXPECT_EQ(stressStatus_, 0);
     EXPECT_LT(stressPeakKiB_, kPeakLimitKiB);
@@ -283,7 +284,7 @@ TEST_F(HostileSongs, TheLargestStressSongConverts) {
 
 TEST_F(HostileSongs, EndWithinTheBoundsOfTimeConsoleAndMemory) {
 #ifndef TOVO_TIMED_BUILD
-    GTEST_SKIP() << "time and memory are measured in optimised builds without sanitizers";
+    GTEST_SKIP() << whyNoTimedBuild();
 #endif
     const double bound = std::max(2.0, 2 * stressSeconds_);
     for (const HostileCase& test : kCases) {

@@ -27,6 +27,7 @@
 #include "support/convert.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
+#include "support/test_environment.h"
 #include "support/zmd_builder.h"
 #include "tovo/tovo.h"
 
@@ -203,7 +204,7 @@ class RealSongs : public ::testing::Test {
   protected:
     void SetUp() override {
         songs_ = realSongs(TOVO_SHARED_ZMD_DIR);
-        if (songs_.empty()) GTEST_SKIP() << "no real songs in " << TOVO_SHARED_ZMD_DIR;
+        if (songs_.empty()) GTEST_SKIP() << whyNoRealSongs();
     }
 
     // Converts in-process and checks the file; status and reader errors fail the song.

@@ -68,7 +68,7 @@ struct LocaleCase {
     std::string bendRemarkStart;
 };
 
-const char* const kEnglishUsage = "Usage: tovo [-switches] infile[.ZMD] [outfile[.MID]]";
+const char* const kEnglishUsage = "Usage: tovo [-switches] infile[.ZMD] [-o outfile[.MID]]";
 const char* const kEnglishVError = "The -V switch is invalid (2 or 3).\n";
 const char* const kEnglishBend = "\nThe pitch bends assume a bend range of 12";
 
@@ -115,13 +115,13 @@ const std::vector<LocaleCase>& localeCases() {
          kEnglishBend},
         {"C.UTF-8 with LANGUAGE=ja: Japanese in UTF-8",
          {"LANG=C.UTF-8", "LANGUAGE=ja"},
-         "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+         "使用法：tovo [-switches] infile[.ZMD] [-o outfile[.MID]]",
          "-Vスイッチの指定がおかしいです。\n",
          "TITLE:曲",
          "\nピッチベンド"},
         {"ja_JP.UTF-8: Japanese in UTF-8",
          {"LANG=ja_JP.UTF-8"},
-         "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+         "使用法：tovo [-switches] infile[.ZMD] [-o outfile[.MID]]",
          "-Vスイッチの指定がおかしいです。\n",
          "TITLE:曲",
          "\nピッチベンド"},
@@ -157,7 +157,7 @@ const std::vector<LocaleCase>& localeCases() {
          kEnglishBend},
         {"LANGUAGE: entries without texts are passed over",
          {"LANG=en_US.UTF-8", "LANGUAGE=fr:de_DE:ja_JP"},
-         "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+         "使用法：tovo [-switches] infile[.ZMD] [-o outfile[.MID]]",
          "-Vスイッチの指定がおかしいです。\n",
          "TITLE:曲",
          "\nピッチベンド"},

@@ -113,7 +113,7 @@ TEST_F(Switches, InitialTable) {
 
 TEST_F(Switches, UsageTextEndsWithStatusZero) {
     const std::string usage = helpText(HelpText::usage);
-    ASSERT_EQ(std::count(usage.begin(), usage.end(), '\n'), 11);
+    ASSERT_EQ(std::count(usage.begin(), usage.end(), '\n'), 12);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"-?"}, {"/?"}, {"-u?x"}}) {
         Outcome o = run(args);
@@ -235,6 +235,36 @@ TEST_F(Switches, SourceNames) {
     EXPECT_FALSE(o.ended);
     EXPECT_EQ(o.err, texts::tooLongSwitches.ja);  // a warning only
     EXPECT_EQ(switches.sourceName, longName);
+}
+
+// After "--" every argument is a name; the switches before it still count,
+// and a lone "-" is still the standard input. The dry scan that looks for -c
+// before the banner reads the line the same way.
+TEST_F(Switches, DoubleDashEndsTheSwitches) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string source;
+        int32_t l;
+        int32_t c;
+    };
+    for (const Case& c :
+         {Case{{"--", "-x.zmd"}, "-x.zmd", 2, -1}, Case{{"-l3", "--", "-c"}, "-c", 3, -1},
+          Case{{"-c", "--", "/l5"}, "/l5", 2, -2}, Case{{"--", "-"}, "-", 2, -1},
+          Case{{"--", "--"}, "--", 2, -1}}) {
+        SCOPED_TRACE(c.args.back());
+        resetSwitches();
+        Outcome o = run(c.args);
+        ASSERT_FALSE(o.ended) << o.message;
+        EXPECT_EQ(switches.sourceName, c.source);
+        EXPECT_EQ(switches.value('l'), c.l);
+        EXPECT_EQ(switches.value('c'), c.c);
+        Argv line(c.args);
+        EXPECT_EQ(commandLineGivesSwitch(line.argc(), line.argv(), 'c', false), c.c != -1);
+    }
+    resetSwitches();
+    Outcome second = run({"--", "a", "-o"});
+    EXPECT_TRUE(second.ended);
+    EXPECT_EQ(second.status, 8);
 }
 
 TEST_F(Switches, OutputNameKeepsItsCase) {

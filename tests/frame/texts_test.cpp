@@ -111,7 +111,8 @@ const TextCase kTexts[] = {
     {"tooLongSwitches", texts::tooLongSwitches.ja, texts::tooLongSwitches.en,
      "Warning: too long switches.\n"},
     {"tooManySources", texts::tooManySources.ja, texts::tooManySources.en,
-     "Error: too many sources are specified.\n"},
+     "Error: too many sources are specified.\n出力ファイルの名前は -o NAME で, 複数の曲は "
+     "--out-dir で指定して下さい.\n"},
     {"invalidSwitch", texts::invalidSwitch.ja, texts::invalidSwitch.en,
      "Error: %c: it's a invalid switch.\n"},
     {"eNoOutputFile", texts::eNoOutputFile.ja, texts::eNoOutputFile.en,
@@ -222,7 +223,8 @@ ZMDファイル(X68000のZ-MUSIC V3の曲データ)をスタンダードMIDIフ�
   -h1      tipsを出力                 -?  短い使用法を出力
   --out-dir=DIR, --out-dir DIR  各SONGをDIRに変換し,1曲1行で報告する
   --info SONG...  各SONGの中身を変換せずに表示する; --json でJSON
-  --help   このヘルプを出力           --version  バージョンを出力
+  -h, --help  このヘルプを出力        --version  バージョンを出力
+  --       スイッチの終わり: 以降の引数はすべて曲の名前(-x.zmd も)
 
 チャンネルリスト: チャンネルと範囲をコンマで区切る. チャンネルはポート文字
 a～d(省略時はポートA)と番号1～16:
@@ -310,12 +312,20 @@ LC_ALL, LC_MESSAGES, LANGの順(C, POSIXではLANGUAGEを見ない). 文字コ�
      "  \"%s\""},
     {"infoRemark", texts::infoRemark.ja, texts::infoRemark.en,
      "    %s\n"},
+    {"outDirNoSong", texts::outDirNoSong.ja, texts::outDirNoSong.en,
+     "Error: --out-dir: 変換する曲が指定されていません.\n"},
+    {"songProgress", texts::songProgress.ja, texts::songProgress.en, "%d/%d曲目: %s\n"},
+    {"songsSummary", texts::songsSummary.ja, texts::songsSummary.en,
+     "%d曲中%d曲を変換しました(失敗 %d曲).\n"},
+    {"smfToTerminal", texts::smfToTerminal.ja, texts::smfToTerminal.en,
+     "Error: -c: MIDIデータは端末には書き出しません. 標準出力をファイルかパイプに向けるか, -o NAME "
+     "を使って下さい.\n"},
 };
 
 // The usage text, an end mark, the tips text, an end mark.
 const char* const kHelpLines[] = {
     // usage
-    "使用法：tovo [-switches] infile[.ZMD] [outfile[.MID]]",
+    "使用法：tovo [-switches] infile[.ZMD] [-o outfile[.MID]]",
     "switch：-Lnum(def= L2  ) [do]～[loop] 展開回数指定",
     "\t-Fnum(def= F20 )      〃  　  展開終了時F.O.スピード指定",
     "\t-Xnum(def= X0  ) 共通コマンド部のエクスクルーシブ送信ウエイト",
@@ -326,6 +336,7 @@ const char* const kHelpLines[] = {
     "\t-I   (def= off ) ドライバが送る初期化命令も埋め込む",
     "",
     "tovo -h1 とすることで、tipsを出力します.(tovo -h1 | more)",
+    "tovo --help で、すべてのスイッチと例を出力します.",
     nullptr,
     // tips
     "tovo tips",

@@ -2,14 +2,19 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -100,7 +105,50 @@ bool isLocaleVariable(const char* assignment) {
     return name == "LANGUAGE" || name == "LANG" || name.rfind("LC_", 0) == 0;
 }
 
+// A pseudo-terminal whose side for the tool passes bytes unchanged.
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+
+    bool open() {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+        struct termios mode {};
+        if (tcgetattr(slave, &mode) == 0) {
+            cfmakeraw(&mode);
+            tcsetattr(slave, TCSANOW, &mode);
+        }
+        return true;
+    }
+    // Everything the tool has written so far; false once its side is closed.
+    bool drain(std::string& into) const {
+        char buffer[4096];
+        for (;;) {
+            struct pollfd ready {
+                master, POLLIN, 0
+            };
+            if (poll(&ready, 1, 0) <= 0) return true;
+            ssize_t got = read(master, buffer, sizeof buffer);
+            if (got > 0) {
+                into.append(buffer, static_cast<size_t>(got));
+                continue;
+            }
+            return got < 0 && errno == EINTR;
+        }
+    }
+    ~Terminal() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+};
+
 }  // namespace
+
+bool canOpenTerminal(std::string& why) {
+    Terminal terminal;
+    if (terminal.open()) return true;
+    why = std::string("no pseudo-terminal here: ") + std::strerror(errno);
+    return false;
+}
 
 // The test process's environment without its locale, and the locale asked for.
 std::vector<std::string> toolEnvironment(const std::vector<std::string>& locale,
@@ -154,6 +202,10 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
     // fails to start where that user may not reach it (status 127).
     std::string binary = TOVO_BINARY;
     if (options.userId >= 0 && !sharedCopy.path().empty()) binary = sharedCopy.path();
+    Terminal terminal;
+    const bool onTerminal = options.standardOutputIsTerminal || options.errorStreamIsTerminal;
+    if (onTerminal && !terminal.open()) return run;
+    std::string terminalBytes;
 
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
@@ -168,8 +220,8 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
         int err = open(errPath.c_str(), O_WRONLY | O_TRUNC);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
+        dup2(options.standardOutputIsTerminal ? terminal.slave : out, 1);
+        dup2(options.errorStreamIsTerminal ? terminal.slave : err, 2);
         if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
         if (options.userId >= 0) {
             const auto id = static_cast<uid_t>(options.userId);
@@ -184,6 +236,12 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
         _exit(127);
     }
     if (fedInput >= 0) close(fedInput);
+    // The tool holds the only other copy of its side, so that reading ends
+    // once the tool has ended.
+    if (onTerminal) {
+        close(terminal.slave);
+        terminal.slave = -1;
+    }
 
     // Polled rather than waited for, so that the signal and the time limit
     // can be applied while the tool runs.
@@ -211,13 +269,24 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
             kill(child, SIGKILL);
             run.timedOut = true;
         }
+        if (onTerminal) terminal.drain(terminalBytes);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (onTerminal) {
+        while (terminal.drain(terminalBytes)) {
+            struct pollfd ready {
+                terminal.master, POLLIN, 0
+            };
+            if (poll(&ready, 1, 100) <= 0) break;
+        }
     }
     if (child > 0 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     if (child > 0 && WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     endFeeder(feeder);
-    run.out = readFileBytes(outPath);
-    run.err = readFileBytes(errPath);
+    run.out = options.standardOutputIsTerminal ? terminalBytes : readFileBytes(outPath);
+    run.err = options.errorStreamIsTerminal
+                  ? (options.standardOutputIsTerminal ? "" : terminalBytes)
+                  : readFileBytes(errPath);
     unlink(outPath.c_str());
     unlink(errPath.c_str());
     return run;

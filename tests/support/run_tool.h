@@ -45,7 +45,16 @@ struct ToolOptions {
     std::vector<std::string> locale;
     // No locale variable at all (a fresh server, cron): locale is ignored.
     bool noLocaleVariables = false;
+    // The streams that are a terminal: the chosen ones are a pseudo-terminal
+    // (in raw mode, so that its bytes arrive as written), read into out or
+    // err as the files are otherwise; both on one terminal: out holds what
+    // the terminal showed and err stays empty.
+    bool standardOutputIsTerminal = false;
+    bool errorStreamIsTerminal = false;
 };
+
+// False (with the reason) where the machine gives no pseudo-terminal.
+bool canOpenTerminal(std::string& why);
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDirectory,
                 const std::string& standardInputFile = "");

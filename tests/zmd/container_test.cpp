@@ -13,6 +13,7 @@
 #include "convert/work.h"
 #include "support/convert.h"
 #include "support/real_songs.h"
+#include "support/test_environment.h"
 #include "support/zmd_builder.h"
 
 namespace {
@@ -278,7 +279,7 @@ TEST_F(ZmdContainer, BrokenTablesAreRefused) {
 
 TEST(ZmdRealSongs, EveryShippedSongLoadsAndWalks) {
     const std::vector<std::filesystem::path> paths = realSongs(TOVO_SHARED_ZMD_DIR);
-    if (paths.empty()) GTEST_SKIP() << "no real songs in " << TOVO_SHARED_ZMD_DIR;
+    if (paths.empty()) GTEST_SKIP() << whyNoRealSongs();
     int songs = 0;
     for (const std::filesystem::path& path : paths) {
         ++songs;

@@ -10,6 +10,7 @@
 #include "support/convert.h"
 #include "support/real_songs.h"
 #include "support/smf_reader.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string sourceTitle(const fs::path& source) {
 TEST(MakeCommonRealSongs, ConductorCarriesTempoAndTitle) {
     const fs::path folder = TOVO_SHARED_ZMD_DIR;
     std::vector<fs::path> paths = realSongs(folder);
-    if (paths.empty()) GTEST_SKIP() << "no real songs at " << folder;
+    if (paths.empty()) GTEST_SKIP() << whyNoRealSongs();
     int songs = 0;
     int titled = 0;
     for (const fs::path& path : paths) {

@@ -1,0 +1,32 @@
+#include "support/test_environment.h"
+
+#include <unistd.h>
+
+#include "support/real_songs.h"
+#include "support/run_tool.h"
+
+std::string whyNoRealSongs() {
+    if (!realSongs(TOVO_SHARED_ZMD_DIR).empty()) return "";
+    return std::string("no real songs (*.ZMD) in ") + TOVO_SHARED_ZMD_DIR +
+           ", so the tests of real songs skip";
+}
+
+std::string whyNoTimedBuild() {
+#ifdef TOVO_TIMED_BUILD
+    return "";
+#else
+    return "time and memory are measured in optimised builds without sanitizers only, so the "
+           "measuring tests skip";
+#endif
+}
+
+std::string whyNoTerminal() {
+    std::string why;
+    if (canOpenTerminal(why)) return "";
+    return why + ", so the tests of what the command does on a terminal skip";
+}
+
+std::string whyNotRoot() {
+    if (geteuid() == 0) return "";
+    return "the tests do not run as root, so the tests that plant another user's files skip";
+}
