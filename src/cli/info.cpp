@@ -230,17 +230,22 @@ std::string trackJson(const tovo::TrackFacts& track) {
     std::string out = "{\"track\":" + number(int64_t{track.number}) + ",\"source\":\"" +
                       sourceName(track.source) +
                       "\",\"portWord\":" + number(int64_t{track.portWord}) + ",\"port\":";
-    out += track.port < 0 ? std::string("null")
-                          : "\"" + std::string(1, static_cast<char>('A' + track.port)) + "\"";
+    if (track.port < 0) {
+        out += "null";
+    } else {
+        out += '"';
+        out += static_cast<char>('A' + track.port);
+        out += '"';
+    }
     out += ",\"channel\":" + number(int64_t{track.channel});
     out += ",\"name\":" +
            (track.name.empty() ? std::string("null") : jsonString(songTextUtf8(track.name)));
     out += ",\"notes\":" + number(track.notes) + ",\"programs\":[";
     for (size_t i = 0; i < track.programs.size(); ++i) {
         const tovo::ProgramUse& use = track.programs[i];
-        out += (i == 0 ? "" : ",") + std::string("{\"program\":") + number(int64_t{use.program}) +
-               ",\"bankMsb\":" + optional(use.bankMsb) + ",\"bankLsb\":" + optional(use.bankLsb) +
-               "}";
+        if (i != 0) out += ',';
+        out += "{\"program\":" + number(int64_t{use.program}) + ",\"bankMsb\":" +
+               optional(use.bankMsb) + ",\"bankLsb\":" + optional(use.bankLsb) + "}";
     }
     return out + "],\"loop\":" + loopJson(track.loop) + "}";
 }
@@ -283,11 +288,15 @@ std::string songInfoJson(const std::string& song, const tovo::SongInfo& info) {
     out += ",\"tempo\":{\"lowest\":" + number(info.tempoLowest) +
            ",\"highest\":" + number(info.tempoHighest) + "}";
     out += ",\"loop\":" + loopJson(info.loop) + ",\"tracks\":[";
-    for (size_t i = 0; i < info.tracks.size(); ++i)
-        out += (i == 0 ? "" : ",") + trackJson(info.tracks[i]);
+    for (size_t i = 0; i < info.tracks.size(); ++i) {
+        if (i != 0) out += ',';
+        out += trackJson(info.tracks[i]);
+    }
     out += "],\"remarks\":[";
-    for (size_t i = 0; i < info.remarks.size(); ++i)
-        out += (i == 0 ? "" : ",") + jsonString(consoleTextUtf8(info.remarks[i]));
+    for (size_t i = 0; i < info.remarks.size(); ++i) {
+        if (i != 0) out += ',';
+        out += jsonString(consoleTextUtf8(info.remarks[i]));
+    }
     return out + "]}";
 }
 
@@ -296,7 +305,7 @@ int inspectSong(SwitchState& switches, Console& console, const std::string& song
     switches.sourceName = song;
     // Nothing is written: the standard input as source needs no destination
     // name here, which the loader asks for only so that a MIDI file has one.
-    switches.destName = song == "-" ? "-" : "";
+    switches.destName = song == "-" ? song : std::string();
     tovo::SongInfo info;
     try {
         Zbuf image = resolveAndLoad(switches);
