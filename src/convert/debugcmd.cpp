@@ -7,6 +7,7 @@
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
 #include "smf/encode.h"
+#include "smf/meta.h"
 #include "smf/outbuf.h"
 
 namespace {
@@ -29,7 +30,7 @@ void loopStartMark(Conversion& c, int32_t i, uint8_t length) {
     int32_t passes = c.options.loopPasses;
     if (passes == 256) {
         openTrackMeta(c, i);
-        putTrackBytes(c, i, {0x7F, 0x02, 0x58, 0x00});
+        putTrackBytes(c, i, {kSequencerMetaType, 0x02, kLoopMarkId, kLoopStartMark});
     }
     skipBytes(c, track, length);
     track.loopMarkSeen = 1;

@@ -14,18 +14,12 @@
 #include "base/texts.h"
 #include "convert/convert.h"
 #include "smf/chunk_events.h"
+#include "smf/meta.h"
 #include "tovo/tovo.h"
 #include "zmd/container.h"
 
 namespace {
 
-constexpr uint8_t kTempoMeta = 0x51;
-constexpr uint8_t kTrackNameMeta = 0x03;
-constexpr uint8_t kSequencerMeta = 0x7F;
-// FF 7F 02 58 00 at [do], FF 7F 02 58 01 at [loop] under loopPasses 256.
-constexpr uint8_t kLoopMarkId = 0x58;
-constexpr uint8_t kLoopStartMark = 0x00;
-constexpr uint8_t kLoopEndMark = 0x01;
 constexpr int32_t kOnePass = 256;
 constexpr uint32_t kDefaultTempo = 500000;  // microseconds a quarter note: 120 BPM
 constexpr uint16_t kFmPort = 0;
@@ -89,7 +83,7 @@ class TempoMap {
   public:
     TempoMap(const TrackedBlock& conductor, uint16_t division) : division_(division) {
         walkChunk(conductor, [&](int64_t tick, const ChunkEvent& event) {
-            if (!event.isMeta(kTempoMeta)) return;
+            if (!event.isMeta(kTempoMetaType)) return;
             std::string body = metaBody(conductor, event);
             if (body.size() != 3) return;
             uint32_t tempo = static_cast<uint32_t>(static_cast<uint8_t>(body[0])) << 16 |
@@ -158,7 +152,7 @@ void readTrack(tovo::TrackFacts& track, const TrackedBlock& chunk) {
     int32_t bankLsb = -1;
     bool named = false;
     walkChunk(chunk, [&](int64_t tick, const ChunkEvent& event) {
-        if (event.isMeta(kTrackNameMeta) && tick == 0 && !named) {
+        if (event.isMeta(kTrackNameMetaType) && tick == 0 && !named) {
             track.name = metaBody(chunk, event);
             named = true;
         }
@@ -190,7 +184,7 @@ void readTrack(tovo::TrackFacts& track, const TrackedBlock& chunk) {
 tovo::LoopSection loopOf(const TrackedBlock& chunk, const TempoMap& tempo) {
     tovo::LoopSection loop;
     walkChunk(chunk, [&](int64_t tick, const ChunkEvent& event) {
-        if (!event.isMeta(kSequencerMeta)) return;
+        if (!event.isMeta(kSequencerMetaType)) return;
         std::string body = metaBody(chunk, event);
         if (body.size() != 2 || static_cast<uint8_t>(body[0]) != kLoopMarkId) return;
         if (body[1] == kLoopStartMark && !loop.present())
@@ -272,7 +266,7 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
         info.seconds = tempo.secondsAt(info.ticks);
         std::tie(info.tempoLowest, info.tempoHighest) = tempo.range();
         walkChunk(chunks[0], [&](int64_t, const ChunkEvent& event) {
-            if (event.isMeta(kTrackNameMeta) && info.title.empty())
+            if (event.isMeta(kTrackNameMetaType) && info.title.empty())
                 info.title = metaBody(chunks[0], event);
         });
 

@@ -7,6 +7,7 @@
 #include "convert/flow.h"
 #include "convert/loop_census.h"
 #include "smf/encode.h"
+#include "smf/meta.h"
 #include "smf/outbuf.h"
 
 namespace {
@@ -51,7 +52,7 @@ void dropLoopSection(Conversion& c, int32_t i) {
 void writeLoopEndMarker(Conversion& c, int32_t i) {
     TrackEvents out = eventsOf(c, i);
     openEvent(out, c.currentTick, 0xFF);
-    for (uint8_t byte : {uint8_t{0x7F}, uint8_t{0x02}, uint8_t{0x58}, uint8_t{0x01}})
+    for (uint8_t byte : {kSequencerMetaType, uint8_t{0x02}, kLoopMarkId, kLoopEndMark})
         putByte(out.chunk, out.position++, byte);
 }
 

@@ -13,11 +13,18 @@
 
 #include "base/alloc.h"
 
+inline constexpr uint8_t kTrackNameMetaType = 0x03;
 inline constexpr uint8_t kCuePointMetaType = 0x07;
 inline constexpr uint8_t kPortMetaType = 0x21;
 inline constexpr uint8_t kTempoMetaType = 0x51;
 inline constexpr uint8_t kTimeSignatureMetaType = 0x58;
 inline constexpr uint8_t kKeySignatureMetaType = 0x59;
+inline constexpr uint8_t kSequencerMetaType = 0x7F;
+// The loop marks of -l256, sequencer-specific FF 7F 02 58 00 at [do] and
+// FF 7F 02 58 01 at [loop], for a sequencer that loops by itself.
+inline constexpr uint8_t kLoopMarkId = 0x58;
+inline constexpr uint8_t kLoopStartMark = 0x00;
+inline constexpr uint8_t kLoopEndMark = 0x01;
 
 // A meta event of a few data bytes: a tempo, a key or time signature.
 struct MetaEvent {
