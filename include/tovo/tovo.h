@@ -24,6 +24,37 @@ enum class Language { japanese, english };
 // shown as ^X).
 enum class TextEncoding { utf8, cp932, ascii };
 
+// The exit statuses of the command, one per kind of failure; Result::status
+// and SongInfo::status hold one of them as its number, and compare with the
+// names as they stand (`result.status == tovo::Status::brokenZmd`).
+enum class Status : int {
+    ok = 0,              // converted, or the usage, tips, help or version printed
+    notFound = 1,        // no source, source not found, MIDI file cannot be opened or put in place
+    notZmd = 2,          // the file is not a ZMD file
+    notVersion3 = 3,     // the file is not Z-MUSIC v3 data
+    unreadable = 4,      // the source cannot be read, or is larger than 16 MiB
+    writeFailed = 5,     // writing the MIDI file failed
+    flushFailed = 6,     // flushing the MIDI file failed
+    badSwitch = 7,       // a switch or long option refused (-e, -o, -c, --out-dir, --info ...)
+    tooManySources = 8,  // more than one source given
+    undefinedWave = 9,   // the song uses a wave shape it does not define
+    outOfMemory = 10,    // the system refused memory, or the song needs more than its limit
+    badSetting = 11,     // invalid -v, -t or -x, or the standard input without -o or -c
+    bookkeepingFault = 12,  // internal memory bookkeeping fault
+    brokenZmd = 13,         // a reference, count or length leads outside the file
+    doesNotEnd = 14,        // the song does not end, grows too large, or cannot begin in time
+    invalidData = 255,      // malformed -p/-m channel list, or an invalid MIDI data byte
+};
+
+// The number the process ends with.
+constexpr int exitCode(Status status) {
+    return static_cast<int>(status);
+}
+
+constexpr bool operator==(int status, Status named) {
+    return status == exitCode(named);
+}
+
 // The bounds of one conversion, which stop a song that never ends or grows
 // without end: the ticks of the song, the work it may take, the commands a
 // track may run within one tick, and the bytes of memory (track buffers,

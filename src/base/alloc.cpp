@@ -177,13 +177,14 @@ int64_t entryBytes(const std::string& tag) {
 // own refusal does.
 void takeFromHeap(AllocationTable& table, int64_t bytes, texts::Text failure,
                   const std::string& tag) {
-    if (bytes > 0 && table.heapBytes + bytes > table.heapLimit) fatalExit(10, failure, tag.c_str());
+    if (bytes > 0 && table.heapBytes + bytes > table.heapLimit)
+        fatalExit(tovo::Status::outOfMemory, failure, tag.c_str());
     table.heapBytes += bytes;
 }
 
 void resizeBytes(TrackedBlock& block, int32_t size, texts::Text failure, const std::string& tag) {
     if (!block.bytes.resize(size > 0 ? static_cast<size_t>(size) : 0))
-        fatalExit(10, failure, tag.c_str());
+        fatalExit(tovo::Status::outOfMemory, failure, tag.c_str());
 }
 }  // namespace
 
@@ -312,7 +313,7 @@ void trackedRealloc(TrackedBlock& block, int32_t size, const std::string& tag) {
             japanese.insert(0, allocationReport(*block.table, tovo::Language::japanese));
             english.insert(0, allocationReport(*block.table, tovo::Language::english));
         }
-        throw FatalError{12, std::move(japanese), std::move(english)};
+        throw FatalError{tovo::Status::bookkeepingFault, std::move(japanese), std::move(english)};
     }
     AllocationTable& table = *block.table;
     int64_t before = static_cast<int64_t>(block.bytes.size());

@@ -15,7 +15,7 @@ std::string formatTextV(const char* format, va_list args) {
     return text;
 }
 
-void fatalExit(int32_t status, const char* format, ...) {
+void fatalExit(tovo::Status status, const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string message = formatTextV(format, args);
@@ -23,7 +23,7 @@ void fatalExit(int32_t status, const char* format, ...) {
     throw FatalError{status, std::move(message)};
 }
 
-void fatalExit(int32_t status, texts::Text format, ...) {
+void fatalExit(tovo::Status status, texts::Text format, ...) {
     va_list args;
     va_start(args, format);
     va_list again;

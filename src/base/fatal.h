@@ -11,10 +11,12 @@
 #include "tovo/tovo.h"
 
 struct FatalError {
-    FatalError(int32_t status_, std::string message_, std::string english_ = {})
-        : status(status_), message(std::move(message_)), english(std::move(english_)) {}
+    FatalError(tovo::Status status_, std::string message_, std::string english_ = {})
+        : status(tovo::exitCode(status_)),
+          message(std::move(message_)),
+          english(std::move(english_)) {}
 
-    int32_t status;
+    int32_t status;       // the process status, a tovo::Status
     std::string message;  // cp932 bytes, printed as they stand
     std::string english;  // the English form, where it differs ("" = as message)
 
@@ -25,8 +27,8 @@ struct FatalError {
 
 // printf-style; the message carries its own line end where it has one. The
 // text is formatted in both of its forms; whoever prints it chooses.
-[[noreturn]] void fatalExit(int32_t status, texts::Text format, ...);
-[[noreturn]] void fatalExit(int32_t status, const char* format, ...)
+[[noreturn]] void fatalExit(tovo::Status status, texts::Text format, ...);
+[[noreturn]] void fatalExit(tovo::Status status, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Formats like printf into a std::string (cp932 bytes pass through).

@@ -63,21 +63,21 @@ LongOptions takeLongOptions(Console& console, int argc, char** argv) {
         // -h alone is the whole help, printed as --help prints it.
         if (arg == "-h" || arg == "-H" || arg == "/h" || arg == "/H") {
             printOut(console, texts::longHelp);
-            throw FatalError{0, ""};
+            throw FatalError{tovo::Status::ok, ""};
         }
         // -help and -version with one dash as well: read as switches they
         // would be -h -e lp and -v -e rsion, a run that hides its error in
         // a new file.
         if (arg == "--help" || arg == "-help") {
             printOut(console, texts::longHelp);
-            throw FatalError{0, ""};
+            throw FatalError{tovo::Status::ok, ""};
         } else if (arg == "--version" || arg == "-version") {
             printOut(console, texts::versionText);
-            throw FatalError{0, ""};
+            throw FatalError{tovo::Status::ok, ""};
         } else if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
             options.rest.push_back(arg);
         } else if (arg == "--out-dir") {
-            if (i + 1 >= argc) fatalExit(7, texts::outDirNoName);
+            if (i + 1 >= argc) fatalExit(tovo::Status::badSwitch, texts::outDirNoName);
             options.outDirGiven = true;
             options.outDir = argv[++i];
         } else if (arg.compare(0, 10, "--out-dir=") == 0) {
@@ -88,12 +88,15 @@ LongOptions takeLongOptions(Console& console, int argc, char** argv) {
         } else if (arg == "--json") {
             options.json = true;
         } else {
-            fatalExit(7, texts::unknownLongOption, shownName(arg.substr(0, arg.find('='))).c_str());
+            fatalExit(tovo::Status::badSwitch, texts::unknownLongOption,
+                      shownName(arg.substr(0, arg.find('='))).c_str());
         }
     }
-    if (options.outDirGiven && options.outDir.empty()) fatalExit(7, texts::outDirNoName);
-    if (options.json && !options.info) fatalExit(7, texts::jsonWithoutInfo);
-    if (options.info && options.outDirGiven) fatalExit(7, texts::infoConflict);
+    if (options.outDirGiven && options.outDir.empty())
+        fatalExit(tovo::Status::badSwitch, texts::outDirNoName);
+    if (options.json && !options.info) fatalExit(tovo::Status::badSwitch, texts::jsonWithoutInfo);
+    if (options.info && options.outDirGiven)
+        fatalExit(tovo::Status::badSwitch, texts::infoConflict);
     return options;
 }
 
@@ -186,17 +189,18 @@ void refuseFileOfTheRun(const std::string& name, const FileIdentity& identity,
                         const RunFiles& files) {
     const std::string shown = shownName(name);
     for (const std::string& source : files.sources) {
-        if (sameFile(name, identity, source)) fatalExit(7, texts::eIsTheSource, shown.c_str());
+        if (sameFile(name, identity, source))
+            fatalExit(tovo::Status::badSwitch, texts::eIsTheSource, shown.c_str());
     }
     if (files.readsStandardInput && sameIdentity(identity, identityOfStream(STDIN_FILENO)))
-        fatalExit(7, texts::eIsTheSource, shown.c_str());
+        fatalExit(tovo::Status::badSwitch, texts::eIsTheSource, shown.c_str());
     for (const std::string& destination : files.destinations) {
         if (sameFile(name, identity, destination))
-            fatalExit(7, texts::eIsTheDestination, shown.c_str());
+            fatalExit(tovo::Status::badSwitch, texts::eIsTheDestination, shown.c_str());
     }
     if (files.writesStandardOutput && sameIdentity(identity, identityOfStream(STDOUT_FILENO)))
-        fatalExit(7, texts::eIsTheDestination, shown.c_str());
-    if (holdsASong(name)) fatalExit(7, texts::eHoldsASong, shown.c_str());
+        fatalExit(tovo::Status::badSwitch, texts::eIsTheDestination, shown.c_str());
+    if (holdsASong(name)) fatalExit(tovo::Status::badSwitch, texts::eHoldsASong, shown.c_str());
 }
 
 // -e: the error stream goes into the file, which is created or emptied only
@@ -209,7 +213,8 @@ void redirectErrorsAsAsked(CommandRun& run, const RunFiles& files) {
     const std::string& name = run.switches.errorFileName;
     if (!name.empty()) {
         if (!isCharacterDevice(name)) refuseFileOfTheRun(name, identityOfName(name), files);
-        if (!redirectErrorStream(run.console, name)) fatalExit(7, texts::eFailedToRedirect);
+        if (!redirectErrorStream(run.console, name))
+            fatalExit(tovo::Status::badSwitch, texts::eFailedToRedirect);
     }
     // What the error stream received while the line was read (the banner
     // and notices under -c, a warning) goes where the stream now goes.
@@ -264,7 +269,7 @@ const WrittenFile* writerOf(const std::vector<WrittenFile>& written,
 
 // The status of a song whose MIDI file would replace one of this run: the
 // MIDI file cannot be written, as when it cannot be created.
-constexpr int kDestinationTaken = 1;
+constexpr int kDestinationTaken = tovo::exitCode(tovo::Status::notFound);
 
 // One song of --out-dir, as a run of its own would convert it: the same
 // options and seed, a fresh allocation account, its own remarks. Its failure
@@ -294,13 +299,13 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
             convertLoaded(std::move(image), options, shownName(state.sourceName), smf);
         printOut(console, result.out);
         printErr(console, result.err);
-        if (result.status != 0) throw FatalError{result.status, ""};
+        if (result.status != tovo::Status::ok) throw FatalError{tovo::Status{result.status}, ""};
         writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported, source);
         written.push_back({destination, song, identityOfName(destination)});
         endOpenLine(console);
         printOutF(console, texts::songWritten, shownName(song).c_str(),
                   shownName(destination).c_str());
-        return 0;
+        return tovo::exitCode(tovo::Status::ok);
     } catch (const FatalError& failure) {
         const std::string& message = inLanguage(console, failure);
         printErr(console, message);
@@ -318,14 +323,16 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
 // song that failed.
 int convertSeveral(CommandRun& run, const std::string& directory, const Options& options) {
     const SwitchState& state = run.switches;
-    if (!state.destName.empty() || state.value('c') != -1) fatalExit(7, texts::outDirConflict);
-    if (state.sources.empty()) fatalExit(7, texts::outDirNoSong);
+    if (!state.destName.empty() || state.value('c') != -1)
+        fatalExit(tovo::Status::badSwitch, texts::outDirConflict);
+    if (state.sources.empty()) fatalExit(tovo::Status::badSwitch, texts::outDirNoSong);
     const std::vector<std::string> songs = state.sources;
     RunFiles files;
     for (const std::string& song : songs) files.addSong(song, "", directory);
     redirectErrorsAsAsked(run, files);
     if (int error = makeDirectories(directory); error != 0)
-        fatalExit(1, texts::outDirCantMake, shownName(directory).c_str(), std::strerror(error));
+        fatalExit(tovo::Status::notFound, texts::outDirCantMake, shownName(directory).c_str(),
+                  std::strerror(error));
     // Someone who watches the run on a terminal sees which song is being
     // converted and, at the end, how many made it; a log or a pipe gets the
     // songs' lines alone.
@@ -341,8 +348,8 @@ int convertSeveral(CommandRun& run, const std::string& directory, const Options&
             printErrF(run.console, texts::songProgress, index + 1, count, shownName(song).c_str());
         }
         int status = convertInto(run, directory, song, options, written);
-        if (status != 0) ++failed;
-        if (status != 0 && firstFailure == 0) firstFailure = status;
+        if (status != tovo::Status::ok) ++failed;
+        if (status != tovo::Status::ok && firstFailure == tovo::Status::ok) firstFailure = status;
     }
     if (progress) {
         endOpenLine(run.console);
@@ -355,8 +362,9 @@ int convertSeveral(CommandRun& run, const std::string& directory, const Options&
 // that failed, as with --out-dir.
 int inspectSeveral(CommandRun& run, const Options& options, bool json) {
     SwitchState& state = run.switches;
-    if (!state.destName.empty() || state.value('c') != -1) fatalExit(7, texts::infoConflict);
-    if (state.sources.empty()) fatalExit(1, texts::sourceNotSpecified);
+    if (!state.destName.empty() || state.value('c') != -1)
+        fatalExit(tovo::Status::badSwitch, texts::infoConflict);
+    if (state.sources.empty()) fatalExit(tovo::Status::notFound, texts::sourceNotSpecified);
     const std::vector<std::string> songs = state.sources;
     RunFiles files;
     for (const std::string& song : songs) files.addSong(song, "", "");
@@ -364,7 +372,7 @@ int inspectSeveral(CommandRun& run, const Options& options, bool json) {
     int firstFailure = 0;
     for (const std::string& song : songs) {
         int status = inspectSong(state, run.console, song, options, json);
-        if (status != 0 && firstFailure == 0) firstFailure = status;
+        if (status != tovo::Status::ok && firstFailure == tovo::Status::ok) firstFailure = status;
     }
     return firstFailure;
 }
@@ -403,7 +411,8 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     int count = static_cast<int>(longOptions.rest.size());
     switches.severalSources = longOptions.outDirGiven || longOptions.info;
     // Without any song, --out-dir is no request for the usage text.
-    if (longOptions.outDirGiven && count <= 1) fatalExit(7, texts::outDirNoSong);
+    if (longOptions.outDirGiven && count <= 1)
+        fatalExit(tovo::Status::badSwitch, texts::outDirNoSong);
 
     // With --json the standard output carries the JSON alone, as it carries
     // the SMF alone under -c; --info, a report, goes without the banner.
@@ -413,7 +422,8 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     holdErrors(console);
     if (!longOptions.info) printOut(console, texts::banner);
     // --info names the songs to look at; alone it would be the usage text.
-    if (longOptions.info && count == 1) fatalExit(1, texts::sourceNotSpecified);
+    if (longOptions.info && count == 1)
+        fatalExit(tovo::Status::notFound, texts::sourceNotSpecified);
     // Taken once: with --out-dir every song gets the seed it would get alone.
     uint32_t seed = secondsSinceStart();
     parseArguments(switches, console, count, arguments.data());
@@ -427,9 +437,10 @@ int runConversion(CommandRun& run, int argc, char** argv) {
         console.asciiTerminal ? tovo::TextEncoding::ascii : tovo::TextEncoding::cp932;
     if (longOptions.info) return inspectSeveral(run, options, longOptions.json);
     if (longOptions.outDirGiven) return convertSeveral(run, longOptions.outDir, options);
-    if (switches.sourceName.empty()) fatalExit(1, texts::sourceNotSpecified);
+    if (switches.sourceName.empty()) fatalExit(tovo::Status::notFound, texts::sourceNotSpecified);
     // As a compressor does: MIDI bytes on a terminal only garble it.
-    if (switches.value('c') != -1 && isatty(STDOUT_FILENO) == 1) fatalExit(7, texts::smfToTerminal);
+    if (switches.value('c') != -1 && isatty(STDOUT_FILENO) == 1)
+        fatalExit(tovo::Status::badSwitch, texts::smfToTerminal);
     RunFiles files;
     files.writesStandardOutput = switches.value('c') != -1;
     files.addSong(switches.sourceName, switches.destName, "");
@@ -445,13 +456,13 @@ int runConversion(CommandRun& run, int argc, char** argv) {
         convertLoaded(std::move(image), options, shownName(switches.sourceName), smf);
     printOut(console, result.out);
     printErr(console, result.err);
-    if (result.status != 0) return result.status;
+    if (result.status != tovo::Status::ok) return result.status;
     writeSmf(switches, smf, source);
     if (switches.value('c') == -1) {
         endOpenLine(console);
         printOutF(console, texts::fileWritten, shownName(switches.destName).c_str());
     }
-    return 0;
+    return tovo::exitCode(tovo::Status::ok);
 }
 
 Options optionsOf(CommandRun& run, const std::vector<std::string>& switches) {
@@ -502,7 +513,7 @@ int runMain(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     CommandRun run;
     setUpTerminal(run.console);
-    int status = 0;
+    int status = tovo::exitCode(tovo::Status::ok);
     try {
         status = runConversion(run, argc, argv);
         releaseErrors(run.console);

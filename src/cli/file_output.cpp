@@ -32,7 +32,7 @@ constexpr const char* kStandardOutputName = "-";
 
 // A file failure: the text names the file (as the user typed it) and gives
 // the system's reason.
-[[noreturn]] void failOn(int32_t status, const texts::Text& text, const std::string& name,
+[[noreturn]] void failOn(tovo::Status status, const texts::Text& text, const std::string& name,
                          int error) {
     SystemReason reason = systemReason(error);
     const std::string shown = shownName(name);
@@ -40,7 +40,7 @@ constexpr const char* kStandardOutputName = "-";
                      formatText(text.en, shown.c_str(), reason.en.c_str())};
 }
 
-[[noreturn]] void failNamed(int32_t status, const texts::Text& text, const std::string& name) {
+[[noreturn]] void failNamed(tovo::Status status, const texts::Text& text, const std::string& name) {
     const std::string shown = shownName(name);
     throw FatalError{status, formatText(text.ja, shown.c_str()),
                      formatText(text.en, shown.c_str())};
@@ -235,7 +235,7 @@ struct Existing {
 
 // A failure of the writing: its status, its text and the system's error.
 struct Failure {
-    int32_t status = 0;
+    tovo::Status status = tovo::Status::ok;
     const texts::Text* text = nullptr;
     int error = 0;
 };
@@ -244,16 +244,18 @@ struct Failure {
 // replaces, and makes sure the data are on the disk before any name points
 // at them.
 Failure fillFile(int fd, const Pieces& smf, const Existing& existing) {
-    if (int error = writeAll(fd, smf)) return {5, &texts::writeFailedOn, error};
+    if (int error = writeAll(fd, smf))
+        return {tovo::Status::writeFailed, &texts::writeFailedOn, error};
     if (existing.exists) {
         // The owner first, as cp -p does: a change of owner may clear mode
         // bits. A user who may not give the file away keeps it, with the
         // old group where the user belongs to it.
         if (::fchown(fd, existing.owner, existing.group) != 0)
             (void)::fchown(fd, static_cast<uid_t>(-1), existing.group);
-        if (::fchmod(fd, existing.mode) != 0) return {1, &texts::destCantReplace, errno};
+        if (::fchmod(fd, existing.mode) != 0)
+            return {tovo::Status::notFound, &texts::destCantReplace, errno};
     }
-    if (::fsync(fd) != 0) return {6, &texts::flushFailedOn, errno};
+    if (::fsync(fd) != 0) return {tovo::Status::flushFailed, &texts::flushFailedOn, errno};
     return {};
 }
 
@@ -291,7 +293,7 @@ int linkUnnamed(int fd, const std::string& name) {
 void writeUnnamed(int fd, const Pieces& smf, const std::string& target, const Existing& existing,
                   const std::string& destName) {
     Failure failure = fillFile(fd, smf, existing);
-    if (failure.status != 0) {
+    if (failure.status != tovo::Status::ok) {
         ::close(fd);
         failWriting(failure, target, existing, destName);
     }
@@ -312,7 +314,9 @@ void writeUnnamed(int fd, const Pieces& smf, const std::string& target, const Ex
     }
     // fsync has already reported any write the file system deferred.
     ::close(fd);
-    if (error != 0) failWriting({1, &placeText(existing), error}, target, existing, destName);
+    if (error != 0)
+        failWriting({tovo::Status::notFound, &placeText(existing), error}, target, existing,
+                    destName);
 }
 #endif
 
@@ -335,16 +339,19 @@ void writeNamed(const Pieces& smf, const std::string& target, const Existing& ex
         }
         if (fd >= 0) TemporaryRemovedOnSignal::arm(temporary);
     }
-    if (fd < 0) failWriting({1, &placeText(existing), error}, target, existing, destName);
+    if (fd < 0)
+        failWriting({tovo::Status::notFound, &placeText(existing), error}, target, existing,
+                    destName);
     Failure failure = fillFile(fd, smf, existing);
     // close reports the errors of writes the file system deferred.
-    if (::close(fd) != 0 && failure.status == 0) failure = {6, &texts::flushFailedOn, errno};
+    if (::close(fd) != 0 && failure.status == tovo::Status::ok)
+        failure = {tovo::Status::flushFailed, &texts::flushFailedOn, errno};
     SignalsHeld held;
-    if (failure.status == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
-        failure = {1, &placeText(existing), errno};
-    if (failure.status != 0) ::unlink(temporary.c_str());
+    if (failure.status == tovo::Status::ok && ::rename(temporary.c_str(), target.c_str()) != 0)
+        failure = {tovo::Status::notFound, &placeText(existing), errno};
+    if (failure.status != tovo::Status::ok) ::unlink(temporary.c_str());
     TemporaryRemovedOnSignal::disarm();
-    if (failure.status != 0) failWriting(failure, target, existing, destName);
+    if (failure.status != tovo::Status::ok) failWriting(failure, target, existing, destName);
 }
 
 // A new file, or the replacement of a regular file at target.
@@ -361,7 +368,8 @@ void replaceFile(const Pieces& smf, const std::string& target, const Existing& e
         // File systems without unnamed files answer with one of these.
         int error = errno;
         if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
-            failWriting({1, &placeText(existing), error}, target, existing, destName);
+            failWriting({tovo::Status::notFound, &placeText(existing), error}, target, existing,
+                        destName);
     }
 #else
     (void)temporaryFile;
@@ -374,9 +382,9 @@ void replaceFile(const Pieces& smf, const std::string& target, const Existing& e
 void writeToStream(int fd, const Pieces& smf, const std::string& destName) {
     if (int error = writeAll(fd, smf)) {
         ::close(fd);
-        failOn(5, texts::writeFailedOn, destName, error);
+        failOn(tovo::Status::writeFailed, texts::writeFailedOn, destName, error);
     }
-    if (::close(fd) != 0) failOn(6, texts::flushFailedOn, destName, errno);
+    if (::close(fd) != 0) failOn(tovo::Status::flushFailed, texts::flushFailedOn, destName, errno);
 }
 
 // A socket cannot be opened; a listening local stream socket is connected to.
@@ -429,18 +437,18 @@ void discardPendingStdout() {
 
 void writePiecesToFile(const Pieces& smf, const std::string& destName, TemporaryFile temporaryFile,
                        const FileIdentity& source) {
-    if (destName.empty()) failOn(1, texts::destCantCreate, destName, ENOENT);
+    if (destName.empty()) failOn(tovo::Status::notFound, texts::destCantCreate, destName, ENOENT);
     Existing existing;
     int fd = openExisting(destName);
     if (fd < 0) {
         int error = errno;
         if (error == ENXIO && isSocket(destName)) {
             int socket = connectToSocket(destName);
-            if (socket < 0) failOn(1, texts::destCantOpen, destName, errno);
+            if (socket < 0) failOn(tovo::Status::notFound, texts::destCantOpen, destName, errno);
             writeToStream(socket, smf, destName);
             return;
         }
-        if (error != ENOENT) failOn(1, texts::destCantOpen, destName, error);
+        if (error != ENOENT) failOn(tovo::Status::notFound, texts::destCantOpen, destName, error);
         if (!isSymbolicLink(destName)) {
             // No file of that name yet: a new one in its directory.
             replaceFile(smf, destName, existing, temporaryFile, destName);
@@ -450,18 +458,18 @@ void writePiecesToFile(const Pieces& smf, const std::string& destName, Temporary
         // where it lets this user follow the link, and that file is then
         // replaced like any other.
         fd = ::open(destName.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd < 0) failOn(1, texts::destCantCreate, destName, errno);
+        if (fd < 0) failOn(tovo::Status::notFound, texts::destCantCreate, destName, errno);
         existing.madeForThisRun = true;
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
         int error = errno;
         ::close(fd);
-        failOn(1, texts::destCantOpen, destName, error);
+        failOn(tovo::Status::notFound, texts::destCantOpen, destName, error);
     }
     if (isSameFile(opened, source)) {
         ::close(fd);
-        failNamed(1, texts::destIsSource, destName);
+        failNamed(tovo::Status::notFound, texts::destIsSource, destName);
     }
     if (!S_ISREG(opened.st_mode)) {
         writeToStream(fd, smf, destName);
@@ -476,10 +484,11 @@ void writePiecesToFile(const Pieces& smf, const std::string& destName, Temporary
     // must still lead to that same file.
     std::string target = destName;
     struct stat there {};
-    if (!resolveLinks(target)) failOn(1, texts::destCantReplace, destName, errno);
+    if (!resolveLinks(target))
+        failOn(tovo::Status::notFound, texts::destCantReplace, destName, errno);
     if (::stat(target.c_str(), &there) != 0 || there.st_dev != opened.st_dev ||
         there.st_ino != opened.st_ino)
-        failNamed(1, texts::destChanged, destName);
+        failNamed(tovo::Status::notFound, texts::destChanged, destName);
     replaceFile(smf, target, existing, temporaryFile, destName);
 }
 
@@ -491,13 +500,13 @@ void writePiecesToStdout(const Pieces& smf) {
         if (std::fwrite(piece.iov_base, 1, piece.iov_len, stdout) != piece.iov_len) {
             int error = errno;
             discardPendingStdout();
-            failOn(5, texts::writeFailedOn, kStandardOutputName, error);
+            failOn(tovo::Status::writeFailed, texts::writeFailedOn, kStandardOutputName, error);
         }
     }
     if (std::fflush(stdout) != 0) {
         int error = errno;
         discardPendingStdout();
-        failOn(6, texts::flushFailedOn, kStandardOutputName, error);
+        failOn(tovo::Status::flushFailed, texts::flushFailedOn, kStandardOutputName, error);
     }
 }
 

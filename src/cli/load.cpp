@@ -78,7 +78,8 @@ Zbuf imageOf(std::vector<uint8_t>& bytes, int32_t fileSize) {
 }
 
 [[noreturn]] void refuseTooLarge(const std::string& name) {
-    fatalExit(4, texts::sourceTooLarge, shownName(name).c_str(), kLargestSource >> 20);
+    fatalExit(tovo::Status::unreadable, texts::sourceTooLarge, shownName(name).c_str(),
+              kLargestSource >> 20);
 }
 
 // Reads the rest of a stream of unknown length (a pipe, a FIFO, a device)
@@ -100,7 +101,8 @@ Zbuf readRestOfStream(std::FILE* stream, std::vector<uint8_t>& bytes, int32_t st
         stored += static_cast<int32_t>(got);
         if (stored < capacity) break;  // end of input or an error
     }
-    if (std::ferror(stream)) fatalExit(4, texts::readError, shownName(name).c_str());
+    if (std::ferror(stream))
+        fatalExit(tovo::Status::unreadable, texts::readError, shownName(name).c_str());
     if (stored > kLargestSource) refuseTooLarge(name);
     return imageOf(bytes, stored);
 }
@@ -117,7 +119,7 @@ Zbuf readSource(std::FILE* stream, int64_t statedSize, const std::string& name) 
     // A stream may end within the identity, which then fails its check; a
     // regular file that ends before its stated size is a read error.
     if (std::ferror(stream) || (statedSize >= 0 && got < wanted))
-        fatalExit(4, texts::readError, shownName(name).c_str());
+        fatalExit(tovo::Status::unreadable, texts::readError, shownName(name).c_str());
     checkIdentity(prefix, got, shownName(name));
     if (statedSize > kLargestSource) refuseTooLarge(name);
 
@@ -132,7 +134,7 @@ Zbuf readSource(std::FILE* stream, int64_t statedSize, const std::string& name) 
     std::copy(prefix, prefix + got, bytes.begin());
     size_t rest = static_cast<size_t>(size) - got;
     if (std::fread(bytes.data() + got, 1, rest, stream) < rest)
-        fatalExit(4, texts::readError, shownName(name).c_str());
+        fatalExit(tovo::Status::unreadable, texts::readError, shownName(name).c_str());
     return imageOf(bytes, size);
 }
 
@@ -157,7 +159,8 @@ bool isExistingStream(const std::string& name) {
 [[noreturn]] void refuseUnreadable(const std::string& name, int error) {
     SystemReason reason = systemReason(error);
     const std::string shown = shownName(name);
-    throw FatalError{4, formatText(texts::sourceUnreadable.ja, shown.c_str(), reason.ja.c_str()),
+    throw FatalError{tovo::Status::unreadable,
+                     formatText(texts::sourceUnreadable.ja, shown.c_str(), reason.ja.c_str()),
                      formatText(texts::sourceUnreadable.en, shown.c_str(), reason.en.c_str())};
 }
 
@@ -215,7 +218,7 @@ Zbuf resolveAndLoad(SwitchState& state, FileIdentity* source) {
     // The standard input as source needs a destination name or -c. A name
     // that only starts with "-" (given after "--") is a file like any other.
     if (given == "-" && state.value('c') == -1 && state.destName.empty())
-        fatalExit(11, texts::destNotSpecified);
+        fatalExit(tovo::Status::badSetting, texts::destNotSpecified);
 
     // The name as given first, then with ".ZMD" added. A name that exists
     // but cannot be read (a directory, no permission) is reported with the
@@ -232,7 +235,7 @@ Zbuf resolveAndLoad(SwitchState& state, FileIdentity* source) {
         } else if (!isMissing(completedFailure)) {
             refuseUnreadable(given + kSourceExtension, completedFailure);
         } else {
-            fatalExit(1, texts::fileNotFound, shownName(given).c_str());
+            fatalExit(tovo::Status::notFound, texts::fileNotFound, shownName(given).c_str());
         }
     }
     state.sourceName = opened;

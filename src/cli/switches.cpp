@@ -68,7 +68,7 @@ int32_t readNumber(ParseContext& context, const std::string& arg, size_t& positi
     if (value > kLargest) {
         stopIfDry(context);
         printErr(*context.console, texts::invalidNumber);
-        printText(*context.console, 1, HelpText::usage);
+        printText(*context.console, tovo::Status::notFound, HelpText::usage);
     }
     return static_cast<int32_t>(value);
 }
@@ -112,7 +112,7 @@ ChannelEnd readChannelEnd(const std::string& arg, size_t& position) {
 
 [[noreturn]] void refuseChannelList(const ParseContext& context) {
     stopIfDry(context);
-    fatalExit(-1, texts::badChannelList);
+    fatalExit(tovo::Status::invalidData, texts::badChannelList);
 }
 
 int32_t maskEntryOf(const ChannelEnd& end) {
@@ -174,7 +174,7 @@ void setSource(ParseContext& context, const std::string& name) {
     }
     if (!context.state.sourceName.empty()) {
         stopIfDry(context);
-        fatalExit(8, texts::tooManySources);
+        fatalExit(tovo::Status::tooManySources, texts::tooManySources);
     }
     context.state.sourceName = name;
 }
@@ -192,13 +192,14 @@ size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
         name = argv[index];
     } else {
         stopIfDry(context);
-        fatalExit(7, letter == 'e' ? texts::eNoOutputFile : texts::oNoZmdFile);
+        fatalExit(tovo::Status::badSwitch,
+                  letter == 'e' ? texts::eNoOutputFile : texts::oNoZmdFile);
     }
     if (letter == 'e') {
         // No file has an empty name; it cannot be opened, now or later.
         if (name.empty()) {
             stopIfDry(context);
-            fatalExit(7, texts::eFailedToRedirect);
+            fatalExit(tovo::Status::badSwitch, texts::eFailedToRedirect);
         }
         // Opened by the driver once the command line is known to be valid:
         // -e must not create or empty a file while a forgotten name may yet
@@ -209,7 +210,7 @@ size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
     // An empty name would become ".MID" in the current directory.
     if (name.empty()) {
         stopIfDry(context);
-        fatalExit(7, texts::oEmptyName);
+        fatalExit(tovo::Status::badSwitch, texts::oEmptyName);
     }
     if (name == kStandardOutputName) {
         // -o - is the standard output, as the hyphen is the standard input.
@@ -220,7 +221,7 @@ size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
     // A folder's name would give a hidden ".MID" inside it.
     if (namesAFolder(name)) {
         stopIfDry(context);
-        fatalExit(7, texts::oNamesAFolder, shownName(name).c_str());
+        fatalExit(tovo::Status::badSwitch, texts::oNamesAFolder, shownName(name).c_str());
     }
     context.state.destName = name;
     context.state.destIsStandardOutput = false;
@@ -236,11 +237,11 @@ void readSwitchLetters(ParseContext& context, int argc, char** argv, int& index,
         char letter = lowerCase(arg[position]);
         if (letter == '?') {
             stopIfDry(context);
-            printText(*context.console, 0, HelpText::usage);
+            printText(*context.console, tovo::Status::ok, HelpText::usage);
         }
         if (!isSwitchLetter(letter)) {
             stopIfDry(context);
-            fatalExit(7, texts::invalidSwitch, letter);
+            fatalExit(tovo::Status::badSwitch, texts::invalidSwitch, letter);
         }
         ++position;
         switch (letter) {
@@ -286,7 +287,7 @@ void scanArguments(ParseContext& context, int argc, char** argv) {
     context.state.destIsStandardOutput = false;
     if (argc <= 1) {
         stopIfDry(context);
-        printText(*context.console, 0, HelpText::usage);
+        printText(*context.console, tovo::Status::ok, HelpText::usage);
     }
     // After "--" every argument is a name, so that a song named -x.zmd can
     // be given; a lone "-" still stands for the standard input.
@@ -354,9 +355,10 @@ void applySwitchDefaults(SwitchState& switches, Console& console) {
     if (timer == 1) printOut(console, texts::timerBMode);
     if (timer == 2) printOut(console, texts::timerAMode);
 
-    if (switches.value('h') == 1) printText(console, 0, HelpText::tips);
+    if (switches.value('h') == 1) printText(console, tovo::Status::ok, HelpText::tips);
     // -h without a number: the whole help, which -h alone gave no sign of.
-    if (switches.value('h') == kGivenWithoutNumber) printText(console, 0, HelpText::full);
+    if (switches.value('h') == kGivenWithoutNumber)
+        printText(console, tovo::Status::ok, HelpText::full);
 
     if (switches.value('x') == kNotGiven) switches.set('x', 0);
     checkExclusiveSpacing(switches.value('x'));
@@ -379,7 +381,7 @@ Options conversionOptions(const SwitchState& switches) {
     return options;
 }
 
-void printText(Console& console, int32_t status, HelpText which) {
+void printText(Console& console, tovo::Status status, HelpText which) {
     // The run ends here, before any -e file is opened: what waits for the
     // error stream ("invalid number.") goes out ahead of the text.
     releaseErrors(console);

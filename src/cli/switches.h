@@ -51,7 +51,7 @@ inline constexpr const char* kEndOfSwitches = "--";
 enum class HelpText { usage, tips, full };
 // Prints the text on the standard output, each line followed by a line end,
 // and ends the run with the status.
-[[noreturn]] void printText(Console& console, int32_t status, HelpText which);
+[[noreturn]] void printText(Console& console, tovo::Status status, HelpText which);
 
 // Side-effect-free scan with the same letter-reading rules as parseArguments
 // (skipping -e/-o names and -p/-m lists, stopping silently where parsing would

@@ -123,7 +123,8 @@ void abstimesort(Conversion& c) {
     std::vector<DebugMark>& marks = c.debug;
     if (marks.empty()) return;
     int64_t keyBytes = static_cast<int64_t>(marks.size()) * 4;
-    if (keyBytes > INT32_MAX) fatalExit(10, texts::mallocFailedIn, "abstimesort debugcmd");
+    if (keyBytes > INT32_MAX)
+        fatalExit(tovo::Status::outOfMemory, texts::mallocFailedIn, "abstimesort debugcmd");
     TrackedBlock keys = trackedAlloc(*c.memory, static_cast<int32_t>(keyBytes), "abstimesort debugcmd");
     // No event stands before tick 0; a mark given there counts as 0.
     for (size_t m = 0; m < marks.size(); ++m)

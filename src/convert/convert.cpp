@@ -57,7 +57,8 @@ SmfChunks convertImage(Conversion& c) {
     // The loader has checked the identity before reading on; an image given
     // in memory is checked here.
     if (c.zbuf.fileSize > kLargestSource)
-        fatalExit(4, texts::sourceTooLarge, name.c_str(), kLargestSource >> 20);
+        fatalExit(tovo::Status::unreadable, texts::sourceTooLarge, name.c_str(),
+                  kLargestSource >> 20);
     checkIdentity(c.zbuf.bytes.data(), static_cast<size_t>(c.zbuf.fileSize), name);
     c.memory->heapLimit = c.memory->heapBytes + c.limits.heap;
 
@@ -163,7 +164,7 @@ tovo::Result convertCollected(const Options& options, Convert convert) {
         } catch (const std::exception&) {
             // What the standard library throws here is memory it could not
             // give (bad_alloc, length_error): the heap's own refusal.
-            result.status = 10;
+            result.status = tovo::exitCode(tovo::Status::outOfMemory);
             addErr(texts, texts::mallocFailed);
         }
         result.out = std::move(texts.out);
@@ -171,9 +172,9 @@ tovo::Result convertCollected(const Options& options, Convert convert) {
     } catch (...) {
         // Nothing crosses the library's boundary, not even a failure to
         // collect the texts themselves.
-        result.status = 10;
+        result.status = tovo::exitCode(tovo::Status::outOfMemory);
     }
-    if (result.status != 0) result.smf.clear();
+    if (result.status != tovo::Status::ok) result.smf.clear();
     return result;
 }
 
@@ -185,7 +186,7 @@ tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string
         convertCollected(options, [&](tovo::Result&, ConversionRecord& record) {
             smf = convertZbuf(std::move(image), options, name, record);
         });
-    if (result.status != 0) smf = SmfChunks{};
+    if (result.status != tovo::Status::ok) smf = SmfChunks{};
     return result;
 }
 
@@ -218,7 +219,7 @@ tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options&
     } catch (...) {
         // No memory for the converted texts: the heap's refusal, as above.
         result = tovo::Result{};
-        result.status = 10;
+        result.status = tovo::exitCode(tovo::Status::outOfMemory);
     }
     return result;
 }

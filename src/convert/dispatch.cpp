@@ -1,5 +1,6 @@
 #include "convert/dispatch.h"
 
+#include "convert/command_bytes.h"
 #include "convert/flow.h"
 #include "convert/notes.h"
 #include "zmd/container.h"
@@ -33,11 +34,11 @@ void skipBytes(Conversion& c, TrackWork& track, int32_t count) {
 void dispatchTrackCommand(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     uint8_t byte = readU8(c.zbuf, track.cmdPtr);
-    if (byte <= 0x80) {
+    if (byte <= kRestByte) {
         notePath(c, i);
-    } else if (byte <= 0xCF) {
+    } else if (byte <= kFirstBankLast) {
         sglMTrk1(c, i);
-    } else if (byte <= 0xFE) {
+    } else if (byte <= kSecondBankLast) {
         sglMTrk2(c, i);
     } else {
         endOfData(c, i);

@@ -1,6 +1,7 @@
 #include "convert/flow.h"
 
 #include "base/texts.h"
+#include "convert/command_bytes.h"
 #include "convert/conversion_texts.h"
 #include "convert/dispatch.h"
 #include "convert/loop_census.h"
@@ -65,7 +66,7 @@ void cmdRepeatEnd(Conversion& c, int32_t i) {
 // The compiler writes a measure number of four bytes behind this code; it is
 // reported as unknown and its number skipped, so that it is not read as notes.
 void cmdMeasureJump(Conversion& c, int32_t i) {
-    cmdUnknown(c, i, 0xCB);
+    cmdUnknown(c, i, kCmdMeasureJump);
     skipBytes(c, c.tracks[static_cast<size_t>(i)], 4);
 }
 
@@ -76,24 +77,24 @@ void cmdUnknown(Conversion& c, int32_t i, uint8_t opcode) {
 void cmdMessageOnly(Conversion& c, int32_t i, uint8_t opcode) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     switch (opcode) {
-        case 0x9F:
+        case kCmdPcmMode:
             skipBytes(c, track, 1);
             remarkF(c.texts, texts::pcmMode, i);
             break;
-        case 0xA2:
+        case kCmdSlotSeparation:
             skipBytes(c, track, 1);
             remarkF(c.texts, texts::slotSeparation, i);
             break;
-        case 0xA6:
+        case kCmdFmFeedback:
             skipBytes(c, track, 1);
             remarkF(c.texts, texts::fmFeedback, i);
             break;
-        case 0xB6:
-        case 0xB7:
+        case kCmdOpmRegister:
+        case kCmdOpmRegisterAlt:
             skipBytes(c, track, 2);
             remarkF(c.texts, texts::opmRegister, i);
             break;
-        case 0xBF:
+        case kCmdGateRatio:
             remarkF(c.texts, texts::gateRatio, static_cast<int16_t>(nextWord(c, track)));
             break;
         default:

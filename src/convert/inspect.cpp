@@ -254,7 +254,7 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
         info.status = result.status;
         info.err = result.err;
         info.remarks = linesOf(result.out + result.err);
-        if (result.status != 0) return info;
+        if (result.status != tovo::Status::ok) return info;
 
         uint16_t division = 0;
         std::vector<TrackedBlock> chunks = chunksOf(result.smf, division);
@@ -287,7 +287,7 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
         onePass.loopPasses = kOnePass;
         std::vector<TrackInfo> onePassTable;
         tovo::Result pass = convertForInspection(zmd, onePass, name, onePassTable);
-        if (pass.status != 0) return info;
+        if (pass.status != tovo::Status::ok) return info;
         uint16_t passDivision = 0;
         std::vector<TrackedBlock> passChunks = chunksOf(pass.smf, passDivision);
         if (passChunks.empty()) return info;
@@ -305,7 +305,7 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
         // Nothing crosses the library's boundary: a look that cannot be
         // completed for want of memory says so as a conversion would.
         info = SongInfo{};
-        info.status = 10;
+        info.status = tovo::exitCode(tovo::Status::outOfMemory);
         info.err = texts::formIn(texts::mallocFailed, options.language);
     }
     return info;
@@ -320,7 +320,7 @@ tovo::SongInfo tovo::inspect(const std::vector<uint8_t>& zmd, const tovo::Option
     } catch (...) {
         // No memory for the converted texts: the heap's refusal, as in convert.
         info = SongInfo{};
-        info.status = 10;
+        info.status = tovo::exitCode(tovo::Status::outOfMemory);
     }
     return info;
 }

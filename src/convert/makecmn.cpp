@@ -44,7 +44,7 @@ TrackedBlock& conductor(CommonWriter& w) {
 
 void checkCommonLength(const CommonWriter& w, int64_t ticks) {
     int32_t limit = w.c.limits.songTicks;
-    if (ticks > limit) fatalExit(14, texts::commonTooLong, limit);
+    if (ticks > limit) fatalExit(tovo::Status::doesNotEnd, texts::commonTooLong, limit);
 }
 
 // The delta of the next event: the pending time plus the given spacing. The
@@ -124,7 +124,8 @@ ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth,
 // The items of a block up to the type word 0; returns the position behind it.
 ZPos skipItems(const Zbuf& z, ZPos p, int depth, ConversionTexts& remarks) {
     if (depth > kMaxItemDepth)
-        fatalExit(13, texts::commonItemsTooDeep, kMaxItemDepth, static_cast<long long>(p));
+        fatalExit(tovo::Status::brokenZmd, texts::commonItemsTooDeep, kMaxItemDepth,
+                  static_cast<long long>(p));
     for (uint16_t type = readU16(z, p); type != 0; type = readU16(z, p)) {
         p = skipItemBody(z, p + 2, type, depth, remarks);
     }
@@ -155,7 +156,8 @@ void commonExclusive(CommonWriter& w, ZPos& p, int32_t spacing) {
     ZPos lengthField = skipFixed(z, comment, commentLength);
     uint32_t length = readU32(z, lengthField);
     if (length == 0 || length > kLongestExclusive)
-        fatalExit(13, texts::commonExclusiveLength, static_cast<long long>(lengthField), length);
+        fatalExit(tovo::Status::brokenZmd, texts::commonExclusiveLength,
+                  static_cast<long long>(lengthField), length);
     int32_t body = static_cast<int32_t>(length - 1);  // behind its 0xF0, which is not copied
     ZPos data = lengthField + 5;
     ZPos end = skipFixed(z, data, body);
@@ -213,7 +215,8 @@ void commonWait(CommonWriter& w, ZPos& p) {
     int32_t count = static_cast<int32_t>(readU32(w.c.zbuf, p));
     int32_t perCount = (int32_t{w.c.song.wholeNoteTicks} * w.c.song.tempo) / 3600;
     int64_t ticks = int64_t{count} * perCount;
-    if (ticks < 0) fatalExit(13, texts::commonWaitBackwards, static_cast<long long>(p));
+    if (ticks < 0)
+        fatalExit(tovo::Status::brokenZmd, texts::commonWaitBackwards, static_cast<long long>(p));
     w.pending += ticks;
     checkCommonLength(w, w.tick + w.pending);
     p += 4;
@@ -297,7 +300,8 @@ int64_t initCodeReserve(const CommonWriter& w) {
     int64_t reserve = 15 * int64_t{spacing};
     int32_t limit = w.c.limits.songTicks;
     if (w.tick + w.pending + reserve > limit)
-        fatalExit(14, texts::initSpacingTooLong, spacing, static_cast<long long>(reserve), limit);
+        fatalExit(tovo::Status::doesNotEnd, texts::initSpacingTooLong, spacing,
+                  static_cast<long long>(reserve), limit);
     return initCodeTime(w.c.options);
 }
 

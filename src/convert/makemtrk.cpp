@@ -104,7 +104,7 @@ void growTrackBuffer(Conversion& c, int32_t i) {
 void countWork(Conversion& c, int64_t amount) {
     c.workDone += amount;
     if (c.workDone > c.limits.work)
-        fatalExit(14, texts::workLimitReached, c.currentTick - c.startTick);
+        fatalExit(tovo::Status::doesNotEnd, texts::workLimitReached, c.currentTick - c.startTick);
 }
 
 // One serviced tick of one track: gates, commands until it must wait, effects.
@@ -129,7 +129,8 @@ void serviceTrack(Conversion& c, int32_t i) {
         // Counted at once: repeats without a wait can run a long scan many
         // times over within one tick.
         countWork(c, kWorkPerCommand + std::max<int64_t>(0, int64_t{track.cmdPtr} - before));
-        if (++commands > c.limits.commandsInOneTick) fatalExit(14, texts::trackRunsEndlessly, i);
+        if (++commands > c.limits.commandsInOneTick)
+            fatalExit(tovo::Status::doesNotEnd, texts::trackRunsEndlessly, i);
     }
     int64_t work = kWorkPerService;
     if (isServiced(track.playState)) {
@@ -276,7 +277,7 @@ void makeMTrk(Conversion& c) {
         }
         ++c.currentTick;
         if (c.currentTick - c.startTick > c.limits.songTicks)
-            fatalExit(14, texts::songDoesNotEnd, c.limits.songTicks);
+            fatalExit(tovo::Status::doesNotEnd, texts::songDoesNotEnd, c.limits.songTicks);
         if (notRunning < c.trackCount) skipCountingTicks(c);
     } while (notRunning < c.trackCount);
 

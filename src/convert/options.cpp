@@ -5,14 +5,13 @@
 
 namespace {
 
-constexpr int32_t kStatusSwitchInvalid = 11;
 // The switch table's code for a switch given without a number.
 constexpr int32_t kGivenWithoutNumber = -2;
 
 // A field that no switch of the command can set to its value.
 void refuseIf(bool refused, const char* field, int64_t value) {
     if (refused)
-        fatalExit(kStatusSwitchInvalid, texts::optionOutOfRange, field,
+        fatalExit(tovo::Status::badSetting, texts::optionOutOfRange, field,
                   static_cast<long long>(value));
 }
 
@@ -23,15 +22,15 @@ bool numberOrGiven(int32_t value) {
 }  // namespace
 
 void checkZmsVersion(int32_t version) {
-    if (version != 2 && version != 3) fatalExit(kStatusSwitchInvalid, texts::vSwitchInvalid);
+    if (version != 2 && version != 3) fatalExit(tovo::Status::badSetting, texts::vSwitchInvalid);
 }
 
 void checkTimer(int32_t timer) {
-    if (timer < 0 || timer > 2) fatalExit(kStatusSwitchInvalid, texts::tSwitchInvalid);
+    if (timer < 0 || timer > 2) fatalExit(tovo::Status::badSetting, texts::tSwitchInvalid);
 }
 
 void checkExclusiveSpacing(int32_t spacing) {
-    if (spacing < 0) fatalExit(kStatusSwitchInvalid, texts::xSwitchNeedsDelta);
+    if (spacing < 0) fatalExit(tovo::Status::badSetting, texts::xSwitchNeedsDelta);
 }
 
 // In the order the command checks its switches, then the rest.

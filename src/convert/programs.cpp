@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/command_bytes.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
 #include "convert/makecmn.h"
@@ -29,7 +30,9 @@ constexpr uint8_t kMaxDataByte = 0x7F;
 
 TrackWork& trackOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
 
-bool isProgramChange(uint8_t opcode) { return opcode == 0xC7 || opcode == 0xC8; }
+bool isProgramChange(uint8_t opcode) {
+    return opcode == kCmdProgram || opcode == kCmdProgramAlt;
+}
 
 // The new bank takes effect only with a program change after it: unless the
 // next command is one, the track's last program is sent again. Songs written

@@ -17,7 +17,7 @@ constexpr int32_t kVarLenLimit = 0x10000000;
 // A key or controller number beyond 127 can come from the song (a transpose
 // too far, a direct note-on) and is refused as the driver refused it.
 void encode_detail::refuseKeyOrController(uint8_t data1) {
-    fatalExit(-1, texts::code3Error, data1);
+    fatalExit(tovo::Status::invalidData, texts::code3Error, data1);
 }
 
 // Every other data byte is clamped by the command that computes it, so one
@@ -28,7 +28,7 @@ void encode_detail::dataByteFault(uint8_t data) {
     std::fprintf(stderr, texts::dataByteFault.ja, data);
     std::abort();
 #else
-    fatalExit(-1, texts::dataByteFault, data);
+    fatalExit(tovo::Status::invalidData, texts::dataByteFault, data);
 #endif
 }
 
@@ -37,7 +37,7 @@ int32_t putVarLen(TrackedBlock& buf, int32_t pos, int32_t value) {
         putByte(buf, pos, static_cast<uint8_t>(value & 0x7F));
         return 1;
     }
-    if (value >= kVarLenLimit) fatalExit(14, texts::deltaTooLarge, value);
+    if (value >= kVarLenLimit) fatalExit(tovo::Status::doesNotEnd, texts::deltaTooLarge, value);
     int32_t count = varLenSize(value);
     for (int32_t i = 0; i < count; ++i) {
         int32_t shift = 7 * (count - 1 - i);

@@ -29,7 +29,7 @@ int32_t putMetaHead(TrackedBlock& buffer, int32_t position, int32_t delta, uint8
     std::fprintf(stderr, texts::metaEventFault.ja, type);
     std::abort();
 #else
-    fatalExit(-1, texts::metaEventFault, type);
+    fatalExit(tovo::Status::invalidData, texts::metaEventFault, type);
 #endif
 }
 

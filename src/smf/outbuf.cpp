@@ -4,10 +4,10 @@
 #include "base/texts.h"
 
 void growForWrite(TrackedBlock& buffer, int64_t end) {
-    if (end <= 0) fatalExit(13, texts::writeBeforeBuffer);
+    if (end <= 0) fatalExit(tovo::Status::brokenZmd, texts::writeBeforeBuffer);
     int64_t size = static_cast<int64_t>(buffer.bytes.size());
     while (size < end) size += kOverflowGrowth;
-    if (size > INT32_MAX) fatalExit(14, texts::bufferBeyond2GiB);
+    if (size > INT32_MAX) fatalExit(tovo::Status::doesNotEnd, texts::bufferBeyond2GiB);
     trackedRealloc(buffer, static_cast<int32_t>(size), "grow outbuf");
 }
 

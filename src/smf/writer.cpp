@@ -18,7 +18,7 @@ constexpr uint32_t kMThdTag = 0x4D546864;  // "MThd"
 size_t closedChunkLength(const TrackedBlock& buf, size_t index) {
     int64_t length = getU32(buf, 4);
     if (getU32(buf, 0) != kMTrkTag || kChunkHeaderSize + length > capacityOf(buf))
-        fatalExit(14, texts::chunkIncomplete, static_cast<int>(index));
+        fatalExit(tovo::Status::doesNotEnd, texts::chunkIncomplete, static_cast<int>(index));
     return static_cast<size_t>(kChunkHeaderSize + length);
 }
 

@@ -35,7 +35,8 @@ void readTrackExtra(const Zbuf& z, ZPos extraRecord, TrackExtra& extra) {
 
 ZPos readZmdHeader(const Zbuf& z, ZmdHeader& header) {
     if (z.fileSize < kHeaderSize)
-        fatalExit(13, texts::zmdHeaderTooShort, static_cast<long long>(z.fileSize));
+        fatalExit(tovo::Status::brokenZmd, texts::zmdHeaderTooShort,
+                  static_cast<long long>(z.fileSize));
     header.versionByte = readU8(z, 7);
     header.commonSection = resolveForward(z, 8);
     header.trackTable = resolveForward(z, 12);
@@ -121,7 +122,7 @@ TrackTableResult walkTrackTable(Zbuf& z, const ZmdHeader& header, int32_t curren
     if (header.trackTable == kNoPosition) return result;
 
     int32_t n = trackCountOf(z, header.trackTable);
-    if (n < 0) fatalExit(13, texts::zmdNegativeTrackCount, n);
+    if (n < 0) fatalExit(tovo::Status::brokenZmd, texts::zmdNegativeTrackCount, n);
     // The whole table must lie in the image before any track is set up.
     ZPos tableEnd = header.trackTable + kRecordsOffset + kRecordSize * n;
     if (!insideImage(z, header.trackTable, tableEnd - header.trackTable))

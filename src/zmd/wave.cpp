@@ -84,5 +84,6 @@ uint8_t waveLoopType(const WaveMemory& waves, int32_t number) {
 }
 
 void checkWave(const WaveMemory& waves, int32_t number) {
-    if (entryOf(waves, number) == nullptr) fatalExit(9, texts::waveNotRegistered, number);
+    if (entryOf(waves, number) == nullptr)
+        fatalExit(tovo::Status::undefinedWave, texts::waveNotRegistered, number);
 }

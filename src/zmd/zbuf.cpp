@@ -4,7 +4,7 @@
 #include "base/texts.h"
 
 void failOutsideImage(ZPos position) {
-    fatalExit(13, texts::brokenZmd, static_cast<long long>(position));
+    fatalExit(tovo::Status::brokenZmd, texts::brokenZmd, static_cast<long long>(position));
 }
 
 uint16_t readU16(const Zbuf& z, ZPos position) {

@@ -437,7 +437,7 @@ TEST_F(FileOutput, FailuresOnTheStandardOutputAreReported) {
          {Case{1, 6, texts::flushFailedOn.en}, Case{40000, 5, texts::writeFailedOn.en}}) {
         SCOPED_TRACE(c.notes);
         std::vector<uint8_t> smf = sampleSmf(c.notes);
-        FatalError failure{0, ""};
+        FatalError failure{tovo::Status::ok, ""};
         withStdoutOn("/dev/full", [&] { failure = failureOf([&] { writeSmf(switches, smf); }); });
         EXPECT_EQ(failure.status, c.status);
         EXPECT_EQ(failure.english,

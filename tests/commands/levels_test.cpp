@@ -106,7 +106,7 @@ TEST(LevelCommands, VelocityReachesTheNextNote) {
 
 TEST(LevelCommands, ControllerNumberPastTheRangeIsFatal) {
     ConversionRun run = runTrack({0xBC, 0x80, 0x00});
-    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.status, tovo::Status::invalidData);
     EXPECT_EQ(run.message, "err in Code3(p2=128)\n");
 }
 

@@ -121,7 +121,7 @@ TEST(ProgramCommands, NoteSettings) {
 
 TEST(ProgramCommands, DirectNoteOnKeyPastTheRangeIsFatal) {
     ConversionRun run = runTrack({0xB2, 0x80, 0x40});
-    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(run.status, tovo::Status::invalidData);
     EXPECT_EQ(run.message, "err in Code3(p2=128)\n");
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -22,6 +23,7 @@
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
+#include "tovo/tovo.h"
 
 namespace {
 
@@ -324,6 +326,57 @@ TEST(Documentation, TheReadmeAndTheManualPageListTheSameExitStatuses) {
     // Every status from 0 to 14, and 255.
     for (int status = 0; status <= 14; ++status) EXPECT_EQ(manual.count(status), 1u) << status;
     EXPECT_EQ(manual.count(255), 1u);
+}
+
+// The statuses the public header names, as the header writes them: the
+// lines "name = n," of `enum class Status`.
+std::map<std::string, int> headerStatuses() {
+    std::map<std::string, int> named;
+    bool inEnum = false;
+    static const std::regex item(R"(^\s*(\w+) = (\d+),)");
+    for (const std::string& line : linesOf(readText(kSource + "/include/tovo/tovo.h"))) {
+        if (line.rfind("enum class Status", 0) == 0) inEnum = true;
+        if (inEnum && line.rfind("};", 0) == 0) break;
+        std::smatch match;
+        if (inEnum && std::regex_search(line, match, item)) named[match[1]] = std::stoi(match[2]);
+    }
+    return named;
+}
+
+TEST(Documentation, TheNamedStatusesAreTheReadmesTable) {
+    std::map<std::string, int> header = headerStatuses();
+    std::set<int> values;
+    for (const auto& [name, value] : header) values.insert(value);
+    EXPECT_EQ(values.size(), header.size()) << "two names for one status";
+    EXPECT_EQ(values, readmeStatuses());
+    // The names as a caller spells them, each the number the header gives it.
+    const std::vector<std::pair<tovo::Status, std::string>> spelled = {
+        {tovo::Status::ok, "ok"},
+        {tovo::Status::notFound, "notFound"},
+        {tovo::Status::notZmd, "notZmd"},
+        {tovo::Status::notVersion3, "notVersion3"},
+        {tovo::Status::unreadable, "unreadable"},
+        {tovo::Status::writeFailed, "writeFailed"},
+        {tovo::Status::flushFailed, "flushFailed"},
+        {tovo::Status::badSwitch, "badSwitch"},
+        {tovo::Status::tooManySources, "tooManySources"},
+        {tovo::Status::undefinedWave, "undefinedWave"},
+        {tovo::Status::outOfMemory, "outOfMemory"},
+        {tovo::Status::badSetting, "badSetting"},
+        {tovo::Status::bookkeepingFault, "bookkeepingFault"},
+        {tovo::Status::brokenZmd, "brokenZmd"},
+        {tovo::Status::doesNotEnd, "doesNotEnd"},
+        {tovo::Status::invalidData, "invalidData"},
+    };
+    EXPECT_EQ(spelled.size(), header.size());
+    for (const auto& [status, name] : spelled) {
+        ASSERT_EQ(header.count(name), 1u) << name;
+        EXPECT_EQ(tovo::exitCode(status), header[name]) << name;
+        // A status held as a number compares with its name, either way round.
+        const int number = header[name];
+        EXPECT_TRUE(number == status && status == number && !(number != status)) << name;
+        EXPECT_FALSE(number + 1 == status) << name;
+    }
 }
 
 TEST(Documentation, TheLicenceIsThere) {

@@ -392,7 +392,7 @@ TEST_F(Switches, RefusedChannelLists) {
         resetSwitches();
         Outcome o = run({arg}, false);
         EXPECT_TRUE(o.ended) << arg;
-        EXPECT_EQ(o.status, -1) << arg;
+        EXPECT_EQ(o.status, tovo::Status::invalidData) << arg;
         EXPECT_EQ(o.message, texts::badChannelList.ja) << arg;
     }
 }

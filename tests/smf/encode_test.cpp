@@ -200,7 +200,7 @@ TEST_F(SmfEncode, FirstDataByteAbove7FEndsTheConversion) {
         track.code3(0, 0, 0x90, 0x80, 0x40);
         FAIL() << "no failure";
     } catch (const FatalError& failure) {
-        EXPECT_EQ(failure.status, -1);
+        EXPECT_EQ(failure.status, tovo::Status::invalidData);
         EXPECT_EQ(failure.message, "err in Code3(p2=128)\n");
     }
 }

@@ -17,7 +17,7 @@ inline void expectRefusedAsAFault(const std::function<void()>& write, const std:
         write();
         ADD_FAILURE() << "no failure";
     } catch (const FatalError& failure) {
-        EXPECT_EQ(failure.status, -1);
+        EXPECT_EQ(failure.status, tovo::Status::invalidData);
         EXPECT_NE(failure.message.find(what), std::string::npos) << failure.message;
     }
 #endif

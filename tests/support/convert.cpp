@@ -35,7 +35,7 @@ FatalError failureOf(const std::function<void()>& action) {
         return failure;
     }
     ADD_FAILURE() << "the action did not fail";
-    return FatalError{0, ""};
+    return FatalError{tovo::Status::ok, ""};
 }
 
 CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switches, bool english) {
