@@ -19,6 +19,7 @@
 #include "support/real_songs.h"
 #include "support/test_environment.h"
 #include "support/zmd_builder.h"
+#include "tovo/tovo.h"
 
 namespace {
 
@@ -231,6 +232,31 @@ TEST(FmVoiceRecord, HostileRecordsGiveAResultOrAClearStatus) {
     EXPECT_EQ(v.pms(), 7);
     EXPECT_EQ(v.ams(), 3);
     EXPECT_EQ(v.operators[3], (FmOperator{7, 15, 127, 3, 31, 1, 31, 3, 31, 15, 15}));
+}
+
+// Each voice the set holds is charged to the conversion's heap: a file of
+// many distinct voices meets the memory limit (status 10) where the same
+// number defined as often fits.
+TEST(FmVoiceRecord, DistinctVoicesCountAgainstTheMemoryLimit) {
+    constexpr int kRecords = 60000;
+    auto song = [](bool distinct) {
+        return songWithVoices([distinct](ZmdStream& s) {
+            for (int n = 0; n < kRecords; ++n) {
+                ZmdVoiceRecord v;
+                v.number = static_cast<uint16_t>(distinct ? n : 7);
+                s.voice(v);
+            }
+            s.end();
+        });
+    };
+    tovo::Options options;
+    options.limits.heap = 4 << 20;
+    tovo::Result many = tovo::convert(song(true), options);
+    EXPECT_EQ(many.status, 10) << many.err;
+    EXPECT_TRUE(many.smf.empty());
+    tovo::Result one = tovo::convert(song(false), options);
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(tovo::convert(song(true)).status, 0) << "within the default limit";
 }
 
 // ---- the real songs against their sources ----
