@@ -151,6 +151,14 @@ struct TrackFacts {
     LoopSection loop;
 };
 
+// An FM voice the song defines in its common section.
+struct VoiceFacts {
+    int32_t number = 0;      // as the song's source numbers it: the @ number
+    int32_t program = 0;     // the program word that selects it: number - 1
+    std::string name;        // the song's own bytes (cp932), trailing spaces left out
+    int32_t connection = 0;  // the algorithm (CON) that joins its four operators, 0..7
+};
+
 struct SongInfo {
     int status = 0;        // 0, or the status the conversion would end with
     std::string err;       // the failure's message (as Result::err)
@@ -167,6 +175,10 @@ struct SongInfo {
     double tempoLowest = 120;  // beats per minute over the conversion
     double tempoHighest = 120;
     std::vector<TrackFacts> tracks;
+    // The FM voices, in the order the song first defines them; a voice
+    // defined again stands once, as its last definition gives it.
+    std::vector<VoiceFacts> voices;
+    int32_t voiceRecords = 0;  // definitions read, those defined again included
     // The conversion's remarks, one per line, as Result::out and Result::err
     // hold them; the title is not among them.
     std::vector<std::string> remarks;

@@ -862,6 +862,18 @@ inline constexpr Text infoTrackOff{
     "    %3d  \x89\x89\x91t\x82\xB5\x82\xC8\x82\xA2\x83g\x83\x89\x83"
     "b\x83N\n",
     "    %3d  not played\n"};
+//   FM音色: %d\n
+inline constexpr Text infoVoices{"  FM\x89\xB9\x90\x46: %d\n", "  FM voices: %d\n"};
+//   FM音色: %d (定義 %d 個, 同じ番号は後の定義が有効)\n
+inline constexpr Text infoVoicesRedefined{
+    "  FM\x89\xB9\x90\x46: %d (\x92\xE8\x8B\x60 %d \x8C\xC2, "
+    "\x93\xAF\x82\xB6\x94\xD4\x8D\x86\x82\xCD\x8C\xE3\x82\xCC\x92\xE8\x8B\x60\x82\xAA\x97\x4C\x8C"
+    "\xF8)\n",
+    "  FM voices: %d (%d definitions, the later one of a number counts)\n"};
+//     @%-5d プログラム %5d  接続 %d
+inline constexpr Text infoVoice{
+    "    @%-5d \x83\x76\x83\x8D\x83\x4F\x83\x89\x83\x80 %5d  \x90\xDA\x91\xB1 %d",
+    "    @%-5d program %5d  connection %d"};
 //   変換時のメッセージ:\n
 inline constexpr Text infoRemarks{
     "  \x95\xCF\x8A\xB7\x8E\x9E\x82\xCC\x83\x81\x83"

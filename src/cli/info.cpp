@@ -69,6 +69,17 @@ std::string trackLine(const Console& console, const tovo::TrackFacts& track) {
     return line + "\n";
 }
 
+std::string voiceLine(const Console& console, const tovo::VoiceFacts& voice) {
+    std::string line =
+        formatted(console, texts::infoVoice, voice.number, voice.program, voice.connection);
+    if (!voice.name.empty()) {
+        line +=
+            formatted(console, texts::infoTrackName,
+                      shownSongText(voice.name, kShownNameCharacters, console.language).c_str());
+    }
+    return line + "\n";
+}
+
 void printInfo(Console& console, const std::string& song, const tovo::SongInfo& info) {
     printOutF(console, texts::infoHeading, shownName(song).c_str());
     if (info.title.empty()) {
@@ -95,6 +106,13 @@ void printInfo(Console& console, const std::string& song, const tovo::SongInfo& 
     }
     printOutF(console, texts::infoTracks, static_cast<int>(info.tracks.size()));
     for (const tovo::TrackFacts& track : info.tracks) printOut(console, trackLine(console, track));
+    const int voices = static_cast<int>(info.voices.size());
+    if (info.voiceRecords > voices) {
+        printOutF(console, texts::infoVoicesRedefined, voices, info.voiceRecords);
+    } else if (voices != 0) {
+        printOutF(console, texts::infoVoices, voices);
+    }
+    for (const tovo::VoiceFacts& voice : info.voices) printOut(console, voiceLine(console, voice));
     if (!info.remarks.empty()) {
         printOut(console, texts::infoRemarks);
         for (const std::string& remark : info.remarks)
@@ -250,6 +268,19 @@ std::string trackJson(const tovo::TrackFacts& track) {
     return out + "],\"loop\":" + loopJson(track.loop) + "}";
 }
 
+std::string voiceJson(const tovo::VoiceFacts& voice) {
+    std::string out = "{\"number\":";
+    out += number(int64_t{voice.number});
+    out += ",\"program\":";
+    out += number(int64_t{voice.program});
+    out += ",\"name\":";
+    out += voice.name.empty() ? std::string("null") : jsonString(songTextUtf8(voice.name));
+    out += ",\"connection\":";
+    out += number(int64_t{voice.connection});
+    out += '}';
+    return out;
+}
+
 std::string withoutLineEnd(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     while (!text.empty() && text.front() == '\n') text.erase(0, 1);
@@ -276,7 +307,7 @@ void printData(Console& console, const std::string& bytes) {
 }  // namespace
 
 std::string songInfoJson(const std::string& song, const tovo::SongInfo& info) {
-    if (info.status != 0) return failureJson(song, info.status, info.err);
+    if (info.status != tovo::Status::ok) return failureJson(song, info.status, info.err);
     std::string out = "{\"song\":" + jsonString(validUtf8(song)) + ",\"status\":0";
     out += ",\"title\":" +
            (info.title.empty() ? std::string("null") : jsonString(songTextUtf8(info.title)));
@@ -292,7 +323,13 @@ std::string songInfoJson(const std::string& song, const tovo::SongInfo& info) {
         if (i != 0) out += ',';
         out += trackJson(info.tracks[i]);
     }
-    out += "],\"remarks\":[";
+    out += "],\"voices\":[";
+    for (size_t i = 0; i < info.voices.size(); ++i) {
+        if (i != 0) out += ',';
+        out += voiceJson(info.voices[i]);
+    }
+    out += "],\"voiceRecords\":" + number(int64_t{info.voiceRecords});
+    out += ",\"remarks\":[";
     for (size_t i = 0; i < info.remarks.size(); ++i) {
         if (i != 0) out += ',';
         out += jsonString(consoleTextUtf8(info.remarks[i]));
@@ -318,7 +355,7 @@ int inspectSong(SwitchState& switches, Console& console, const std::string& song
     }
     if (json) {
         printData(console, songInfoJson(song, info) + "\n");
-    } else if (info.status != 0) {
+    } else if (info.status != tovo::Status::ok) {
         printErr(console, info.err);
         if (!info.err.empty() && info.err.back() != '\n') printErr(console, std::string("\n"));
         printOutF(console, texts::songFailed, shownName(song).c_str(), info.status & 0xFF);

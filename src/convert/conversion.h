@@ -17,6 +17,7 @@
 #include "convert/options.h"
 #include "convert/work.h"
 #include "zmd/container.h"
+#include "zmd/voice.h"
 #include "zmd/wave.h"
 #include "zmd/zbuf.h"
 
@@ -49,6 +50,7 @@ struct Conversion {
     EncoderState encoder;            // running-status mode and the controller cache
     BendCache bendCache;             // the last pitch bend of each channel
     WaveMemory waves;                // the wave shapes the common section defines
+    FmVoices voices;                 // the FM voices the common section defines
     ConversionTexts texts;           // what the conversion prints, collected
     // The account of its tracked memory; on the heap, so that the blocks'
     // references to it hold wherever the conversion is moved.

@@ -123,6 +123,7 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
             to.texts = std::move(from.texts);
             to.memory = std::move(*from.memory);
             to.trackTable = std::move(from.ti);
+            to.voices = std::move(from.voices);
         }
     } handOver{conversion, record};
     return convertImage(conversion);
@@ -225,10 +226,12 @@ tovo::Result tovo::convert(const std::vector<uint8_t>& zmd, const tovo::Options&
 }
 
 tovo::Result convertForInspection(const std::vector<uint8_t>& zmd, const Options& options,
-                                  const std::string& name, std::vector<TrackInfo>& trackTable) {
+                                  const std::string& name, std::vector<TrackInfo>& trackTable,
+                                  FmVoices& voices) {
     return convertCollected(options, [&](tovo::Result& result, ConversionRecord& record) {
         result.smf = convertBytes(zmd, options, name, record);
         trackTable = std::move(record.trackTable);
+        voices = std::move(record.voices);
         std::string& out = record.texts.out;
         const auto& spans = record.texts.titleSpans;
         for (auto span = spans.rbegin(); span != spans.rend(); ++span)

@@ -21,6 +21,7 @@ struct ConversionRecord {
     ConversionTexts texts;
     AllocationTable memory;
     std::vector<TrackInfo> trackTable;  // as the tick loop took it, in table order
+    FmVoices voices;                    // the FM voices of the common section
 };
 
 // One conversion of a file's bytes with the options (and their limits); failures
@@ -38,10 +39,11 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
 // encoding a caller of the library asked for.
 std::string inEncoding(const std::string& text, tovo::TextEncoding encoding);
 
-// tovo::convert for a look inside the song: the track table comes back too,
-// and the titles are left out of result.out.
+// tovo::convert for a look inside the song: the track table and the song's
+// FM voices come back too, and the titles are left out of result.out.
 tovo::Result convertForInspection(const std::vector<uint8_t>& zmd, const Options& options,
-                                  const std::string& name, std::vector<TrackInfo>& trackTable);
+                                  const std::string& name, std::vector<TrackInfo>& trackTable,
+                                  FmVoices& voices);
 
 // The library's entry (tovo::convert) for an image the caller has loaded
 // (the file's bytes and the four guard bytes), taken over without a copy;

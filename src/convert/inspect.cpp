@@ -17,6 +17,7 @@
 #include "smf/meta.h"
 #include "tovo/tovo.h"
 #include "zmd/container.h"
+#include "zmd/voice.h"
 
 namespace {
 
@@ -227,6 +228,16 @@ int64_t lengthOf(const std::vector<TrackedBlock>& chunks) {
     return ticks;
 }
 
+tovo::VoiceFacts factsOf(const FmVoice& voice) {
+    tovo::VoiceFacts facts;
+    facts.number = voice.number + 1;
+    facts.program = voice.number;
+    std::vector<uint8_t> name = shownVoiceName(voice);
+    facts.name.assign(name.begin(), name.end());
+    facts.connection = voice.con();
+    return facts;
+}
+
 // The conversion's texts, a line each, empty lines left out.
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -250,7 +261,8 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
     SongInfo info;
     try {
         std::vector<TrackInfo> table;
-        tovo::Result result = convertForInspection(zmd, options, name, table);
+        FmVoices voices;
+        tovo::Result result = convertForInspection(zmd, options, name, table, voices);
         info.status = result.status;
         info.err = result.err;
         info.remarks = linesOf(result.out + result.err);
@@ -281,12 +293,16 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
             info.tracks.push_back(std::move(track));
         }
 
+        info.voiceRecords = voices.records;
+        for (const FmVoice& voice : voices.voices) info.voices.push_back(factsOf(voice));
+
         chunks.clear();  // the second conversion does not need them beside it
 
         Options onePass = options;
         onePass.loopPasses = kOnePass;
         std::vector<TrackInfo> onePassTable;
-        tovo::Result pass = convertForInspection(zmd, onePass, name, onePassTable);
+        FmVoices onePassVoices;
+        tovo::Result pass = convertForInspection(zmd, onePass, name, onePassTable, onePassVoices);
         if (pass.status != tovo::Status::ok) return info;
         uint16_t passDivision = 0;
         std::vector<TrackedBlock> passChunks = chunksOf(pass.smf, passDivision);

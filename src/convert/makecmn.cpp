@@ -14,6 +14,7 @@
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"
+#include "zmd/voice.h"
 #include "zmd/wave.h"
 
 namespace {
@@ -222,6 +223,16 @@ void commonWait(CommonWriter& w, ZPos& p) {
     p += 4;
 }
 
+// An FM voice: kept for the song's voices (a later definition of a number
+// replaces the earlier one); the conductor gets nothing from it.
+void commonVoice(CommonWriter& w, ZPos& p) {
+    // What one voice holds in the set, its entry in the index included.
+    constexpr int64_t kVoiceBytes = sizeof(FmVoice) + 64;
+    FmVoice voice = readFmVoice(w.c.zbuf, p);
+    if (keepFmVoice(w.c.voices, voice)) trackedCharge(*w.c.memory, kVoiceBytes, "voices makeCmn");
+    p += kFmVoiceRecordSize;
+}
+
 // One command at p (its command byte already read); p moves behind it.
 void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
     Zbuf& z = w.c.zbuf;
@@ -244,7 +255,7 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
             p = skipFixed(z, p, 128);
             break;
         case 0x18:
-            p = skipFixed(z, p, 49);
+            commonVoice(w, p);
             break;
         case 0x1C:
             p += defineWave(w.c.waves, *w.c.memory, z, p);

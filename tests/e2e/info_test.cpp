@@ -32,11 +32,14 @@ std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts) {
     return all;
 }
 
-// A titled song: an FM track with @5 and a [do]..[loop] section, a MIDI
+// A titled song with two FM voices, @5 "Bell" (connection 4) and @201
+// without a name: an FM track with @5 and a [do]..[loop] section, a MIDI
 // track on port A channel 10 with a name.
 std::vector<uint8_t> titledSong(const std::string& title) {
     ZmdBuilder b;
-    b.common().bytes({0x40}).text(title).bytes({0x00}).end();
+    ZmdVoiceRecord bell{.number = 4, .af = 2 * 8 + 4, .name = "Bell"};
+    ZmdVoiceRecord organ{.number = 200, .af = 7};
+    b.common().bytes({0x40}).text(title).bytes({0x00}).voice(bell).voice(organ).end();
     b.track({.portWord = 0x0000, .channel = 0})
         .bytes(cat({{0xC7, 0x00, 0x04},
                     note(60, 48),
@@ -85,6 +88,11 @@ TEST(InfoCommand, DescribesTheSongWithoutWritingAFile) {
     EXPECT_NE(run.out.find("  @5  loop 48-144\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("      2  MIDI A10        3 notes  \"Kit\"\n"), std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("  FM voices: 2\n"
+                           "    @5     program     4  connection 4  \"Bell\"\n"
+                           "    @201   program   200  connection 7\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(run.out.find("tovo v1.01"), std::string::npos) << "no banner";
     EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"song.zmd"});
@@ -98,6 +106,10 @@ TEST(InfoCommand, JapaneseInUtf8AndTheHistoricShiftJisBytes) {
     ASSERT_EQ(utf8.status, 0) << utf8.err;
     EXPECT_NE(utf8.out.find("  タイトル: 曲\n"), std::string::npos) << utf8.out;
     EXPECT_NE(utf8.out.find("  トラック: 2\n"), std::string::npos);
+    EXPECT_NE(utf8.out.find("  FM音色: 2\n"
+                            "    @5     プログラム     4  接続 4  \"Bell\"\n"),
+              std::string::npos)
+        << utf8.out;
     ToolRun sjis = runWith({"LC_ALL=ja_JP.SJIS"}, {"--info", "song.zmd"}, dir.path());
     ASSERT_EQ(sjis.status, 0) << sjis.err;
     // タイトル: 曲, トラック: 2, as cp932 bytes.
@@ -108,6 +120,8 @@ TEST(InfoCommand, JapaneseInUtf8AndTheHistoricShiftJisBytes) {
     EXPECT_NE(sjis.out.find("  \x83g\x83\x89\x83"
                             "b\x83N: 2\n"),
               std::string::npos);
+    // FM音色: 2
+    EXPECT_NE(sjis.out.find("  FM\x89\xB9\x90\x46: 2\n"), std::string::npos) << sjis.out;
 }
 
 bool havePython() {
@@ -147,6 +161,7 @@ TEST(InfoCommand, JsonLinesHoldEverySongAndNothingElse) {
         "    notes = t['notes'] if t['source'] != 'FM' else t['notes'] > 3\n"
         "    print(t['track'], t['source'], t['port'], t['channel'], t['name'], notes,\n"
         "          t['programs'], t['loop'] and (t['loop']['startTick'], t['loop']['endTick']))\n"
+        "print(s['voices'], s['voiceRecords'])\n"
         "print(s['remarks'])\n"
         "for s in songs[1:]:\n"
         "    print(s['song'], s['status'], 'error' in s and bool(s['error']))\n";
@@ -158,6 +173,8 @@ TEST(InfoCommand, JsonLinesHoldEverySongAndNothingElse) {
               "'startSeconds': 0.5, 'endSeconds': 1.5}\n"
               "1 FM None 1 None True [{'program': 5, 'bankMsb': None, 'bankLsb': None}] (48, 144)\n"
               "2 MIDI A 10 Kit 3 [] None\n"
+              "[{'number': 5, 'program': 4, 'name': 'Bell', 'connection': 4}, "
+              "{'number': 201, 'program': 200, 'name': None, 'connection': 7}] 2\n"
               "[]\n"
               "missing 1 True\n"
               "broken.zmd 2 True\n")
@@ -212,15 +229,20 @@ TEST(InfoCommand, EveryRealSongAsJson) {
         "for line in open(sys.argv[1], encoding='utf-8'):\n"
         "    s = json.loads(line)\n"
         "    print(s['song'].split('/')[-1], s['status'], len(s['tracks']),\n"
-        "          round(s['onePass']['seconds']))\n";
+        "          round(s['onePass']['seconds']), len(s['voices']))\n";
     const std::string printed = python(dir, script, run.out);
     // One line per song, in the order given; the lengths of one pass are
     // those the collection's notes give (OSB ~98 s, KPT032 ~70 s).
     EXPECT_EQ(static_cast<size_t>(std::count(printed.begin(), printed.end(), '\n')), songs.size())
         << printed;
-    EXPECT_NE(printed.find("OSB.ZMD 0 8 99\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("KPT032.ZMD 0 8 71\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("VIP.ZMD 0 0 0\n"), std::string::npos) << printed;
+    // The voices: OSB defines 13, KPT032 10, the library VIP 200, CEL00 none.
+    EXPECT_NE(printed.find("OSB.ZMD 0 8 99 13\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("KPT032.ZMD 0 8 71 10\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("VIP.ZMD 0 0 0 200\n"), std::string::npos) << printed;
+    const size_t cel = printed.find("CEL00.ZMD 0 3 ");
+    ASSERT_NE(cel, std::string::npos) << printed;
+    const std::string celLine = printed.substr(cel, printed.find('\n', cel) - cel);
+    EXPECT_EQ(celLine.substr(celLine.rfind(' ')), " 0") << celLine;
 }
 
 }  // namespace

@@ -98,6 +98,43 @@ TEST(Inspect, TracksGiveTheirSourceNotesAndProgramsAsTheFileHoldsThem) {
     EXPECT_EQ(notes[3], info.tracks[3].notes);
 }
 
+TEST(Inspect, VoicesOfTheCommonSectionWithTheirNumbersNamesAndConnection) {
+    ZmdBuilder b;
+    // @3 defined twice (the later, connection 6, counts), @1 named in
+    // cp932 ("曲" and trailing spaces), @300 beyond the first bank.
+    b.common()
+        .voice({.number = 2, .af = 1})
+        .voice({.number = 0, .af = 7 * 8 + 5, .name = "\x8B\xC8 Low  "})
+        .voice({.number = 2, .af = 6})
+        .voice({.number = 299, .af = 0})
+        .end();
+    b.track({.portWord = 0x0000}).bytes(cat({{0xC7, 0x00, 0x02}, note(60, 48)})).end();
+    const std::vector<uint8_t> song = b.build();
+
+    tovo::SongInfo info = tovo::inspect(song);
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.voiceRecords, 4);
+    ASSERT_EQ(info.voices.size(), 3u);
+    const tovo::VoiceFacts& third = info.voices[0];
+    EXPECT_EQ(third.number, 3);
+    EXPECT_EQ(third.program, 2);
+    EXPECT_EQ(third.name, "");
+    EXPECT_EQ(third.connection, 6);
+    EXPECT_EQ(info.voices[1].number, 1);
+    EXPECT_EQ(info.voices[1].name, "\x8B\xC8 Low");
+    EXPECT_EQ(info.voices[1].connection, 5);
+    EXPECT_EQ(info.voices[2].number, 300);
+    EXPECT_EQ(info.voices[2].program, 299);
+    // The voice the track selects is the one of its program number.
+    EXPECT_EQ(info.tracks[0].programs, (std::vector<tovo::ProgramUse>{{third.number, -1, -1}}));
+
+    // The voices leave the MIDI file as it was without them.
+    ZmdBuilder plain;
+    plain.track({.portWord = 0x0000}).bytes(cat({{0xC7, 0x00, 0x02}, note(60, 48)})).end();
+    EXPECT_EQ(tovo::convert(song).smf, tovo::convert(plain.build()).smf);
+    EXPECT_TRUE(tovo::inspect(plain.build()).voices.empty());
+}
+
 TEST(Inspect, LengthsInSecondsFollowTheTempoChanges) {
     // 192 ticks a whole note: 48 to a quarter note. Four quarters at 120 BPM
     // (2 s), a tempo command to 60 BPM, four quarters more (4 s). The file

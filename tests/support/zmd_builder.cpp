@@ -59,6 +59,36 @@ ZmdStream& ZmdStream::end() {
     return bytes({0xFF});
 }
 
+ZmdStream& ZmdStream::voice(const ZmdVoiceRecord& v) {
+    auto byte = [](int value) { return static_cast<uint8_t>(value); };
+    std::vector<uint8_t> out = {0x18,
+                                byte(v.number >> 8),
+                                byte(v.number),
+                                v.unknown,
+                                v.lfrq,
+                                byte(0x80 | v.pmd),
+                                v.amd,
+                                byte(v.sy << 7 | v.om << 3 | v.wf),
+                                byte(v.pan << 6 | v.af),
+                                byte(v.pms << 4 | v.ams)};
+    // The record's groups hold the operators in register order: the
+    // source's lines 1, 3, 2, 4.
+    constexpr int kRegisterOrder[4] = {0, 2, 1, 3};
+    auto group = [&](auto value) {
+        for (int line : kRegisterOrder) out.push_back(byte(value(v.operators[line])));
+    };
+    group([](const ZmdVoiceOperator& o) { return o.dt1 << 4 | o.mul; });
+    group([](const ZmdVoiceOperator& o) { return o.tl; });
+    group([](const ZmdVoiceOperator& o) { return o.ks << 6 | o.ar; });
+    group([](const ZmdVoiceOperator& o) { return o.ame << 7 | o.d1r; });
+    group([](const ZmdVoiceOperator& o) { return o.dt2 << 6 | o.d2r; });
+    group([](const ZmdVoiceOperator& o) { return o.d1l << 4 | o.rr; });
+    std::string name = v.name;
+    name.resize(16, ' ');
+    out.insert(out.end(), name.begin(), name.end());
+    return bytes(out);
+}
+
 ZmdStream& ZmdStream::label(const std::string& name) {
     pieces_.push_back(Piece{Kind::label, {}, name});
     return *this;

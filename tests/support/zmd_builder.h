@@ -45,6 +45,24 @@ struct ZmdTrackRecord {
     bool noData = false;                    // data reference 0
 };
 
+// An FM voice as the song's source writes it: one operator line, the
+// operators in the source's order M1, C1, M2, C2.
+struct ZmdVoiceOperator {
+    uint8_t ar = 31, d1r = 0, d2r = 0, rr = 15, d1l = 0, tl = 0, ks = 0, mul = 1, dt1 = 0, dt2 = 0,
+            ame = 0;
+};
+
+// The fields of one voice record (command 0x18), written in the record's
+// layout by ZmdStream::voice.
+struct ZmdVoiceRecord {
+    uint16_t number = 0;  // as the record holds it: the source's number minus 1
+    uint8_t unknown = 0;  // byte 2
+    uint8_t af = 7;       // FB * 8 + CON
+    uint8_t om = 15, wf = 0, sy = 0, lfrq = 0, pmd = 0, amd = 0, pms = 0, ams = 0, pan = 3;
+    std::array<ZmdVoiceOperator, 4> operators{};  // M1, C1, M2, C2 as in the source
+    std::string name = "";                        // padded with spaces to 16 bytes
+};
+
 // A run of bytes with labels and references, resolved when the image is built.
 // Labels are shared by the whole image, so a track may refer into another.
 class ZmdStream {
@@ -55,6 +73,8 @@ class ZmdStream {
     ZmdStream& u32(uint32_t value);  // big-endian
     ZmdStream& text(const std::string& value);
     ZmdStream& end();  // the end command 0xFF
+    // The command 0x18 and its 49-byte record.
+    ZmdStream& voice(const ZmdVoiceRecord& record);
     ZmdStream& label(const std::string& name);
     // A 4-byte reference counted from the end of its field: forward holds
     // target - (field + 4), backward (field + 4) - target.
