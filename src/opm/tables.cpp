@@ -1,6 +1,7 @@
-// The tables are data: the frequency table and the detune offsets were measured
-// on the chip, the two others follow from their formulas (see tables.h) and
-// are listed so that no rounding of a library can change them.
+// The tables are data. The frequency table is measured, not computed (it
+// departs from the ideal exponential by up to 3.5 steps); the log-sine and
+// exponential tables follow from their formulas (tables.h) but are listed, so
+// that no rounding of a maths library can change a value.
 #include "opm/tables.h"
 
 // i = 0..767, 64 steps per semitone from C# (note code 0) up to C (code 14).
