@@ -7,6 +7,11 @@
 namespace {
 
 constexpr int32_t kStepsPerOctave = 768;
+// The chip's offsets of the note index reach from the deepest vibrato down
+// (PMS 7) to DT2 3 with the highest vibrato up; within them one wrap down or
+// two up keep the index inside the table.
+constexpr int32_t kLowestDelta = -508;
+constexpr int32_t kHighestDelta = 1112;
 constexpr uint32_t kLowestFixedBase = 324;     // the lowest table value at octave 0
 constexpr uint32_t kHighestFixedBase = 82976;  // the highest table value at octave 7
 constexpr uint16_t kQuietEnvelope = 896;       // above it an operator is silent
@@ -37,7 +42,8 @@ uint32_t phaseIncrement(uint8_t keyCode, uint8_t keyFraction, int32_t delta, uin
     const uint32_t note = keyCode & 0x0F;
     int32_t octave = (keyCode >> 4) & 7;
     // The four unused note codes make gaps; the index counts only the twelve notes.
-    int32_t index = 64 * static_cast<int32_t>(note - (note >> 2)) + (keyFraction & 0x3F) + delta;
+    int32_t index = 64 * static_cast<int32_t>(note - (note >> 2)) + (keyFraction & 0x3F) +
+                    std::clamp(delta, kLowestDelta, kHighestDelta);
     uint32_t base = 0;
     bool fixed = false;
     if (index < 0) {

@@ -76,6 +76,15 @@ TEST(OpmPhase, IncrementFollowsKeyCodeDetuneAndMultiple) {
     }
 }
 
+TEST(OpmPhase, OffsetsBeyondTheChipsRangeStayInsideTheTable) {
+    for (uint8_t keyCode : {uint8_t{0x00}, uint8_t{0x0E}, uint8_t{0x7F}}) {
+        EXPECT_EQ(phaseIncrement(keyCode, 63, -100000, 0, 1),
+                  phaseIncrement(keyCode, 63, -508, 0, 1));
+        EXPECT_EQ(phaseIncrement(keyCode, 63, 100000, 0, 1),
+                  phaseIncrement(keyCode, 63, 1112, 0, 1));
+    }
+}
+
 TEST(OpmPhase, VibratoDeltaScalesByPms) {
     struct Case {
         uint8_t pms;
@@ -214,10 +223,19 @@ TEST(OpmOperator, OutputIsASineInTheLogDomain) {
         int32_t output;
     };
     const Case cases[] = {
-        {0, 0, 25},      {8, 0, 426},     {128, 0, 5792}, {255, 0, 8168},        {256, 0, 8168},
-        {383, 0, 5792},  {767, 0, -8168}, {512, 0, -25},  {1024 + 255, 0, 8168},  // the index wraps
-                                                                                  // at 1024
-        {255, 64, 4084}, {255, 10, 7332}, {0, 1000, 0},
+        {0, 0, 25},
+        {8, 0, 426},
+        {128, 0, 5792},
+        {255, 0, 8168},
+        {256, 0, 8168},
+        {383, 0, 5792},
+        {767, 0, -8168},
+        {512, 0, -25},
+        {1024 + 255, 0, 8168},  // the index wraps
+                                // at 1024
+        {255, 64, 4084},
+        {255, 10, 7332},
+        {0, 1000, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(operatorOutput(c.index, c.attenuation, 0), c.output)
