@@ -16,6 +16,7 @@
 #include "opm/opm.h"
 #include "support/real_songs.h"
 #include "support/sha256.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -141,8 +142,8 @@ std::string describeMismatch(const VectorCase& c, const std::vector<uint8_t>& go
 }
 
 void checkCases(const char* file, size_t expectedCount) {
-    if (!fs::exists(kVectorDir / file))
-        GTEST_SKIP() << "no FM chip reference vectors in " << kVectorDir.string();
+    const std::string why = whyNoChipVectors();
+    if (!why.empty()) GTEST_SKIP() << why;
     const std::vector<VectorCase> cases = readCases(kVectorDir / file);
     ASSERT_EQ(cases.size(), expectedCount) << file;
     const auto blocks = readBlockHashes();
