@@ -177,6 +177,44 @@ TEST(OpmChip, KeyOnResetsThePhaseBeforeTheFirstSample) {
     EXPECT_FALSE(same(again, std::vector<OpmFrame>(reference.begin() + 1, reference.end())));
 }
 
+TEST(OpmChip, FeedbackBendsM1sOwnWave) {
+    auto m1Alone = [](uint8_t feedback) {
+        Opm chip;
+        setUpChannel(chip, static_cast<uint8_t>(0xC0 | (feedback << 3) | 7), {0, 127, 127, 127});
+        chip.write(0x40, 0x01);
+        chip.write(0x08, kKeyBitOf[M1]);
+        return render(chip, 400);
+    };
+    const auto plain = m1Alone(0);
+    // The first two samples have no history yet.
+    for (uint8_t feedback = 1; feedback < 8; ++feedback) {
+        const auto bent = m1Alone(feedback);
+        EXPECT_EQ(bent[0].out0, plain[0].out0);
+        EXPECT_FALSE(same(bent, plain)) << int(feedback);
+    }
+}
+
+TEST(OpmChip, TremoloReachesOnlyOperatorsWithAmsEnable) {
+    // A square LFO at full AM depth and AMS 3 silences an operator for the
+    // half period in which the AM value is 255; AMS-EN says which operator.
+    auto carrier = [](uint8_t amsEnable, uint8_t ams) {
+        Opm chip;
+        setUpChannel(chip, 0xC7, {127, 127, 127, 0});
+        chip.write(0x18, 0xFF);
+        chip.write(0x19, 0x7F);
+        chip.write(0x1B, 0x01);
+        chip.write(0x38, ams);
+        chip.write(0xA0 + kSlotOf[C2], amsEnable);
+        chip.write(0x08, kKeyBitOf[C2]);
+        return render(chip, 400);
+    };
+    EXPECT_TRUE(silent(carrier(0x80, 3)));
+    EXPECT_FALSE(silent(carrier(0x00, 3)));
+    EXPECT_FALSE(silent(carrier(0x80, 0)));
+    // AMS 1 takes at most 254 units (24 dB) off: still audible.
+    EXPECT_FALSE(silent(carrier(0x80, 1)));
+}
+
 TEST(OpmChip, NoiseReplacesChannel7sLastOperator) {
     for (uint8_t channel : {uint8_t{7}, uint8_t{6}}) {
         Opm chip;

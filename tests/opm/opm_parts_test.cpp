@@ -192,6 +192,17 @@ TEST(OpmEnvelope, DecayStopsAtTheFirstDecayLevelAndReleaseAtSilence) {
     EXPECT_EQ(env.state, EnvelopeState::sustain);
     EXPECT_EQ(env.attenuation, 32);
 
+    // The second decay rises from there at its own rate, up to silence.
+    rates.rate[static_cast<size_t>(EnvelopeState::sustain)] = 48;  // 1 a step
+    for (uint32_t e = 1; e <= 10; ++e) stepEnvelope(env, rates, e);
+    EXPECT_EQ(env.state, EnvelopeState::sustain);
+    EXPECT_EQ(env.attenuation, 42);
+    rates.rate[static_cast<size_t>(EnvelopeState::sustain)] = 63;
+    for (uint32_t e = 1; e <= 200; ++e) stepEnvelope(env, rates, e);
+    EXPECT_EQ(env.state, EnvelopeState::sustain);
+    EXPECT_EQ(env.attenuation, 1023);
+
+    env.attenuation = 500;
     keyOffEnvelope(env);
     for (uint32_t e = 1; e <= 200; ++e) stepEnvelope(env, rates, e);
     EXPECT_EQ(env.state, EnvelopeState::release);
