@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -177,20 +178,42 @@ TEST(OpmChip, KeyOnResetsThePhaseBeforeTheFirstSample) {
     EXPECT_FALSE(same(again, std::vector<OpmFrame>(reference.begin() + 1, reference.end())));
 }
 
-TEST(OpmChip, FeedbackBendsM1sOwnWave) {
-    auto m1Alone = [](uint8_t feedback) {
+TEST(OpmChip, OneSampleStepsTheEnvelopeEveryThirdSampleThenThePhaseThenTheOutput) {
+    // C2 alone, instant attack, first decay of 8 units a step down to 992:
+    // the envelope steps at samples 2, 5, 8, ... and each sample's output
+    // already uses its own envelope step and phase advance.
+    Opm chip;
+    setUpChannel(chip, 0xC7, {127, 127, 127, 0});
+    chip.write(0x40 + kSlotOf[C2], 0x01);
+    chip.write(0xA0 + kSlotOf[C2], 0x1F);
+    chip.write(0xE0 + kSlotOf[C2], 0xFF);
+    chip.write(0x08, kKeyBitOf[C2]);
+    const auto frames = render(chip, 90);
+    for (uint32_t n = 0; n < frames.size(); ++n) {
+        const auto attenuation = static_cast<uint16_t>(8 * ((n + 1) / 3));
+        const uint32_t index = ((n + 1) * 8248) >> 10;
+        EXPECT_EQ(frames[n].out0, dacOutput(operatorOutput(index, attenuation, attenuation)))
+            << "sample " << n;
+    }
+}
+
+TEST(OpmChip, FeedbackFeedsM1ItsOutputsOfTheTwoSamplesBefore) {
+    for (uint8_t feedback : {uint8_t{0}, uint8_t{1}, uint8_t{4}, uint8_t{7}}) {
         Opm chip;
         setUpChannel(chip, static_cast<uint8_t>(0xC0 | (feedback << 3) | 7), {0, 127, 127, 127});
         chip.write(0x40, 0x01);
         chip.write(0x08, kKeyBitOf[M1]);
-        return render(chip, 400);
-    };
-    const auto plain = m1Alone(0);
-    // The first two samples have no history yet.
-    for (uint8_t feedback = 1; feedback < 8; ++feedback) {
-        const auto bent = m1Alone(feedback);
-        EXPECT_EQ(bent[0].out0, plain[0].out0);
-        EXPECT_FALSE(same(bent, plain)) << int(feedback);
+        const auto frames = render(chip, 300);
+        int32_t older = 0;
+        int32_t newer = 0;
+        for (uint32_t n = 0; n < frames.size(); ++n) {
+            const uint32_t index = ((n + 1) * 8248) >> 10;
+            const int32_t m1 = operatorOutput(
+                index + static_cast<uint32_t>(feedbackInput(older, newer, feedback)), 0, 0);
+            EXPECT_EQ(frames[n].out0, dacOutput(m1)) << "FB " << int(feedback) << " sample " << n;
+            older = newer;
+            newer = m1;
+        }
     }
 }
 
@@ -238,6 +261,47 @@ TEST(OpmChip, NoiseReplacesChannel7sLastOperator) {
         } else {
             EXPECT_GT(other, 900) << "only channel 7 has the noise";
         }
+    }
+}
+
+// Noise in release below 896 units is quiet but not silent, and channel 7
+// stays marked as sounding until the next refresh: a write of any register,
+// or 4097 samples after the last refresh. The tail stops there.
+TEST(OpmChip, NoiseTailEndsAtTheNextRefresh) {
+    constexpr uint32_t kKeyOff = 100;
+    constexpr uint32_t kTotal = 7000;
+    // Render with an optional write of an unchanged register before sample `at`.
+    auto run = [](uint32_t at) {
+        Opm chip;
+        chip.write(0x0F, 0x80 | 0x1F);
+        setUpChannel(chip, 0xC7, {127, 127, 127, 0}, 7);
+        chip.write(0xE0 + kSlotOf[C2] + 7, 0x0A);  // RR 10: a slow release
+        chip.write(0x08, static_cast<uint8_t>(kKeyBitOf[C2] | 7));
+        std::vector<int16_t> out;
+        for (uint32_t s = 0; s < kTotal; ++s) {
+            if (s == kKeyOff) chip.write(0x08, 7);
+            if (s == at) chip.write(0x0F, 0x80 | 0x1F);
+            out.push_back(chip.clock().out0);
+        }
+        return out;
+    };
+    const std::vector<int16_t> untouched = run(kTotal);
+    uint32_t tail = kKeyOff;
+    while (tail < kTotal && (untouched[tail] == 0 || std::abs(untouched[tail]) > 254)) ++tail;
+    ASSERT_LT(tail + 400, kTotal);
+    ASSERT_GT(tail, kKeyOff + 4097 + 50) << "the tail should begin after the first idle refresh";
+    const uint32_t cut = tail + 50;
+    auto soundsIn = [](const std::vector<int16_t>& out, uint32_t from, uint32_t to) {
+        for (uint32_t s = from; s < to; ++s)
+            if (out[s] != 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(soundsIn(untouched, cut, cut + 300));
+    for (uint32_t write : {cut, cut - 4097}) {
+        const std::vector<int16_t> cutOff = run(write);
+        // Noise below silence is never 0, so every sample up to the cut sounds.
+        for (uint32_t s = tail; s < cut; ++s) ASSERT_NE(cutOff[s], 0) << write << " sample " << s;
+        EXPECT_FALSE(soundsIn(cutOff, cut, kTotal)) << write;
     }
 }
 

@@ -163,6 +163,16 @@ TEST(OpmEnvelope, AttackFallsByAShareOfTheLevel) {
     // With D1L 0 the step that leaves the attack also leaves the first decay.
     EXPECT_EQ(env.state, EnvelopeState::sustain);
 
+    // The share is rounded up: at d = 1 the level falls by ceil((A + 1) / 16).
+    rates.rate[0] = 48;
+    Envelope gentle{EnvelopeState::attack, 1023};
+    std::vector<int> gentleLevels;
+    for (uint32_t e = 1; e <= 3; ++e) {
+        stepEnvelope(gentle, rates, e);
+        gentleLevels.push_back(gentle.attenuation);
+    }
+    EXPECT_EQ(gentleLevels, (std::vector<int>{959, 899, 842}));
+
     // Rates 62 and 63 do not move an attack; at key-on they jump to 0.
     rates.rate[0] = 62;
     Envelope held{EnvelopeState::attack, 600};
