@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "support/real_songs.h"
@@ -59,6 +60,15 @@ TEST(TestEnvironment, Root) {
         GTEST_SKIP() << why;
     }
     EXPECT_EQ(geteuid(), 0u);
+}
+
+TEST(TestEnvironment, ChipVectors) {
+    const std::string why = whyNoChipVectors();
+    if (!why.empty()) {
+        reportMissing(why);
+        GTEST_SKIP() << why;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(TOVO_SHARED_OPM_VECTORS_DIR));
 }
 
 // ctest names each case of a parameterised test by what follows the last "/"

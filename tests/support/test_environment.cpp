@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "support/real_songs.h"
 #include "support/run_tool.h"
 
@@ -29,4 +31,13 @@ std::string whyNoTerminal() {
 std::string whyNotRoot() {
     if (geteuid() == 0) return "";
     return "the tests do not run as root, so the tests that plant another user's files skip";
+}
+
+std::string whyNoChipVectors() {
+    const std::filesystem::path folder = TOVO_SHARED_OPM_VECTORS_DIR;
+    if (std::filesystem::exists(folder / "cases_synthetic.txt") &&
+        std::filesystem::exists(folder / "cases_voices.txt"))
+        return "";
+    return "no FM chip reference vectors (cases_*.txt) in " + folder.string() +
+           ", so the test of the chip model against them skips";
 }

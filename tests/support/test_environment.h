@@ -17,3 +17,6 @@ std::string whyNoTerminal();
 // Empty when the tests run as root; otherwise why the tests that plant
 // another user's files skip.
 std::string whyNotRoot();
+// Empty when the folder of the FM chip's reference output is there;
+// otherwise why the test of the chip model against it skips.
+std::string whyNoChipVectors();
