@@ -3,7 +3,7 @@
 #include "convert/ctrl_lfo.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
-#include "convert/modcmds2.h"
+#include "convert/modulation_commands.h"
 #include "zmd/wave.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "convert/command_bytes.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
-#include "convert/makecmn.h"
+#include "convert/common_section.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 

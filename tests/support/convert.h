@@ -10,7 +10,7 @@
 
 #include "base/fatal.h"
 #include "convert/conversion.h"
-#include "convert/makecmn.h"
+#include "convert/common_section.h"
 #include "support/smf_reader.h"
 
 struct ConversionRun {

@@ -4,8 +4,8 @@
 #include "convert/dispatch.h"
 #include "convert/flow.h"
 #include "convert/jumps.h"
-#include "convert/modcmds2.h"
-#include "convert/settings2.h"
+#include "convert/modulation_commands.h"
+#include "convert/track_settings.h"
 #include "convert/streams.h"
 
 void sglMTrk2(Conversion& c, int32_t i) {

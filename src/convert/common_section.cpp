@@ -1,4 +1,4 @@
-#include "convert/makecmn.h"
+#include "convert/common_section.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 #include "convert/conversion_texts.h"
 #include "convert/debugcmd.h"
 #include "convert/emitters.h"
-#include "convert/makemtrk.h"
+#include "convert/tick_loop.h"
 #include "convert/tempo.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"

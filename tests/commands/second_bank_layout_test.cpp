@@ -10,7 +10,7 @@
 
 #include "convert/conversion.h"
 #include "convert/dispatch.h"
-#include "convert/modcmds2.h"
+#include "convert/modulation_commands.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

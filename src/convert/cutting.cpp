@@ -1,4 +1,4 @@
-#include "convert/abstimesort.h"
+#include "convert/cutting.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "convert/settings2.h"
+#include "convert/track_settings.h"
 
 #include <cstddef>
 

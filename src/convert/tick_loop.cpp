@@ -1,4 +1,4 @@
-#include "convert/makemtrk.h"
+#include "convert/tick_loop.h"
 
 #include <algorithm>
 #include <string>

@@ -2,7 +2,7 @@
 // leaves every track, the first [!] passage its own track, the keys of later
 // marks follow the cut, unpaired [@] marks are reported, and a chunk the walk
 // cannot read stops the cutting.
-#include "convert/abstimesort.h"
+#include "convert/cutting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "convert/modcmds2.h"
+#include "convert/modulation_commands.h"
 
 #include <array>
 
