@@ -5,8 +5,8 @@
 #include "convert/flow.h"
 #include "convert/jumps.h"
 #include "convert/modulation_commands.h"
-#include "convert/track_settings.h"
 #include "convert/streams.h"
+#include "convert/track_settings.h"
 
 void sglMTrk2(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];

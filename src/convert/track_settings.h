@@ -6,7 +6,7 @@
 
 #include "convert/conversion.h"
 
-void cmdKeySplit(Conversion& c, int32_t track);           // 0xDE
-void cmdEffectDepths(Conversion& c, int32_t track);       // 0xF0
-void cmdPortamentoSettings(Conversion& c, int32_t track); // 0xF6
-void cmdWaitSignal(Conversion& c, int32_t track);         // 0xFB
+void cmdKeySplit(Conversion& c, int32_t track);            // 0xDE
+void cmdEffectDepths(Conversion& c, int32_t track);        // 0xF0
+void cmdPortamentoSettings(Conversion& c, int32_t track);  // 0xF6
+void cmdWaitSignal(Conversion& c, int32_t track);          // 0xFB

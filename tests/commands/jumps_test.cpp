@@ -72,7 +72,13 @@ TEST(Jumps, JumpOnceTakesAnArmedFlagOnlyOnce) {
 
 TEST(Jumps, JumpOnceWithoutArmedFlagGoesOn) {
     ZmdBuilder b;
-    b.track().bytes({0xD3, 0x00}).refForward("skip").bytes(kNoteA).label("skip").bytes(kNoteB).end();
+    b.track()
+        .bytes({0xD3, 0x00})
+        .refForward("skip")
+        .bytes(kNoteA)
+        .label("skip")
+        .bytes(kNoteB)
+        .end();
     ConversionRun r = run(b);
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(noteOns(r.track(1)), (std::vector<std::string>{"0:60", "4:64"}));
@@ -126,9 +132,11 @@ struct CallSong {
     std::vector<uint8_t> build() {
         b.build();
         for (const auto& [field, target] : calls) {
-            uint32_t offset = static_cast<uint32_t>(b.positionOf(target) - b.positionOf("firstTrack"));
-            b.patch(b.positionOf(field), {static_cast<uint8_t>(offset >> 24), static_cast<uint8_t>(offset >> 16),
-                                          static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset)});
+            uint32_t offset =
+                static_cast<uint32_t>(b.positionOf(target) - b.positionOf("firstTrack"));
+            b.patch(b.positionOf(field),
+                    {static_cast<uint8_t>(offset >> 24), static_cast<uint8_t>(offset >> 16),
+                     static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset)});
         }
         return b.build();
     }
@@ -270,7 +278,9 @@ TEST(Jumps, HostileReferencesAndEndlessJumps) {
         {"unarmed jump with a broken reference goes on", {0xD3, 0x00, 0x7F, 0xFF, 0xFF, 0xFF}, 0},
         {"call outside the image", {0xD5, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF}, 13},
         {"call into itself", {0xD5, 0xFF, 0xFF, 0, 0, 0, 0}, 14},
-        {"pass branch counter before the image", {0xD8, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 13},
+        {"pass branch counter before the image",
+         {0xD8, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+         13},
         {"last-pass exit, counter before the image", {0xD9, 0, 0, 1, 0x02, 0, 0, 0, 0}, 13},
         {"parameter words running to the image end", {0xF5, 0, 0, 0, 1}, 13},
     };
@@ -286,7 +296,12 @@ TEST(Jumps, HostileReferencesAndEndlessJumps) {
 
 // A track playing [do] note [loop] with a note of step `step`.
 void loopTrack(ZmdBuilder& b, uint8_t step, uint16_t port = 0x8000) {
-    b.track({.portWord = port}).bytes(kDo).bytes({0x3C, step, 2, 0x64}).bytes(kLoop).bytes(kNoteC).end();
+    b.track({.portWord = port})
+        .bytes(kDo)
+        .bytes({0x3C, step, 2, 0x64})
+        .bytes(kLoop)
+        .bytes(kNoteC)
+        .end();
 }
 
 // Two tracks, L = 2, F = 20: track 2 reaches its second [loop] last (tick 32)
@@ -312,8 +327,8 @@ TEST(LoopExpansion, PassesAndFadeSpeedGiveTheEndTick) {
         {{"-l1"}, 10 + 1639},          // the lead starts the fade at its first [loop]
         {{"-l1", "-f100"}, 10 + 328},  // floor(32768 / 100) + 1
         {{"-l3"}, 30 + 1639},
-        {{"-l", "-f"}, 20 + 1639},     // without numbers: the defaults 2 and 20
-        {{"-l1", "-f200"}, 10 + 259},  // fades at 127, the fastest that fits
+        {{"-l", "-f"}, 20 + 1639},         // without numbers: the defaults 2 and 20
+        {{"-l1", "-f200"}, 10 + 259},      // fades at 127, the fastest that fits
         {{"-l300", "-f127"}, 2490 + 259},  // 249 passes, the most that can end
         {{"-l250", "-f127"}, 2490 + 259},
     };
@@ -350,9 +365,9 @@ TEST(LoopExpansion, PassesZeroDropsTheSectionAndItsTime) {
     // clang-format on
     ConversionRun r = run(b, {"-l0"});
     ASSERT_EQ(r.status, 0) << r.message;
-    EXPECT_EQ(formatEvents(noteEvents(r.track(1)), true),
-              (std::vector<std::string>{"0: 90 30 64", "2: (90) 30 00", "5: 90 40 64",
-                                        "7: (90) 40 00"}));
+    EXPECT_EQ(
+        formatEvents(noteEvents(r.track(1)), true),
+        (std::vector<std::string>{"0: 90 30 64", "2: (90) 30 00", "5: 90 40 64", "7: (90) 40 00"}));
 }
 
 // -l256: the section is played once between two sequencer-specific marks.
