@@ -55,10 +55,9 @@ void convertSong(benchmark::State& state) {
         benchmark::DoNotOptimize(smfSize);
     }
     state.counters["smfBytes"] = static_cast<double>(smfSize);
-    state.counters["perTrackTick"] =
-        benchmark::Counter(static_cast<double>(kSongTicks) * kTracks,
-                           benchmark::Counter::kIsIterationInvariantRate |
-                               benchmark::Counter::kInvert);
+    state.counters["perTrackTick"] = benchmark::Counter(
+        static_cast<double>(kSongTicks) * kTracks,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -34,10 +34,9 @@ std::vector<StoredTrack> eventsOfSong(const std::vector<uint8_t>& smf) {
         StoredTrack& track = tracks.emplace_back();
         track.written = length;
         for (const SmfEvent& event : chunk.events) {
-            track.events.push_back({static_cast<int32_t>(event.tick),
-                                    static_cast<uint32_t>(track.bytes.size()),
-                                    static_cast<uint16_t>(event.bytes.size()),
-                                    event.kind == SmfEventKind::channel});
+            track.events.push_back(
+                {static_cast<int32_t>(event.tick), static_cast<uint32_t>(track.bytes.size()),
+                 static_cast<uint16_t>(event.bytes.size()), event.kind == SmfEventKind::channel});
             track.bytes.insert(track.bytes.end(), event.bytes.begin(), event.bytes.end());
         }
     });
@@ -77,9 +76,9 @@ size_t writeTrack(const StoredTrack& track, uint8_t* out) {
 }
 
 void writeEventsOnly(benchmark::State& state) {
-    const std::vector<uint8_t> image = stress_song::build(
-        static_cast<int>(state.range(1)), static_cast<int32_t>(state.range(2)),
-        state.range(0) == 0 ? stress_song::kDense : stress_song::kSlow);
+    const std::vector<uint8_t> image =
+        stress_song::build(static_cast<int>(state.range(1)), static_cast<int32_t>(state.range(2)),
+                           state.range(0) == 0 ? stress_song::kDense : stress_song::kSlow);
     const std::vector<StoredTrack> tracks = eventsOfSong(tovo::convert(image).smf);
     double events = 0;
     size_t expected = 0;
@@ -92,14 +91,16 @@ void writeEventsOnly(benchmark::State& state) {
         total = 0;
         for (const StoredTrack& track : tracks) {
             // Room for the longest form of every event, not zero-filled.
-            std::unique_ptr<uint8_t[]> out(new uint8_t[track.bytes.size() + 4 * track.events.size()]);
+            std::unique_ptr<uint8_t[]> out(
+                new uint8_t[track.bytes.size() + 4 * track.events.size()]);
             total += writeTrack(track, out.get());
             benchmark::DoNotOptimize(out.get());
             benchmark::ClobberMemory();
         }
     }
     // The same bytes as the converter's chunks, or the floor measures something else.
-    if (total != expected) state.SkipWithError("the events came out at another size than the SMF's chunks");
+    if (total != expected)
+        state.SkipWithError("the events came out at another size than the SMF's chunks");
     state.counters["events"] = events;
     state.counters["bytes"] = static_cast<double>(total);
     state.counters["perEvent"] = benchmark::Counter(

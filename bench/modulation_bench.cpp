@@ -28,10 +28,9 @@ void convertModulatedSong(benchmark::State& state) {
     state.counters["events"] = events;
     state.counters["perEvent"] = benchmark::Counter(
         events, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["perTrackTick"] =
-        benchmark::Counter(static_cast<double>(ticks) * tracks,
-                           benchmark::Counter::kIsIterationInvariantRate |
-                               benchmark::Counter::kInvert);
+    state.counters["perTrackTick"] = benchmark::Counter(
+        static_cast<double>(ticks) * tracks,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

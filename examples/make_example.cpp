@@ -61,24 +61,30 @@ void setUp(ZmdStream& s, uint16_t program, uint8_t volume, uint8_t pan) {
 }
 
 // Tempo in beats per minute, written into the conductor track.
-void tempo(ZmdStream& s, uint16_t bpm) { s.bytes({0xC3}).u16(bpm); }
+void tempo(ZmdStream& s, uint16_t bpm) {
+    s.bytes({0xC3}).u16(bpm);
+}
 
 // [do]: the debug command's loop-start mark, with no data bytes.
-void loopStart(ZmdStream& s) { s.bytes({0xC5, 0x01, 0x00}); }
+void loopStart(ZmdStream& s) {
+    s.bytes({0xC5, 0x01, 0x00});
+}
 
 // [loop]: the end of the section and its list of words, here only the 0
 // that ends the list.
-void loopEnd(ZmdStream& s) { s.bytes({0xF5}).u32(0); }
+void loopEnd(ZmdStream& s) {
+    s.bytes({0xF5}).u32(0);
+}
 
 // Vibrato: a triangle wave on the pitch bend (the waveform command makes
 // the modulation drive the bend, in bend units), depth 200 units (about a
 // third of a semitone), a quarter wave every 4 ticks (the speed word counts
 // half steps), starting 24 ticks after each note-on.
 void vibrato(ZmdStream& s) {
-    s.bytes({0xB0}).u16(2);               // waveform: triangle
-    s.bytes({0xE3, 0x01}).u16(8);         // speed, single value
-    s.bytes({0xE4}).u16(0x0001).u16(24);  // delay, single value
-    s.bytes({0xE2, 0x01, 0x01}).u16(200); // mode on, single depth
+    s.bytes({0xB0}).u16(2);                // waveform: triangle
+    s.bytes({0xE3, 0x01}).u16(8);          // speed, single value
+    s.bytes({0xE4}).u16(0x0001).u16(24);   // delay, single value
+    s.bytes({0xE2, 0x01, 0x01}).u16(200);  // mode on, single depth
 }
 
 void melody(ZmdStream& s) {
@@ -87,7 +93,8 @@ void melody(ZmdStream& s) {
     // Introduction: a phrase of eight eighth notes, played twice (repeat
     // count 1 and its counter; the repeat end refers back to the count).
     s.bytes({0xCD}).label("intro").u16(1).u16(0);
-    for (uint8_t key : std::initializer_list<uint8_t>{60, 62, 64, 65, 67, 65, 64, 62}) note(s, key, 24, 20);
+    for (uint8_t key : std::initializer_list<uint8_t>{60, 62, 64, 65, 67, 65, 64, 62})
+        note(s, key, 24, 20);
     s.bytes({0xCE}).refBackward("intro");
     tempo(s, 120);
     loopStart(s);
@@ -101,8 +108,8 @@ void chords(ZmdStream& s) {
     setUp(s, 48, 80, 40);  // strings, left
     for (int bar = 0; bar < 4; ++bar) chord(s, {48, 52, 55}, 96, 90, 70);
     loopStart(s);
-    chord(s, {53, 57, 60}, 96, 90, 70);  // F
-    chord(s, {55, 59, 62}, 96, 90, 70);  // G
+    chord(s, {53, 57, 60}, 96, 90, 70);    // F
+    chord(s, {55, 59, 62}, 96, 90, 70);    // G
     chord(s, {48, 52, 55}, 192, 180, 70);  // C
     loopEnd(s);
     s.end();
@@ -138,7 +145,8 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> image = song.build();
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     if (!out) {
         std::cerr << "cannot write " << path << "\n";
         return 1;

@@ -63,8 +63,12 @@ class Dice {
     std::mt19937 engine_;
 };
 
-uint8_t byteOf(int32_t value) { return static_cast<uint8_t>(value & 0xFF); }
-uint16_t wordOf(int32_t value) { return static_cast<uint16_t>(value & 0xFFFF); }
+uint8_t byteOf(int32_t value) {
+    return static_cast<uint8_t>(value & 0xFF);
+}
+uint16_t wordOf(int32_t value) {
+    return static_cast<uint16_t>(value & 0xFFFF);
+}
 
 // A step or gate length: one byte below 128, otherwise two bytes, the first
 // 0x80 plus the high bits (0x80 0x00 is a tie, 0xFF 0xFF a held gate).
@@ -76,8 +80,12 @@ void length(ZmdStream& s, int32_t ticks) {
     }
 }
 
-void tieGate(ZmdStream& s) { s.bytes({0x80, 0x00}); }
-void heldGate(ZmdStream& s) { s.bytes({0xFF, 0xFF}); }
+void tieGate(ZmdStream& s) {
+    s.bytes({0x80, 0x00});
+}
+void heldGate(ZmdStream& s) {
+    s.bytes({0xFF, 0xFF});
+}
 
 // A signed value that is small, medium or near the end of its range.
 int32_t signedAmount(Dice& dice, int32_t small, int32_t medium, int32_t large) {
@@ -111,7 +119,9 @@ uint16_t delayWord(Dice& dice) {
 }
 
 // The shapes 0 sawtooth, 1 square, 2 triangle, 3 one-shot, 4 random.
-uint16_t shapeWord(Dice& dice) { return wordOf(dice.between(0, 4)); }
+uint16_t shapeWord(Dice& dice) {
+    return wordOf(dice.between(0, 4));
+}
 
 // A mode byte: on (1) mostly, sometimes 0xFF, 2 (the last mode) or off.
 uint8_t modeByte(Dice& dice) {
@@ -148,7 +158,7 @@ void pitchModulation(ZmdStream& t, Dice& dice) {
 const uint8_t kControllers[] = {0, 1, 6, 7, 10, 11, 64, 71, 72, 74, 91, 93, 98, 99, 100, 101, 120};
 
 void controllerModulation(ZmdStream& t, Dice& dice, uint8_t slot) {
-    uint8_t flags = 0xE0;  // controller, reset value, origin
+    uint8_t flags = 0xE0;                // controller, reset value, origin
     if (dice.chance(25)) flags |= 0x10;  // and the inversion
     t.bytes({0xF7, slot, flags, dice.pick(kControllers), byteOf(dice.between(0, 127)),
              byteOf(dice.chance(80) ? dice.between(0, 127) : dice.between(128, 255))});
@@ -198,7 +208,7 @@ void fader(ZmdStream& t, Dice& dice, int tracks) {
 
 uint8_t velocityByte(Dice& dice) {
     switch (dice.below(6)) {
-        case 0: return 0x80;                               // the track's velocity
+        case 0: return 0x80;                                  // the track's velocity
         case 1: return byteOf(0xC0 + dice.between(-40, 40));  // relative to it
         default: return byteOf(dice.between(1, 127));
     }
@@ -216,7 +226,9 @@ void changeInBar(ZmdStream& t, Dice& dice, const std::vector<uint8_t>& slots) {
         uint8_t slot = slots[dice.below(static_cast<uint32_t>(slots.size()))];
         switch (kind) {
             case 2: t.bytes({0xB3, slot, modeByte(dice)}); break;
-            case 3: t.bytes({0xE5, slot, 0x01, 0x01, byteOf(signedAmount(dice, 4, 40, 127))}); break;
+            case 3:
+                t.bytes({0xE5, slot, 0x01, 0x01, byteOf(signedAmount(dice, 4, 40, 127))});
+                break;
             case 4: t.bytes({0xE6, slot, 0x01}).u16(speedWord(dice)); break;
             default: t.bytes({0xF7, slot, 0x80, dice.pick(kControllers)}); break;
         }
@@ -229,7 +241,8 @@ void bar(ZmdStream& t, Dice& dice, int32_t barTicks, const std::vector<uint8_t>&
     const int32_t units[] = {1, 3, 6, 12, 24, 48};
     int32_t left = barTicks;
     while (left > 0) {
-        int32_t step = dice.chance(85) ? dice.pick(units) * dice.between(1, 4) : dice.between(1, 200);
+        int32_t step =
+            dice.chance(85) ? dice.pick(units) * dice.between(1, 4) : dice.between(1, 200);
         if (step > left) step = left;
         uint32_t kind = dice.below(20);
         if (kind < 10) {
@@ -358,7 +371,8 @@ std::vector<uint8_t> damaged(std::vector<uint8_t> image, Dice& dice) {
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& image) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
     out.close();
     if (!out) std::cerr << "cannot write " << path << "\n";
     return static_cast<bool>(out);

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
-    std::vector<uint8_t> zmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> zmd((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail()) {
         std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
         return 2;

@@ -57,7 +57,8 @@ size_t pageRounded(size_t size) {
 constexpr size_t kPopulateAhead = size_t{32} * 1024;
 
 uint8_t* mapPages(size_t capacity) {
-    void* pages = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* pages =
+        mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
 }
 
@@ -351,9 +352,9 @@ std::string allocationReport(const AllocationTable& table, tovo::Language langua
     const char* entryFormat = texts::formIn(texts::allocationEntry, language);
     std::string report;
     for (const AllocationEntry& entry : table.entries) {
-        report += formatText(entryFormat,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(entry.id)),
-                             entry.size, entry.tag.c_str());
+        report +=
+            formatText(entryFormat, reinterpret_cast<const void*>(static_cast<uintptr_t>(entry.id)),
+                       entry.size, entry.tag.c_str());
     }
     if (!table.entries.empty()) {
         report += formatText(texts::formIn(texts::blocksStillAllocated, language),

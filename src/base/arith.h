@@ -10,9 +10,13 @@ inline int32_t wrapAdd32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-inline int32_t wrapNegate32(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+inline int32_t wrapNegate32(int32_t a) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
 
-inline int16_t wrapAdd16(int32_t a, int32_t b) { return static_cast<int16_t>(a + b); }
+inline int16_t wrapAdd16(int32_t a, int32_t b) {
+    return static_cast<int16_t>(a + b);
+}
 
 inline int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),

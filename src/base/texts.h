@@ -841,22 +841,17 @@ inline constexpr Text infoLoop{
     "b\x83N)\n",
     "  Loop: %.2f s to %.2f s (ticks %d to %d of one pass)\n"};
 //   ループ: なし\n
-inline constexpr Text infoNoLoop{
-    "  \x83\x8B\x81[\x83v: \x82\xC8\x82\xB5\n",
-    "  Loop: none\n"};
+inline constexpr Text infoNoLoop{"  \x83\x8B\x81[\x83v: \x82\xC8\x82\xB5\n", "  Loop: none\n"};
 //   トラック: %d\n
 inline constexpr Text infoTracks{
     "  \x83g\x83\x89\x83"
     "b\x83N: %d\n",
     "  Tracks: %d\n"};
 //     %3d  %-10s 音符 %6lld
-inline constexpr Text infoTrack{
-    "    %3d  %-10s \x89\xB9\x95\x84 %6lld",
-    "    %3d  %-10s %6lld notes"};
+inline constexpr Text infoTrack{"    %3d  %-10s \x89\xB9\x95\x84 %6lld",
+                                "    %3d  %-10s %6lld notes"};
 //   ループ %d～%d
-inline constexpr Text infoTrackLoop{
-    "  \x83\x8B\x81[\x83v %d\x81`%d",
-    "  loop %d-%d"};
+inline constexpr Text infoTrackLoop{"  \x83\x8B\x81[\x83v %d\x81`%d", "  loop %d-%d"};
 //     %3d  演奏しないトラック\n
 inline constexpr Text infoTrackOff{
     "    %3d  \x89\x89\x91t\x82\xB5\x82\xC8\x82\xA2\x83g\x83\x89\x83"

@@ -19,9 +19,9 @@ struct Console {
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    std::FILE* err = stderr;       // the error stream; -e reopens it onto a file
-    bool errIsFile = false;        // true once -e has redirected it
-    bool smfOnStdout = false;      // -c: standard-output texts go to the error stream
+    std::FILE* err = stderr;            // the error stream; -e reopens it onto a file
+    bool errIsFile = false;             // true once -e has redirected it
+    bool smfOnStdout = false;           // -c: standard-output texts go to the error stream
     std::string* captureOut = nullptr;  // when set, texts are collected here instead
     std::string* captureErr = nullptr;
     tovo::Language language = tovo::Language::japanese;  // which form of each text is printed

@@ -481,8 +481,8 @@ Options optionsOf(CommandRun& run, const std::vector<std::string>& switches) {
 
 std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
                                      const std::vector<std::string>& switches,
-                                     const tovo::Limits& limits, std::string& out,
-                                     std::string& err, AllocationTable* memory) {
+                                     const tovo::Limits& limits, std::string& out, std::string& err,
+                                     AllocationTable* memory) {
     CommandRun run;
     run.console.captureOut = &out;
     run.console.captureErr = &err;

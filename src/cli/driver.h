@@ -33,8 +33,8 @@ Options optionsOf(CommandRun& run, const std::vector<std::string>& switches);
 // receives the conversion's memory account.
 std::vector<uint8_t> convertInMemory(const std::vector<uint8_t>& file,
                                      const std::vector<std::string>& switches,
-                                     const tovo::Limits& limits, std::string& out,
-                                     std::string& err, AllocationTable* memory = nullptr);
+                                     const tovo::Limits& limits, std::string& out, std::string& err,
+                                     AllocationTable* memory = nullptr);
 
 // Writes the file to the destination name, or to the standard output with -c;
 // source is the file the song was read from, never written over.

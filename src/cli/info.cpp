@@ -34,14 +34,11 @@ std::string formatted(const Console& console, texts::Text format, ...) {
 
 std::string sourceOf(const Console& console, const tovo::TrackFacts& track) {
     switch (track.source) {
-        case tovo::SoundSource::fm:
-            return formatted(console, texts::infoFm, track.channel);
-        case tovo::SoundSource::adpcm:
-            return formatted(console, texts::infoAdpcm, track.channel);
+        case tovo::SoundSource::fm: return formatted(console, texts::infoFm, track.channel);
+        case tovo::SoundSource::adpcm: return formatted(console, texts::infoAdpcm, track.channel);
         case tovo::SoundSource::midi:
             return formatted(console, texts::infoMidi, 'A' + track.port, track.channel);
-        default:
-            return formatted(console, texts::infoOtherSource, track.portWord, track.channel);
+        default: return formatted(console, texts::infoOtherSource, track.portWord, track.channel);
     }
 }
 
@@ -179,21 +176,11 @@ std::string jsonString(const std::string& utf8) {
     for (char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
                     char escaped[8];
@@ -231,16 +218,11 @@ std::string loopJson(const tovo::LoopSection& loop) {
 
 const char* sourceName(tovo::SoundSource source) {
     switch (source) {
-        case tovo::SoundSource::fm:
-            return "FM";
-        case tovo::SoundSource::adpcm:
-            return "ADPCM";
-        case tovo::SoundSource::midi:
-            return "MIDI";
-        case tovo::SoundSource::disabled:
-            return "disabled";
-        default:
-            return "other";
+        case tovo::SoundSource::fm: return "FM";
+        case tovo::SoundSource::adpcm: return "ADPCM";
+        case tovo::SoundSource::midi: return "MIDI";
+        case tovo::SoundSource::disabled: return "disabled";
+        default: return "other";
     }
 }
 
@@ -262,8 +244,9 @@ std::string trackJson(const tovo::TrackFacts& track) {
     for (size_t i = 0; i < track.programs.size(); ++i) {
         const tovo::ProgramUse& use = track.programs[i];
         if (i != 0) out += ',';
-        out += "{\"program\":" + number(int64_t{use.program}) + ",\"bankMsb\":" +
-               optional(use.bankMsb) + ",\"bankLsb\":" + optional(use.bankLsb) + "}";
+        out += "{\"program\":" + number(int64_t{use.program}) +
+               ",\"bankMsb\":" + optional(use.bankMsb) + ",\"bankLsb\":" + optional(use.bankLsb) +
+               "}";
     }
     return out + "],\"loop\":" + loopJson(track.loop) + "}";
 }

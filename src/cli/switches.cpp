@@ -249,12 +249,8 @@ void readSwitchLetters(ParseContext& context, int argc, char** argv, int& index,
             case 'o':
                 position = takeFileName(context, argc, argv, index, arg, position, letter);
                 break;
-            case 'p':
-                position = readChannelList(context, arg, position, 1);
-                break;
-            case 'm':
-                position = readChannelList(context, arg, position, 0);
-                break;
+            case 'p': position = readChannelList(context, arg, position, 1); break;
+            case 'm': position = readChannelList(context, arg, position, 0); break;
             default:
                 if (position < arg.size() && isDigit(arg[position])) {
                     context.state.table[letterIndex(letter)] = readNumber(context, arg, position);

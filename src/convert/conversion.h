@@ -30,34 +30,34 @@ struct Conversion {
 
     // Buffer 0 is the conductor track, 1..n the performance tracks.
     std::vector<TrackedBlock> MTrk;
-    std::vector<int32_t> writePos;   // write position in each buffer
-    std::vector<TrackWork> tracks;   // 0: conductor (only lastEventTick is used)
-    std::vector<TrackInfo> ti;       // n records
-    std::vector<TrackExtra> tx;      // n records
+    std::vector<int32_t> writePos;  // write position in each buffer
+    std::vector<TrackWork> tracks;  // 0: conductor (only lastEventTick is used)
+    std::vector<TrackInfo> ti;      // n records
+    std::vector<TrackExtra> tx;     // n records
     TrackedBlock mthd;
 
-    std::vector<DebugMark> debug;    // recorded marks; capacity doubles when full
+    std::vector<DebugMark> debug;  // recorded marks; capacity doubles when full
     int32_t debugCapacity = 100;
 
-    int32_t trackCount = 0;          // n
+    int32_t trackCount = 0;  // n
     int32_t disabledCount = 0;
     int32_t startTick = 0;
-    int32_t pendingDelta = 0;        // delta left unwritten at the end of the conductor
-    int32_t currentPort = 0;         // port last selected by the common section
+    int32_t pendingDelta = 0;  // delta left unwritten at the end of the conductor
+    int32_t currentPort = 0;   // port last selected by the common section
     // Drawn from wherever a modulation needs a random value, also where the
     // conversion is otherwise only read.
     mutable RandomState random;
-    EncoderState encoder;            // running-status mode and the controller cache
-    BendCache bendCache;             // the last pitch bend of each channel
-    WaveMemory waves;                // the wave shapes the common section defines
-    FmVoices voices;                 // the FM voices the common section defines
-    ConversionTexts texts;           // what the conversion prints, collected
+    EncoderState encoder;   // running-status mode and the controller cache
+    BendCache bendCache;    // the last pitch bend of each channel
+    WaveMemory waves;       // the wave shapes the common section defines
+    FmVoices voices;        // the FM voices the common section defines
+    ConversionTexts texts;  // what the conversion prints, collected
     // The account of its tracked memory; on the heap, so that the blocks'
     // references to it hold wherever the conversion is moved.
     std::unique_ptr<AllocationTable> memory = std::make_unique<AllocationTable>();
     int32_t currentTick = 0;
-    int32_t conductorLastTick = 0;   // absolute tick of the conductor's last written event
-    LoopCensus loopCensus;           // what [loop] counts of the other tracks
+    int32_t conductorLastTick = 0;  // absolute tick of the conductor's last written event
+    LoopCensus loopCensus;          // what [loop] counts of the other tracks
 
     // Work done so far, against the limits that stop a song that never ends.
     int64_t workDone = 0;
@@ -71,7 +71,9 @@ struct Conversion {
 };
 
 // The TrackWork of SMF track i (0 = the conductor).
-inline TrackWork& workOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
+inline TrackWork& workOf(Conversion& c, int32_t i) {
+    return c.tracks[static_cast<size_t>(i)];
+}
 
 // Where the events of SMF track i go: its chunk, through its event writer.
 inline TrackEvents eventsOf(Conversion& c, int32_t i) {

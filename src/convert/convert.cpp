@@ -9,11 +9,11 @@
 #include "base/fatal.h"
 #include "base/shown_name.h"
 #include "base/texts.h"
-#include "convert/abstimesort.h"
-#include "convert/makecmn.h"
-#include "convert/makemtrk.h"
+#include "convert/common_section.h"
+#include "convert/cutting.h"
 #include "convert/options.h"
 #include "convert/song_end.h"
+#include "convert/tick_loop.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"
 #include "zmd/identity.h"
@@ -91,10 +91,10 @@ SmfChunks convertImage(Conversion& c) {
     alignTrackEnds(c);
     // The driver sets a bend range of 12 before it plays; a GM instrument
     // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.
-    if (endSoundingNotes(c) && !c.options.initCodesGiven())
-        addOut(c.texts, texts::bendRangeNotSet);
+    if (endSoundingNotes(c) && !c.options.initCodesGiven()) addOut(c.texts, texts::bendRangeNotSet);
 
-    writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1), divisionOf(c.song));
+    writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1),
+              divisionOf(c.song));
     SmfChunks smf = takeChunks(c.mthd, c.MTrk, c.ti);
     releaseWaveMemory(c.waves);
     return smf;
@@ -183,10 +183,9 @@ tovo::Result convertCollected(const Options& options, Convert convert) {
 
 tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string& name,
                            SmfChunks& smf) {
-    tovo::Result result =
-        convertCollected(options, [&](tovo::Result&, ConversionRecord& record) {
-            smf = convertZbuf(std::move(image), options, name, record);
-        });
+    tovo::Result result = convertCollected(options, [&](tovo::Result&, ConversionRecord& record) {
+        smf = convertZbuf(std::move(image), options, name, record);
+    });
     if (result.status != tovo::Status::ok) smf = SmfChunks{};
     return result;
 }
@@ -196,12 +195,9 @@ tovo::Result convertLoaded(Zbuf image, const Options& options, const std::string
 std::string inEncoding(const std::string& text, tovo::TextEncoding encoding) {
     return convertOutsideNames(text, [encoding](std::string_view plain) {
         switch (encoding) {
-            case tovo::TextEncoding::cp932:
-                return std::string(plain);
-            case tovo::TextEncoding::ascii:
-                return cp932ToAscii(plain);
-            case tovo::TextEncoding::utf8:
-                break;
+            case tovo::TextEncoding::cp932: return std::string(plain);
+            case tovo::TextEncoding::ascii: return cp932ToAscii(plain);
+            case tovo::TextEncoding::utf8: break;
         }
         return cp932ToUtf8(plain);
     });

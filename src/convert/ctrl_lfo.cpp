@@ -154,8 +154,7 @@ void endOfPhase(Conversion& c, ControllerModulation& m, int64_t depth) {
                 increment = static_cast<int32_t>(std::clamp<int64_t>(value, 0, kRandomHigh));
             }
             return;
-        default:
-            break;
+        default: break;
     }
     if (wave < kFirstWaveMemory || n < speed) return;
     m.stepCount = 0;
@@ -208,16 +207,10 @@ uint8_t outputOf(const ControllerModulation& m, int64_t value) {
     switch (wave) {
         case kSawtooth:
         case kTriangle:
-        case kOneShot:
-            value = wrapAdd32(value, m.increment);
-            break;
+        case kOneShot: value = wrapAdd32(value, m.increment); break;
         case kSquare:
-        case kRandom:
-            value = m.increment;
-            break;
-        default:
-            value = clampToInt32(-int64_t{m.increment});
-            break;
+        case kRandom: value = m.increment; break;
+        default: value = clampToInt32(-int64_t{m.increment}); break;
     }
     addControllerValue(sums, static_cast<int8_t>(m.controller), outputOf(m, value));
 }
@@ -237,15 +230,11 @@ int64_t phaseEndCount(const ControllerModulation& m) {
     int64_t speed = speedOf(m);
     switch (m.wave) {
         case kSawtooth:
-        case kOneShot:
-            return 4 * speed;
+        case kOneShot: return 4 * speed;
         case kSquare:
-        case kTriangle:
-            return 2 * speed;
-        case kRandom:
-            return speed;
-        default:
-            return m.wave >= kFirstWaveMemory ? speed : kNoEnd;
+        case kTriangle: return 2 * speed;
+        case kRandom: return speed;
+        default: return m.wave >= kFirstWaveMemory ? speed : kNoEnd;
     }
 }
 

@@ -33,9 +33,9 @@ enum class StartKind { unchanged, exact, behindCue, retime, noCue };
 
 struct PassageStart {
     StartKind kind = StartKind::unchanged;
-    ChunkEvent event;           // the event at or behind a, or the track's cue point
-    uint8_t statusBefore = 0;   // running status in force in front of it
-    int64_t tick = 0;           // the event's tick
+    ChunkEvent event;          // the event at or behind a, or the track's cue point
+    uint8_t statusBefore = 0;  // running status in force in front of it
+    int64_t tick = 0;          // the event's tick
 };
 
 // Walks to the first event at tick a or later (not anchored), or to the cue
@@ -54,7 +54,8 @@ PassageStart findStart(const TrackedBlock& chunk, int32_t a, bool anchored) {
         if (ev.isMeta(kEndOfTrack)) return start;
         StartKind kind = StartKind::unchanged;
         if (anchored) {
-            if (t > a) kind = StartKind::noCue;
+            if (t > a)
+                kind = StartKind::noCue;
             else if (t == a && ev.isMeta(kCuePointMetaType))
                 kind = StartKind::behindCue;
         } else if (t == a) {
@@ -95,9 +96,9 @@ struct CutWalk {
     TrackedBlock& chunk;
     int32_t read = 0;
     int32_t write = 0;
-    int32_t end = 0;          // end of the unread events
-    uint8_t inStatus = 0;     // running status in force at read
-    uint8_t outStatus = 0;    // running status in force at write
+    int32_t end = 0;        // end of the unread events
+    uint8_t inStatus = 0;   // running status in force at read
+    uint8_t outStatus = 0;  // running status in force at write
     int64_t tick = 0;
     // Of the control changes, program changes and pitch bends of the
     // passage only the last of each kind survives: the number (counted from
@@ -152,19 +153,13 @@ void keepIfLast(CutWalk& w, const ChunkEvent& ev) {
 bool collapseEvent(CutWalk& w, const ChunkEvent& ev, int32_t b, bool anchored) {
     switch (ev.status & 0xF0) {
         case 0x80:
-        case 0x90:
-            return false;  // notes of the passage disappear
+        case 0x90: return false;  // notes of the passage disappear
         case 0xA0:
-        case 0xD0:
-            emit(w, ev, 0);
-            return false;
+        case 0xD0: emit(w, ev, 0); return false;
         case 0xB0:
         case 0xC0:
-        case 0xE0:
-            keepIfLast(w, ev);
-            return false;
-        default:
-            break;
+        case 0xE0: keepIfLast(w, ev); return false;
+        default: break;
     }
     emit(w, ev, 0);  // exclusive and meta events
     if (ev.isMeta(kEndOfTrack)) return true;
@@ -219,8 +214,8 @@ void collapse(CutWalk& w, int32_t b, bool anchored) {
 void closeCut(CutWalk& w) {
     if (w.read < w.end) {
         ChunkEvent ev;
-        if (readChunkEvent(w.chunk, w.read, w.end, w.inStatus, ev) == ChunkFault::none && ev.isChannel() &&
-            !ev.ownStatus && w.outStatus != ev.status) {
+        if (readChunkEvent(w.chunk, w.read, w.end, w.inStatus, ev) == ChunkFault::none &&
+            ev.isChannel() && !ev.ownStatus && w.outStatus != ev.status) {
             w.read = ev.next;
             emit(w, ev, ev.delta);
         }
@@ -280,7 +275,9 @@ bool chunkWalkable(const TrackedBlock& chunk, int32_t a, ConversionTexts& warnin
         tick += ev.delta;
         switch (fault) {
             case ChunkFault::none: break;
-            case ChunkFault::systemStatus: addErrF(warnings, texts::cutSystemStatus, ev.faultByte); return false;
+            case ChunkFault::systemStatus:
+                addErrF(warnings, texts::cutSystemStatus, ev.faultByte);
+                return false;
             case ChunkFault::noStatus:
                 addErrF(warnings,
                         tick <= a ? texts::cutNoStatusBeforeStart : texts::cutNoStatusInPassage,

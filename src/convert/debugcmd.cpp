@@ -65,15 +65,10 @@ void debugCommand(Conversion& c, int32_t i) {
     uint8_t sub = nextByte(c, track);
     uint8_t length = nextByte(c, track);
     switch (sub) {
-        case 0:
-            break;
-        case 1:
-            loopStartMark(c, i, length);
-            break;
+        case 0: break;
+        case 1: loopStartMark(c, i, length); break;
         case 2:
-        case 3:
-            cueMark(c, i, static_cast<uint8_t>(sub - 1));
-            break;
+        case 3: cueMark(c, i, static_cast<uint8_t>(sub - 1)); break;
         case 4: {
             uint8_t sf = nextByte(c, track);
             uint8_t mi = nextByte(c, track);

@@ -5,7 +5,9 @@
 #include "convert/notes.h"
 #include "zmd/container.h"
 
-uint8_t nextByte(Conversion& c, TrackWork& track) { return readU8(c.zbuf, track.cmdPtr++); }
+uint8_t nextByte(Conversion& c, TrackWork& track) {
+    return readU8(c.zbuf, track.cmdPtr++);
+}
 
 uint16_t nextWord(Conversion& c, TrackWork& track) {
     uint16_t value = readU16(c.zbuf, track.cmdPtr);
@@ -27,7 +29,8 @@ uint16_t nextLength(Conversion& c, TrackWork& track) {
 
 // Skipped bytes must still lie inside the image: the track reads on behind them.
 void skipBytes(Conversion& c, TrackWork& track, int32_t count) {
-    if (count > 0 && !insideImage(c.zbuf, track.cmdPtr, count)) failOutsideImage(track.cmdPtr + count);
+    if (count > 0 && !insideImage(c.zbuf, track.cmdPtr, count))
+        failOutsideImage(track.cmdPtr + count);
     track.cmdPtr += count;
 }
 

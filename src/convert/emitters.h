@@ -17,13 +17,16 @@ struct BendCache {
     std::array<int16_t, 64> value{};  // last pitch bend written per ChannelId
 };
 
-
 // The cache index of a ChannelId; ids beyond 63 cannot come from a well-formed
 // song and share the table modulo 64 instead of reaching outside it.
-inline int channelIndex(int32_t channelId) { return channelId & 63; }
+inline int channelIndex(int32_t channelId) {
+    return channelId & 63;
+}
 
 // The channel byte handed to the encoders.
-inline uint8_t channelByte(const TrackWork& track) { return static_cast<uint8_t>(track.channelId); }
+inline uint8_t channelByte(const TrackWork& track) {
+    return static_cast<uint8_t>(track.channelId);
+}
 
 // A control change on the track's channel.
 inline void putControl(const TrackEvents& out, int32_t tick, uint8_t controller, uint8_t value) {

@@ -28,5 +28,6 @@ void writeTextEvent(const TrackEvents& out, int32_t tick, uint8_t type, std::str
 }
 
 void writeMetaEvent(const TrackEvents& out, int32_t tick, const MetaEvent& event) {
-    metaWritten(out, tick, putMeta(out.chunk, out.position, tick - out.writer.lastEventTick, event));
+    metaWritten(out, tick,
+                putMeta(out.chunk, out.position, tick - out.writer.lastEventTick, event));
 }

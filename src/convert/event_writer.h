@@ -69,8 +69,8 @@ struct TrackEvents {
 // Note on and off, polyphonic pressure, control change, pitch bend. A control
 // change that the controller cache shows in force writes nothing and leaves
 // lastEventTick where it was.
-inline void writeChannelMessage(const TrackEvents& out, int32_t tick, uint8_t status,
-                                uint8_t data1, uint8_t data2) {
+inline void writeChannelMessage(const TrackEvents& out, int32_t tick, uint8_t status, uint8_t data1,
+                                uint8_t data2) {
     int32_t written = Code3(out.encoder, out.chunk, out.position, tick - out.writer.lastEventTick,
                             out.writer.runningStatus, out.channelId, status, data1, data2);
     if (written == 0) return;
@@ -80,8 +80,7 @@ inline void writeChannelMessage(const TrackEvents& out, int32_t tick, uint8_t st
                        data2);
 }
 // Program change, channel pressure.
-inline void writeShortMessage(const TrackEvents& out, int32_t tick, uint8_t status,
-                              uint8_t data) {
+inline void writeShortMessage(const TrackEvents& out, int32_t tick, uint8_t status, uint8_t data) {
     out.position += Code2(out.encoder, out.chunk, out.position, tick - out.writer.lastEventTick,
                           out.writer.runningStatus, out.channelId, status, data);
     out.writer.lastEventTick = tick;

@@ -17,7 +17,6 @@ constexpr int16_t kTrackByNumber = 0x7FFF;
 constexpr int16_t kAllTracks = -1;
 constexpr uint16_t kAnyChannel = 0xFFFF;
 
-
 // Version-2 songs give the speed in half the unit. A doubled speed that no
 // longer fits 16 bits is held at the fastest speed of its direction.
 int16_t versionSpeed(const Conversion& c, int16_t speed) {

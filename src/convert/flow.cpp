@@ -97,7 +97,6 @@ void cmdMessageOnly(Conversion& c, int32_t i, uint8_t opcode) {
         case kCmdGateRatio:
             remarkF(c.texts, texts::gateRatio, static_cast<int16_t>(nextWord(c, track)));
             break;
-        default:
-            break;
+        default: break;
     }
 }

@@ -175,8 +175,7 @@ void readTrack(tovo::TrackFacts& track, const TrackedBlock& chunk) {
                     track.programs.push_back(use);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     });
 }

@@ -42,7 +42,8 @@ void jumpToLoopStart(TrackWork& track) {
 void dropLoopSection(Conversion& c, int32_t i) {
     size_t k = static_cast<size_t>(i);
     TrackWork& track = c.tracks[k];
-    if (track.loopOutPtr >= 0 && track.loopOutPtr <= c.writePos[k]) c.writePos[k] = track.loopOutPtr;
+    if (track.loopOutPtr >= 0 && track.loopOutPtr <= c.writePos[k])
+        c.writePos[k] = track.loopOutPtr;
     track.out.lastEventTick = c.currentTick - track.loopDelta;
     track.out.runningStatus = 0;
     track.out.notes.exact = false;  // what the dropped section sounded is read back at the end
@@ -87,7 +88,8 @@ int32_t loopFadeSpeed(const Options& options) {
 void cmdArmFlag(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     ZPos flag = resolveForward(c.zbuf, passReference(c, track));
-    if (flag != kNoPosition) writeU8(c.zbuf, flag, static_cast<uint8_t>(readU8(c.zbuf, flag) | kFlagArmed));
+    if (flag != kNoPosition)
+        writeU8(c.zbuf, flag, static_cast<uint8_t>(readU8(c.zbuf, flag) | kFlagArmed));
 }
 
 // The first 0xD3 a track executes also marks the track, for 0xD4.

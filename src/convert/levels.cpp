@@ -33,7 +33,9 @@ uint8_t levelOf(uint8_t value) {
     return levelTable[index];
 }
 
-uint8_t dataByte(uint8_t value) { return std::min(value, kMaxDataByte); }
+uint8_t dataByte(uint8_t value) {
+    return std::min(value, kMaxDataByte);
+}
 
 // A relative change formed in 8 bits, as the driver adds it: a result with
 // bit 7 set has run past either end and is held at 127 or 0.
@@ -47,7 +49,9 @@ void control(Conversion& c, int32_t i, uint8_t controller, uint8_t value) {
     putControl(eventsOf(c, i), c.currentTick, controller, value);
 }
 
-TrackWork& trackOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
+TrackWork& trackOf(Conversion& c, int32_t i) {
+    return c.tracks[static_cast<size_t>(i)];
+}
 
 }  // namespace
 
@@ -62,7 +66,9 @@ void setVolume(Conversion& c, int32_t i, uint8_t value) {
     control(c, i, 7, faded);
 }
 
-void setVelocity(Conversion& c, int32_t i, uint8_t value) { trackOf(c, i).velocity = levelOf(value); }
+void setVelocity(Conversion& c, int32_t i, uint8_t value) {
+    trackOf(c, i).velocity = levelOf(value);
+}
 
 void setPan(Conversion& c, int32_t i, uint8_t value) {
     uint8_t pan = dataByte(value);
@@ -70,7 +76,9 @@ void setPan(Conversion& c, int32_t i, uint8_t value) {
     control(c, i, 10, pan);
 }
 
-void cmdVolume(Conversion& c, int32_t i) { setVolume(c, i, nextByte(c, trackOf(c, i))); }
+void cmdVolume(Conversion& c, int32_t i) {
+    setVolume(c, i, nextByte(c, trackOf(c, i)));
+}
 
 // Before any volume was given there is nothing to change.
 void cmdRelativeVolume(Conversion& c, int32_t i) {
@@ -80,7 +88,9 @@ void cmdRelativeVolume(Conversion& c, int32_t i) {
     setVolume(c, i, addClamped8(track.volume, delta));
 }
 
-void cmdVelocity(Conversion& c, int32_t i) { setVelocity(c, i, nextByte(c, trackOf(c, i))); }
+void cmdVelocity(Conversion& c, int32_t i) {
+    setVelocity(c, i, nextByte(c, trackOf(c, i)));
+}
 
 void cmdRelativeVelocity(Conversion& c, int32_t i) {
     TrackWork& track = trackOf(c, i);
@@ -88,7 +98,9 @@ void cmdRelativeVelocity(Conversion& c, int32_t i) {
     setVelocity(c, i, static_cast<uint8_t>(std::clamp(track.velocity + delta, 0, 127)));
 }
 
-void cmdPan(Conversion& c, int32_t i) { setPan(c, i, nextByte(c, trackOf(c, i))); }
+void cmdPan(Conversion& c, int32_t i) {
+    setPan(c, i, nextByte(c, trackOf(c, i)));
+}
 
 void cmdRelativePan(Conversion& c, int32_t i) {
     TrackWork& track = trackOf(c, i);

@@ -3,7 +3,7 @@
 #include "convert/ctrl_lfo.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
-#include "convert/modcmds2.h"
+#include "convert/modulation_commands.h"
 #include "zmd/wave.h"
 
 namespace {
@@ -85,7 +85,8 @@ void cmdCtrlLfoMode(Conversion& c, int32_t i) {
         track.ctrlLfo[b].savedMode = mode;
         if (mode == 0) sendCtrlLfoResetValue(c, i, block);
     }
-    track.ctrlLfo[b].flags = static_cast<uint8_t>((track.ctrlLfo[b].flags & ~kLfoProduced) | kLfoRestartPending);
+    track.ctrlLfo[b].flags =
+        static_cast<uint8_t>((track.ctrlLfo[b].flags & ~kLfoProduced) | kLfoRestartPending);
     track.ctrlLfo[b].noteCount = 0;
     if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~kCtrlLfosFollowNotes);
 }
@@ -110,7 +111,9 @@ void cmdCtrlLfoFlags(Conversion& c, int32_t i) {
     uint16_t period = nextWord(c, track);
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
-    track.ctrlLfo[b].flags = static_cast<uint8_t>(flags | (track.ctrlLfo[b].flags & (kLfoProduced | kLfoDepthChange | kLfoRestartPending)) | kLfoRestartPending);
+    track.ctrlLfo[b].flags = static_cast<uint8_t>(
+        flags | (track.ctrlLfo[b].flags & (kLfoProduced | kLfoDepthChange | kLfoRestartPending)) |
+        kLfoRestartPending);
     if (period != 0) track.ctrlLfo[b].notePeriod = static_cast<int16_t>(period);
     track.ctrlLfo[b].noteCount = 0;
 }

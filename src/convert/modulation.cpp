@@ -41,8 +41,7 @@ bool moveShape(WaveWalker& shape) {
             }
             p -= kSampleBytes;
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -50,14 +49,14 @@ void selectShape(WaveWalker& shape, const WaveMemory& waves, int32_t number) {
     WavePtr start = waveData(waves, number);
     shape.start = start;
     shape.pos = start;
-    shape.end =
-        start == kNoPosition ? kNoPosition : start + kSampleBytes * int64_t{waveSampleCount(waves, number)};
+    shape.end = start == kNoPosition
+                    ? kNoPosition
+                    : start + kSampleBytes * int64_t{waveSampleCount(waves, number)};
     shape.loop = waveLoopType(waves, number);
 }
 
 void scheduleFirstStep(ModulationCore& core, int32_t currentTick, int16_t ticksSinceNoteOn) {
-    int64_t first =
-        int64_t{currentTick} + static_cast<uint16_t>(core.delay[0]) - ticksSinceNoteOn;
+    int64_t first = int64_t{currentTick} + static_cast<uint16_t>(core.delay[0]) - ticksSinceNoteOn;
     core.nextTick = clampToInt32(first);
     core.stepCount = 0;
     core.shape.pos = core.shape.start;

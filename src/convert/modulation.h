@@ -28,8 +28,8 @@ struct WaveWalker {
 // ModulationCore::flags. The state bits 0..2 are kept by both kinds; the
 // option bits 3..7 belong to the controller blocks (the pitch modulation's
 // flags command may set them, and nothing reads them there).
-inline constexpr uint8_t kLfoProduced = 0x01;        // output since the last restart
-inline constexpr uint8_t kLfoDepthChange = 0x02;     // the depth changes step by step
+inline constexpr uint8_t kLfoProduced = 0x01;     // output since the last restart
+inline constexpr uint8_t kLfoDepthChange = 0x02;  // the depth changes step by step
 inline constexpr uint8_t kLfoRestartPending = 0x04;
 inline constexpr uint8_t kLfoSendAtRests = 0x08;     // the values go out at each rest
 inline constexpr uint8_t kLfoSendAtNotes = 0x10;     // ... at each note, and not per tick
@@ -38,20 +38,20 @@ inline constexpr uint8_t kLfoRestartAtTies = 0x40;
 inline constexpr uint8_t kLfoRestartAtNotes = 0x80;  // every note restarts the block
 
 struct ModulationCore {
-    int16_t wave = 0;                  // waveform number (see shapes)
-    std::array<int16_t, 9> delay{};    // stage points: ticks after the note-on
+    int16_t wave = 0;                // waveform number (see shapes)
+    std::array<int16_t, 9> delay{};  // stage points: ticks after the note-on
     int16_t keyDelay = 0;
     uint8_t savedMode = 0;
     uint8_t flags = 0;
-    int8_t target = -1;                // negative: the stepped kind
+    int8_t target = -1;  // negative: the stepped kind
     uint8_t depthMode = 1;
-    int32_t nextTick = 0;              // tick of the next waveform step
+    int32_t nextTick = 0;  // tick of the next waveform step
     int16_t speedNow = 6;
     int16_t stepCount = 0;
-    int32_t value = 0;                 // the waveform's output, 16.16
-    int32_t increment = 0;             // its change per step, 16.16
+    int32_t value = 0;      // the waveform's output, 16.16
+    int32_t increment = 0;  // its change per step, 16.16
     WaveWalker shape;
-    int8_t depthIndex = -1;            // the next stage
+    int8_t depthIndex = -1;  // the next stage
     // Set by the per-tick step for the steps after it: the next steadySteps
     // steps send what the first of them sends, end no phase and only move
     // the value by steadyIncrement. They all come before the track's next

@@ -83,7 +83,8 @@ int32_t slurredStep(Conversion& c, const TrackWork& track, int32_t step) {
 void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step, bool isNote) {
     if ((track.effectFlags & kEffectsOfNote) != 0) {
         spreadLfoStages(c, i, static_cast<int16_t>(step), track.ticksSinceNoteOn);
-        if ((track.trackFlags & kPitchLfoRestartPending) != 0) track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
+        if ((track.trackFlags & kPitchLfoRestartPending) != 0)
+            track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
         restartPitchLfo(c, i);
         if ((track.pitchLfo.flags & kLfoProduced) != 0) {
             track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
@@ -93,7 +94,8 @@ void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step
     for (int b = 0; b < 4; ++b) {
         size_t block = static_cast<size_t>(b);
         uint8_t flags = track.ctrlLfo[block].flags;
-        bool restartAtTie = (flags & kLfoRestartAtTies) != 0 && ((flags & kLfoRestartAtRests) != 0 || isNote) &&
+        bool restartAtTie = (flags & kLfoRestartAtTies) != 0 &&
+                            ((flags & kLfoRestartAtRests) != 0 || isNote) &&
                             (track.effectFlags & kCtrlLfosFollowNotes) != 0;
         if ((flags & kLfoRestartPending) != 0 || restartAtTie) {
             track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
@@ -115,9 +117,11 @@ void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) 
     track.trackFlags |= kPitchLfoRestartPending;
     for (size_t b = 0; b < 4; ++b) {
         track.ctrlLfo[b].delay[0] = track.ctrlLfo[b].keyDelay;
-        if ((track.ctrlLfo[b].flags & kLfoRestartAtNotes) != 0) track.ctrlLfo[b].flags |= kLfoRestartPending;
+        if ((track.ctrlLfo[b].flags & kLfoRestartAtNotes) != 0)
+            track.ctrlLfo[b].flags |= kLfoRestartPending;
     }
-    if (track.glide.autoBendFlags != 0) track.glide.autoBendFlags &= static_cast<uint8_t>(~kNoNoteSounding);
+    if (track.glide.autoBendFlags != 0)
+        track.glide.autoBendFlags &= static_cast<uint8_t>(~kNoNoteSounding);
     if (track.bendBase != track.lastBend) {
         if (track.glide.portaActive == 0) {
             track.glide.slideOffset = 0;
@@ -137,11 +141,13 @@ void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNo
         uint8_t flags = track.ctrlLfo[block].flags;
         if ((flags & kLfoRestartPending) != 0 && ((flags & kLfoRestartAtRests) != 0 || isNote)) {
             if ((track.effectFlags & kCtrlLfosFollowNotes) != 0) restartCtrlLfo(c, i, b);
-            track.ctrlLfo[block].noteCount = static_cast<int16_t>(track.ctrlLfo[block].noteCount + 1);
+            track.ctrlLfo[block].noteCount =
+                static_cast<int16_t>(track.ctrlLfo[block].noteCount + 1);
         }
         // Every running block takes its step at the event; the values are
         // sent only when a block asks for updates at notes (or at rests).
-        if ((track.ctrlLfo[block].flags & (isNote ? kLfoSendAtNotes : kLfoSendAtRests)) != 0 && !cleared) {
+        if ((track.ctrlLfo[block].flags & (isNote ? kLfoSendAtNotes : kLfoSendAtRests)) != 0 &&
+            !cleared) {
             clearControllerSums(sums);
             cleared = true;
         }
@@ -162,10 +168,10 @@ void sendKeySplitProgram(Conversion& c, int32_t i, TrackWork& track, uint8_t key
             uint8_t msb = static_cast<uint8_t>(std::min(bank >> 7, 0x7F));
             uint8_t lsb = static_cast<uint8_t>(bank & 0x7F);
             int16_t program = static_cast<int16_t>(entry.program & 0x7F);
-            if (msb != track.lastBankMsb || lsb != track.lastBankLsb || program != track.lastProgram) {
+            if (msb != track.lastBankMsb || lsb != track.lastBankLsb ||
+                program != track.lastProgram) {
                 putBank(eventsOf(c, i), track, c.currentTick, msb, lsb, false);
-                putProgram(eventsOf(c, i), track, c.currentTick,
-                           static_cast<uint16_t>(program));
+                putProgram(eventsOf(c, i), track, c.currentTick, static_cast<uint16_t>(program));
             }
             return;
         }
@@ -180,7 +186,8 @@ void closeNoteCommand(TrackWork& track, bool isNote, uint8_t key, int32_t step) 
     }
     if ((track.glide.autoBendFlags & kAutoBendOn) != 0) {
         track.glide.autoBendTicks = autoBendLength(track, step);
-        track.glide.slideStep = glideStep(track.glide.autoBendTarget - track.bendBase, track.glide.autoBendTicks);
+        track.glide.slideStep =
+            glideStep(track.glide.autoBendTarget - track.bendBase, track.glide.autoBendTicks);
         track.glide.slideOffset = 0;
     }
     track.lastKey = static_cast<uint8_t>(key + track.transpose);
@@ -220,8 +227,8 @@ void expireGates(Conversion& c, int32_t i) {
         size_t s = static_cast<size_t>(slot);
         releaseSlot(c, i, slot);
         if (track.slots.key[s] == track.lastKey && !chordReleased) {
-            uint32_t members = slot_lanes::slotsWithGate(slots, kChordMemberGate) &
-                               ~slot_lanes::freeSlots(slots);
+            uint32_t members =
+                slot_lanes::slotsWithGate(slots, kChordMemberGate) & ~slot_lanes::freeSlots(slots);
             for (; members != 0; members &= members - 1) {
                 int member = std::countr_zero(members);
                 releaseSlot(c, i, member);
@@ -350,7 +357,8 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
     track.glide.slideOffset = 0;
     track.glide.autoBendFlags = 0;
     track.glide.portaActive = track.glide.portaTicks < 0 ? -1 : 1;
-    if (track.glide.portaTicks == 0) track.glide.portaTicks = static_cast<int16_t>(step - track.glide.portaDelay);
+    if (track.glide.portaTicks == 0)
+        track.glide.portaTicks = static_cast<int16_t>(step - track.glide.portaDelay);
     int32_t interval = std::clamp(toKey - (from & 0xFF) + 12, 0, 24);
     track.glide.slideStep = glideStep(bendTable(interval), track.glide.portaTicks);
     if (tied < 0) {
@@ -361,7 +369,8 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
     if (mode > 0) {
         playNote(c, i, static_cast<uint8_t>(from), step, gate, velocityByte);
     } else {
-        track.glide.slideOffset = -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
+        track.glide.slideOffset =
+            -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
         putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
         playNote(c, i, toKey, step, gate, velocityByte);
     }
@@ -386,9 +395,10 @@ void notePath(Conversion& c, int32_t i) {
         playNote(c, i, key, step, gate, velocityByte);
     }
     if (key >= 0x80 && gate != kTieGate && gate != kHeldGate) {
-        uint32_t tiedOrHeld = slot_lanes::slotsWithNegativeGate(track.slots) &
-                        ~slot_lanes::freeSlots(track.slots);
+        uint32_t tiedOrHeld =
+            slot_lanes::slotsWithNegativeGate(track.slots) & ~slot_lanes::freeSlots(track.slots);
         for (; tiedOrHeld != 0; tiedOrHeld &= tiedOrHeld - 1)
-            track.slots.gate[static_cast<size_t>(std::countr_zero(tiedOrHeld))] = static_cast<int16_t>(gate);
+            track.slots.gate[static_cast<size_t>(std::countr_zero(tiedOrHeld))] =
+                static_cast<int16_t>(gate);
     }
 }

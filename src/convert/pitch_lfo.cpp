@@ -13,15 +13,10 @@ namespace {
 using namespace shapes;
 
 constexpr uint8_t kModulationWheel = 1;
-constexpr int8_t kSpreadMode = -1;   // mode byte 0xFF: stages spread over the note
+constexpr int8_t kSpreadMode = -1;  // mode byte 0xFF: stages spread over the note
 // The random shape stays within -8192.0 .. 8191.0.
 constexpr int64_t kRandomLow = -0x20000000;
 constexpr int64_t kRandomHigh = 0x1FFF0000;
-
-
-
-
-
 
 bool versionThreeScaling(const Conversion& c) {
     return c.zmsVersion >= 3;
@@ -123,8 +118,7 @@ void endOfPhase(Conversion& c, TrackWork& track) {
         case kRandom:
             if (n >= speed) track.pitchLfo.increment = randomIncrement(c, track.pitchLfo.depth[0]);
             return;
-        default:
-            break;
+        default: break;
     }
     if (wave < kFirstWaveMemory || n < speed) return;
     track.pitchLfo.stepCount = 0;
@@ -159,15 +153,12 @@ void stepStages(Conversion& c, int32_t i, TrackWork& track) {
 int64_t phaseEndCount(const PitchModulation& m) {
     int64_t speed = m.speedNow;
     switch (m.wave) {
-        case kSquare:
-            return 2 * speed;
+        case kSquare: return 2 * speed;
         case kSawtooth:
         case kTriangle:
         case kOneShot:
-        case kRandom:
-            return speed;
-        default:
-            return m.wave >= kFirstWaveMemory ? speed : kNoEnd;
+        case kRandom: return speed;
+        default: return m.wave >= kFirstWaveMemory ? speed : kNoEnd;
     }
 }
 

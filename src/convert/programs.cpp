@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "convert/command_bytes.h"
+#include "convert/common_section.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
-#include "convert/makecmn.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 
@@ -28,7 +28,9 @@ namespace {
 constexpr uint16_t kCurrentPort = 0xFFFF;
 constexpr uint8_t kMaxDataByte = 0x7F;
 
-TrackWork& trackOf(Conversion& c, int32_t i) { return c.tracks[static_cast<size_t>(i)]; }
+TrackWork& trackOf(Conversion& c, int32_t i) {
+    return c.tracks[static_cast<size_t>(i)];
+}
 
 bool isProgramChange(uint8_t opcode) {
     return opcode == kCmdProgram || opcode == kCmdProgramAlt;

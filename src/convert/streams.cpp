@@ -23,7 +23,8 @@ void passBytes(Conversion& c, TrackWork& track, int64_t count) {
 }
 
 std::string readBytes(Conversion& c, TrackWork& track, int64_t count) {
-    if (count > 0 && !insideImage(c.zbuf, track.cmdPtr, count)) failOutsideImage(track.cmdPtr + count);
+    if (count > 0 && !insideImage(c.zbuf, track.cmdPtr, count))
+        failOutsideImage(track.cmdPtr + count);
     std::string bytes;
     bytes.reserve(static_cast<size_t>(count));
     for (int64_t b = 0; b < count; ++b) bytes.push_back(static_cast<char>(nextByte(c, track)));
@@ -34,7 +35,8 @@ std::string readBytes(Conversion& c, TrackWork& track, int64_t count) {
 // twice the step over them, which the tick loop counts; this counts the rest.
 std::string readZeroEnded(Conversion& c, TrackWork& track) {
     std::string bytes;
-    for (uint8_t b = nextByte(c, track); b != 0; b = nextByte(c, track)) bytes.push_back(static_cast<char>(b));
+    for (uint8_t b = nextByte(c, track); b != 0; b = nextByte(c, track))
+        bytes.push_back(static_cast<char>(b));
     c.workDone += static_cast<int64_t>(bytes.size());
     return bytes;
 }
@@ -177,7 +179,8 @@ void cmdText(Conversion& c, int32_t i) {
     if (length == 0) return;
     uint8_t first = readU8(c.zbuf, text);
     if (first < 0x20 || first == 0x7F) return;
-    TrackedBlock copy = trackedAlloc(*c.memory, static_cast<int32_t>(length + 1), "stdbuf sglMTrk2");
+    TrackedBlock copy =
+        trackedAlloc(*c.memory, static_cast<int32_t>(length + 1), "stdbuf sglMTrk2");
     for (uint32_t b = 0; b < length; ++b) copy.bytes[b] = readU8(c.zbuf, text + b);
     copy.bytes[length] = 0;
     writeTextEvent(eventsOf(c, i), c.currentTick, 1,

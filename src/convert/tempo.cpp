@@ -31,7 +31,8 @@ void computeTimerValue(SongWork& song, bool roundTempo) {
     int32_t tempo = song.tempo;
     switch (song.timer) {
         case 0:
-            if (ticks != 0 && tempo != 0) song.timerValue = static_cast<uint16_t>((30000000 / ticks) / tempo);
+            if (ticks != 0 && tempo != 0)
+                song.timerValue = static_cast<uint16_t>((30000000 / ticks) / tempo);
             break;
         case 1:
             if (tempo != 0) song.timerValue = static_cast<uint16_t>(256 - (78125 / tempo) / 16);
@@ -39,8 +40,7 @@ void computeTimerValue(SongWork& song, bool roundTempo) {
         case 2:
             if (tempo != 0) song.timerValue = static_cast<uint16_t>(1024 - 78125 / tempo);
             break;
-        default:
-            break;
+        default: break;
     }
     if (roundTempo) song.tempoRounding = 1;
 }
@@ -48,7 +48,8 @@ void computeTimerValue(SongWork& song, bool roundTempo) {
 MetaEvent tempoEvent(int32_t bpm, SongWork& song, ConversionTexts& remarks) {
     if (bpm < 30 || bpm > 300) remarkF(remarks, texts::tempoRange, bpm);
     int64_t microseconds = kSlowestMicroseconds;
-    if (bpm > 0) microseconds = song.tempoRounding == 1 ? (600000000 / bpm + 5) / 10 : 60000000 / bpm;
+    if (bpm > 0)
+        microseconds = song.tempoRounding == 1 ? (600000000 / bpm + 5) / 10 : 60000000 / bpm;
     song.tempo = static_cast<int16_t>(bpm);
     return tempoOf(microseconds);
 }

@@ -39,7 +39,8 @@ void countTick(TrackWork& track) {
 void openCountingRun(const Conversion& c, TrackWork& track) {
     if (track.waitTicks <= 0 || track.slots.gateRanOut) return;
     if (track.glide.portaActive != 0) return;
-    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 && (track.glide.autoBendFlags & kNoNoteSounding) == 0)
+    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 &&
+        (track.glide.autoBendFlags & kNoNoteSounding) == 0)
         return;
     if (track.fader.speed != 0) return;
     int32_t services = track.waitTicks;
@@ -81,7 +82,8 @@ int tickEffects(Conversion& c, int32_t i) {
         slideOneTick(c, i, track);
         ++steps;
     }
-    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 && (track.glide.autoBendFlags & kNoNoteSounding) == 0 &&
+    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 &&
+        (track.glide.autoBendFlags & kNoNoteSounding) == 0 &&
         insideWindow(track.ticksSinceEvent, track.glide.autoBendDelay, track.glide.autoBendTicks)) {
         slideOneTick(c, i, track);
         ++steps;

@@ -26,12 +26,14 @@ struct KeySplitEntry {
 // The states of TrackWork::playState. A low nibble other than 0 keeps the
 // track from being serviced; 0x40 only remembers a signal that came first.
 inline constexpr int16_t kTrackRunning = 0;
-inline constexpr int16_t kTrackSignalled = 0x40;      // a signal arrived before the wait for it
+inline constexpr int16_t kTrackSignalled = 0x40;  // a signal arrived before the wait for it
 inline constexpr int16_t kTrackWaitsForSignal = 0x42;
 inline constexpr int16_t kTrackEnded = 0x81;
 inline constexpr int16_t kTrackHaltedMask = 0x0F;
 
-inline bool isServiced(int16_t playState) { return (playState & kTrackHaltedMask) == 0; }
+inline bool isServiced(int16_t playState) {
+    return (playState & kTrackHaltedMask) == 0;
+}
 
 // TrackWork::trackFlags
 inline constexpr uint8_t kPitchLfoRestartPending = 0x02;

@@ -80,14 +80,10 @@ uint32_t phaseIncrement(uint8_t keyCode, uint8_t keyFraction, int32_t delta, uin
 
 int32_t vibratoDelta(uint8_t pms, int32_t pmValue) {
     switch (pms & 7) {
-        case 0:
-            return 0;
-        case 6:
-            return pmValue * 2;
-        case 7:
-            return pmValue * 4;
-        default:
-            return pmValue >> (6 - (pms & 7));  // arithmetic: rounds toward minus infinity
+        case 0: return 0;
+        case 6: return pmValue * 2;
+        case 7: return pmValue * 4;
+        default: return pmValue >> (6 - (pms & 7));  // arithmetic: rounds toward minus infinity
     }
 }
 
@@ -194,10 +190,8 @@ int32_t noiseOutput(uint8_t bit, uint16_t attenuation) {
 LfoWave lfoWave(uint8_t waveform, uint8_t position, const std::array<uint8_t, 256>& noiseTable) {
     const uint32_t x = position;
     switch (waveform & 3) {
-        case 0:
-            return {255 - x, signed8(x)};
-        case 1:
-            return x < 128 ? LfoWave{255, 127} : LfoWave{0, -128};
+        case 0: return {255 - x, signed8(x)};
+        case 1: return x < 128 ? LfoWave{255, 127} : LfoWave{0, -128};
         case 2: {
             const uint32_t am = x < 128 ? 254 - 2 * x : 2 * x - 256;
             const int32_t xi = static_cast<int32_t>(x);
@@ -212,8 +206,7 @@ LfoWave lfoWave(uint8_t waveform, uint8_t position, const std::array<uint8_t, 25
                 pm = 2 * xi - 512;
             return {am, pm};
         }
-        default:
-            return {noiseTable[x], signed8(noiseTable[x])};
+        default: return {noiseTable[x], signed8(noiseTable[x])};
     }
 }
 

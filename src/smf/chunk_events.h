@@ -17,14 +17,14 @@ enum class ChunkFault { none, truncated, systemStatus, noStatus };
 
 // One event of a chunk as the walk reads it.
 struct ChunkEvent {
-    int32_t start = 0;       // its delta time
-    int32_t body = 0;        // behind the delta: the status byte or the first data byte
-    int32_t next = 0;        // behind the event
+    int32_t start = 0;  // its delta time
+    int32_t body = 0;   // behind the delta: the status byte or the first data byte
+    int32_t next = 0;   // behind the event
     int32_t delta = 0;
     uint8_t status = 0;      // the status in force, running status applied
     bool ownStatus = false;  // the status byte is written in the event
     uint8_t metaType = 0;
-    uint8_t faultByte = 0;   // the byte a fault was met at
+    uint8_t faultByte = 0;  // the byte a fault was met at
 
     bool isChannel() const { return status < kExclusiveStatus; }
     bool isMeta(uint8_t type) const { return status == kMetaStatus && metaType == type; }
@@ -37,7 +37,9 @@ inline ChunkFault readChunkEvent(const TrackedBlock& chunk, int32_t pos, int32_t
                                  uint8_t runningStatus, ChunkEvent& ev);
 
 // The running status behind an event: meta and exclusive events end it.
-inline uint8_t statusAfter(const ChunkEvent& ev) { return ev.isChannel() ? ev.status : 0; }
+inline uint8_t statusAfter(const ChunkEvent& ev) {
+    return ev.isChannel() ? ev.status : 0;
+}
 
 // Where the events of the closed chunk end, from its length field.
 int32_t eventsEnd(const TrackedBlock& chunk);
@@ -85,7 +87,8 @@ inline ChunkFault readChunkEvent(const TrackedBlock& chunk, int32_t pos, int32_t
             ev.metaType = getByte(chunk, pos++);
         }
         int32_t length = 0;
-        if (!readVarLen(chunk, pos, end, length) || length > end - pos) return ChunkFault::truncated;
+        if (!readVarLen(chunk, pos, end, length) || length > end - pos)
+            return ChunkFault::truncated;
         ev.next = pos + length;
         return ChunkFault::none;
     }

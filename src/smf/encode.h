@@ -83,8 +83,8 @@ inline bool selectsParameter(uint8_t controller) {
 
 // Whether the cache drops this control change: the controller already
 // holds the value, and it is not one that is sent again all the same.
-inline bool controlChangeDropped(const EncoderState& encoder, uint8_t channelId,
-                                 uint8_t controller, uint8_t value) {
+inline bool controlChangeDropped(const EncoderState& encoder, uint8_t channelId, uint8_t controller,
+                                 uint8_t value) {
     return encoder.controllerCache[channelId & 63][controller] == value && !alwaysSent(controller);
 }
 
@@ -159,8 +159,10 @@ inline int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int3
                      uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data1,
                      uint8_t data2) {
     using namespace encode_detail;
-    if (data1 > kMaxDataByte) [[unlikely]] refuseKeyOrController(data1);
-    if (data2 > kMaxDataByte) [[unlikely]] dataByteFault(data2);
+    if (data1 > kMaxDataByte) [[unlikely]]
+        refuseKeyOrController(data1);
+    if (data2 > kMaxDataByte) [[unlikely]]
+        dataByteFault(data2);
     if (status == 0xB0 && !passesControllerCache(encoder, channelId, data1, data2)) return 0;
     if (roomForShortEvent(buf, pos, delta)) {
         uint8_t* out = buf.bytes.data() + pos;
@@ -182,7 +184,8 @@ inline int32_t Code3(EncoderState& encoder, TrackedBlock& buf, int32_t pos, int3
 inline int32_t Code2(const EncoderState& encoder, TrackedBlock& buf, int32_t pos, int32_t delta,
                      uint8_t& runningStatus, uint8_t channelId, uint8_t status, uint8_t data) {
     using namespace encode_detail;
-    if (data > kMaxDataByte) [[unlikely]] dataByteFault(data);
+    if (data > kMaxDataByte) [[unlikely]]
+        dataByteFault(data);
     int32_t count = putDelta(buf, pos, delta);
     count += putStatus(encoder, buf, pos + count, runningStatus, channelId, status);
     putByte(buf, pos + count, data);

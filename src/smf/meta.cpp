@@ -42,16 +42,13 @@ bool validKeySignature(uint8_t sf, uint8_t mi) {
 
 bool validMetaEvent(const MetaEvent& event) {
     switch (event.type) {
-        case kPortMetaType:
-            return event.length == 1;
+        case kPortMetaType: return event.length == 1;
         case kTempoMetaType:
             return event.length == 3 && (event.data[0] | event.data[1] | event.data[2]) != 0;
-        case kTimeSignatureMetaType:
-            return event.length == 4;
+        case kTimeSignatureMetaType: return event.length == 4;
         case kKeySignatureMetaType:
             return event.length == 2 && validKeySignature(event.data[0], event.data[1]);
-        default:
-            return false;  // the converter writes no other meta event of data bytes
+        default: return false;  // the converter writes no other meta event of data bytes
     }
 }
 

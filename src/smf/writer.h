@@ -11,7 +11,6 @@
 #include "base/alloc.h"
 #include "zmd/container.h"
 
-
 // Format 1, the track count (conductor included) and ticks per quarter note.
 void writeMThd(TrackedBlock& mthd, uint16_t trackCount, uint16_t division);
 // Opens a chunk: "MTrk" and four bytes for its length; returns 8, the

@@ -108,8 +108,7 @@ void applyChannelMask(Zbuf& z, const TrackInfo& info, const ChannelMask& mask) {
     // The mask covers the ChannelIds 0..63 only; a track on another channel
     // (a device that is not a MIDI port A..D) is always converted.
     if (info.channelId < 0 || info.channelId >= kChannelCount) return;
-    if (mask[static_cast<size_t>(info.channelId)] == 0)
-        writeU8(z, info.data, 0xFF);
+    if (mask[static_cast<size_t>(info.channelId)] == 0) writeU8(z, info.data, 0xFF);
 }
 
 TrackTableResult walkTrackTable(Zbuf& z, const ZmdHeader& header, int32_t currentPort,

@@ -8,7 +8,6 @@
 
 #include "zmd/zbuf.h"
 
-
 struct ZmdHeader {
     uint8_t versionByte = 0;
     ZPos commonSection = kNoPosition;

@@ -5,7 +5,6 @@
 
 namespace {
 
-
 // Offsets inside a definition, counted from the byte after the command byte.
 constexpr int64_t kNumberOffset = 0;
 constexpr int64_t kLengthOffset = 2;

@@ -239,10 +239,8 @@ TEST_F(FileOutput, TheSourceIsNeverTheDestination) {
             FatalError failure =
                 failureOf([&] { writeSmfToFile(sampleSmf(), dest, kind, source); });
             EXPECT_EQ(failure.status, 1);
-            EXPECT_EQ(failure.english,
-                      formatText(texts::destIsSource.en, shownName(dest).c_str()));
-            EXPECT_EQ(failure.message,
-                      formatText(texts::destIsSource.ja, shownName(dest).c_str()));
+            EXPECT_EQ(failure.english, formatText(texts::destIsSource.en, shownName(dest).c_str()));
+            EXPECT_EQ(failure.message, formatText(texts::destIsSource.ja, shownName(dest).c_str()));
             const std::string text = "the source";
             EXPECT_EQ(readFile(dir_ / "tune.MID"), std::vector<uint8_t>(text.begin(), text.end()));
         }

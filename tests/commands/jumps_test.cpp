@@ -1,6 +1,8 @@
 // Jumps, calls, pass branches and the [do]..[loop] expansion with the
 // switches -l and -f, including references that lead nowhere or outside the
 // image and loops that would never end.
+// The songs below stand one command with its parameters and labels to a
+// line; the formatter is kept off them so that they stay that way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -53,6 +55,7 @@ ConversionRun run(ZmdBuilder& b, const std::vector<std::string>& switches = {}) 
 // after that and the second pass plays the section.
 TEST(Jumps, JumpOnceTakesAnArmedFlagOnlyOnce) {
     ZmdBuilder b;
+    // clang-format off
     b.track()
         .bytes({0xD0}).refForward("flag")
         .bytes({0xCD}).label("repeat").u16(1).u16(0)
@@ -61,6 +64,7 @@ TEST(Jumps, JumpOnceTakesAnArmedFlagOnlyOnce) {
         .label("skip").bytes(kNoteB)
         .bytes({0xCE}).refBackward("repeat")
         .end();
+    // clang-format on
     ConversionRun r = run(b);
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(noteOns(r.track(1)), (std::vector<std::string>{"0:64", "4:60", "8:64"}));
@@ -68,7 +72,13 @@ TEST(Jumps, JumpOnceTakesAnArmedFlagOnlyOnce) {
 
 TEST(Jumps, JumpOnceWithoutArmedFlagGoesOn) {
     ZmdBuilder b;
-    b.track().bytes({0xD3, 0x00}).refForward("skip").bytes(kNoteA).label("skip").bytes(kNoteB).end();
+    b.track()
+        .bytes({0xD3, 0x00})
+        .refForward("skip")
+        .bytes(kNoteA)
+        .label("skip")
+        .bytes(kNoteB)
+        .end();
     ConversionRun r = run(b);
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(noteOns(r.track(1)), (std::vector<std::string>{"0:60", "4:64"}));
@@ -78,12 +88,14 @@ TEST(Jumps, JumpOnceWithoutArmedFlagGoesOn) {
 // from then on it jumps whatever its flag says.
 TEST(Jumps, JumpWhenArmedFollowsTheTracksFirstJumpOnce) {
     ZmdBuilder b;
+    // clang-format off
     b.track()
         .bytes({0xD4, 0x00}).refForward("first").bytes(kNoteA).label("first")
         .bytes({0xD3, 0x00, 0, 0, 0, 0})
         .bytes({0xD4, 0x00}).refForward("second").bytes(kNoteB).label("second")
         .bytes(kNoteC)
         .end();
+    // clang-format on
     ConversionRun r = run(b);
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(noteOns(r.track(1)), (std::vector<std::string>{"0:60", "4:67"}));
@@ -91,6 +103,7 @@ TEST(Jumps, JumpWhenArmedFollowsTheTracksFirstJumpOnce) {
 
 TEST(Jumps, JumpWhenArmedJumpsEveryTimeItsFlagIsArmed) {
     ZmdBuilder b;
+    // clang-format off
     b.track()
         .bytes({0xD1}).refForward("flag")
         .bytes({0xCD}).label("repeat").u16(1).u16(0)
@@ -99,6 +112,7 @@ TEST(Jumps, JumpWhenArmedJumpsEveryTimeItsFlagIsArmed) {
         .label("skip").bytes(kNoteB)
         .bytes({0xCE}).refBackward("repeat")
         .end();
+    // clang-format on
     ConversionRun r = run(b);
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(noteOns(r.track(1)), (std::vector<std::string>{"0:64", "4:64"}));
@@ -118,9 +132,11 @@ struct CallSong {
     std::vector<uint8_t> build() {
         b.build();
         for (const auto& [field, target] : calls) {
-            uint32_t offset = static_cast<uint32_t>(b.positionOf(target) - b.positionOf("firstTrack"));
-            b.patch(b.positionOf(field), {static_cast<uint8_t>(offset >> 24), static_cast<uint8_t>(offset >> 16),
-                                          static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset)});
+            uint32_t offset =
+                static_cast<uint32_t>(b.positionOf(target) - b.positionOf("firstTrack"));
+            b.patch(b.positionOf(field),
+                    {static_cast<uint8_t>(offset >> 24), static_cast<uint8_t>(offset >> 16),
+                     static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset)});
         }
         return b.build();
     }
@@ -140,8 +156,10 @@ TEST(Jumps, CallRunsThePatternAndReturnsBehindTheCall) {
 // Calls from the second track reach into the first track's data.
 TEST(Jumps, CallFromAnotherTrackUsesTheFirstTracksData) {
     CallSong song;
+    // clang-format off
     song.b.track({.portWord = 0x7FFF}).label("firstTrack").bytes({0xFF}).label("pattern")
         .bytes(kNoteB).bytes({0xF9});
+    // clang-format on
     song.callTo(song.b.track(), "pattern").bytes(kNoteA).end();
     ConversionRun r = convertInProcess(song.build());
     ASSERT_EQ(r.status, 0) << r.message;
@@ -181,12 +199,14 @@ TEST(Jumps, ReturnWithoutCallEndsTheTrack) {
 // Another selector does not jump but still records where a return goes.
 TEST(Jumps, CallWithOtherSelectorOnlyRecordsTheReturn) {
     ZmdBuilder b;
+    // clang-format off
     b.track()
         .bytes({0xD0}).refForward("flag")
         .bytes({0xD5, 0x00, 0x00, 0, 0, 0, 0})
         .bytes(kNoteA)
         .bytes({0xD3}).label("flag").bytes({0x00}).refForward("back").end()
         .label("back").bytes({0xF9});
+    // clang-format on
     ConversionRun r = run(b);
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(noteOns(r.track(1)), (std::vector<std::string>{"0:60", "4:60"}));
@@ -205,6 +225,7 @@ TEST(Jumps, PassBranchPlaysItsSectionOnOnePass) {
     };
     for (const Row& row : rows) {
         ZmdBuilder b;
+        // clang-format off
         b.track()
             .bytes({0xCD}).label("repeat").u16(2).label("counter").u16(0)
             .bytes({0xD8}).u16(row.pass).refBackward("counter").refForward("skip")
@@ -212,6 +233,7 @@ TEST(Jumps, PassBranchPlaysItsSectionOnOnePass) {
             .label("skip").bytes(kNoteA)
             .bytes({0xCE}).refBackward("repeat")
             .end();
+        // clang-format on
         ConversionRun r = run(b);
         ASSERT_EQ(r.status, 0) << r.message;
         EXPECT_EQ(noteOns(r.track(1)), row.expected) << "pass " << row.pass;
@@ -228,6 +250,7 @@ TEST(Jumps, LastPassExitLeavesTheRepeatOnItsLastPass) {
     };
     for (const Row& row : rows) {
         ZmdBuilder b;
+        // clang-format off
         b.track()
             .bytes({0xCD}).label("repeat").u16(row.count).label("counter").u16(0)
             .bytes({0xD9}).refBackward("counter").refForward("out")
@@ -235,6 +258,7 @@ TEST(Jumps, LastPassExitLeavesTheRepeatOnItsLastPass) {
             .bytes({0xCE}).refBackward("repeat")
             .label("out").bytes(kNoteB)
             .end();
+        // clang-format on
         ConversionRun r = run(b);
         ASSERT_EQ(r.status, 0) << r.message;
         EXPECT_EQ(noteOns(r.track(1)), row.expected) << "count " << row.count;
@@ -254,7 +278,9 @@ TEST(Jumps, HostileReferencesAndEndlessJumps) {
         {"unarmed jump with a broken reference goes on", {0xD3, 0x00, 0x7F, 0xFF, 0xFF, 0xFF}, 0},
         {"call outside the image", {0xD5, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF}, 13},
         {"call into itself", {0xD5, 0xFF, 0xFF, 0, 0, 0, 0}, 14},
-        {"pass branch counter before the image", {0xD8, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 13},
+        {"pass branch counter before the image",
+         {0xD8, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+         13},
         {"last-pass exit, counter before the image", {0xD9, 0, 0, 1, 0x02, 0, 0, 0, 0}, 13},
         {"parameter words running to the image end", {0xF5, 0, 0, 0, 1}, 13},
     };
@@ -270,7 +296,12 @@ TEST(Jumps, HostileReferencesAndEndlessJumps) {
 
 // A track playing [do] note [loop] with a note of step `step`.
 void loopTrack(ZmdBuilder& b, uint8_t step, uint16_t port = 0x8000) {
-    b.track({.portWord = port}).bytes(kDo).bytes({0x3C, step, 2, 0x64}).bytes(kLoop).bytes(kNoteC).end();
+    b.track({.portWord = port})
+        .bytes(kDo)
+        .bytes({0x3C, step, 2, 0x64})
+        .bytes(kLoop)
+        .bytes(kNoteC)
+        .end();
 }
 
 // Two tracks, L = 2, F = 20: track 2 reaches its second [loop] last (tick 32)
@@ -296,8 +327,8 @@ TEST(LoopExpansion, PassesAndFadeSpeedGiveTheEndTick) {
         {{"-l1"}, 10 + 1639},          // the lead starts the fade at its first [loop]
         {{"-l1", "-f100"}, 10 + 328},  // floor(32768 / 100) + 1
         {{"-l3"}, 30 + 1639},
-        {{"-l", "-f"}, 20 + 1639},     // without numbers: the defaults 2 and 20
-        {{"-l1", "-f200"}, 10 + 259},  // fades at 127, the fastest that fits
+        {{"-l", "-f"}, 20 + 1639},         // without numbers: the defaults 2 and 20
+        {{"-l1", "-f200"}, 10 + 259},      // fades at 127, the fastest that fits
         {{"-l300", "-f127"}, 2490 + 259},  // 249 passes, the most that can end
         {{"-l250", "-f127"}, 2490 + 259},
     };
@@ -325,23 +356,27 @@ TEST(LoopExpansion, NoFadeOutPlaysTheSectionOnce) {
 // [loop] carries the delta that was pending at [do].
 TEST(LoopExpansion, PassesZeroDropsTheSectionAndItsTime) {
     ZmdBuilder b;
+    // clang-format off
     b.track()
         .bytes({0x30, 5, 2, 0x64})           // on at 0, off at 2; [do] at 5
         .bytes(kDo).bytes({0x3C, 10, 2, 0x64})  // the section, 5..15
         .bytes(kLoop).bytes({0x40, 4, 2, 0x64})
         .end();
+    // clang-format on
     ConversionRun r = run(b, {"-l0"});
     ASSERT_EQ(r.status, 0) << r.message;
-    EXPECT_EQ(formatEvents(noteEvents(r.track(1)), true),
-              (std::vector<std::string>{"0: 90 30 64", "2: (90) 30 00", "5: 90 40 64",
-                                        "7: (90) 40 00"}));
+    EXPECT_EQ(
+        formatEvents(noteEvents(r.track(1)), true),
+        (std::vector<std::string>{"0: 90 30 64", "2: (90) 30 00", "5: 90 40 64", "7: (90) 40 00"}));
 }
 
 // -l256: the section is played once between two sequencer-specific marks.
 TEST(LoopExpansion, Passes256MarksTheSection) {
     ZmdBuilder b;
+    // clang-format off
     b.track().bytes({0x30, 5, 2, 0x64}).bytes(kDo).bytes({0x3C, 10, 2, 0x64}).bytes(kLoop)
         .bytes({0x40, 4, 2, 0x64}).end();
+    // clang-format on
     ConversionRun r = run(b, {"-l256"});
     ASSERT_EQ(r.status, 0) << r.message;
     std::vector<SmfEvent> marks = metaEvents(r.track(1), 0x7F);

@@ -46,22 +46,33 @@ TEST(LevelCommands, ControllerEventsOfEachCommand) {
          {0x90, 100, kWait, 1, 0x90, 100, kWait, 1, 0x91, 1},
          {"0: B0 07 64", "2: B0 07 65"}},
         {"relative volume before any volume", {0x91, 10, kWait, 1, 0x90, 50}, {"1: B0 07 32"}},
-        {"relative volume up to 127", {0x90, 120, kWait, 1, 0x91, 20}, {"0: B0 07 78", "1: B0 07 7F"}},
-        {"relative volume down to 0", {0x90, 5, kWait, 1, 0x91, 0xEC}, {"0: B0 07 05", "1: B0 07 00"}},
-        {"relative volume from a level parameter", {0x90, 0x88, kWait, 1, 0x91, 0xFF},
+        {"relative volume up to 127",
+         {0x90, 120, kWait, 1, 0x91, 20},
+         {"0: B0 07 78", "1: B0 07 7F"}},
+        {"relative volume down to 0",
+         {0x90, 5, kWait, 1, 0x91, 0xEC},
+         {"0: B0 07 05", "1: B0 07 00"}},
+        {"relative volume from a level parameter",
+         {0x90, 0x88, kWait, 1, 0x91, 0xFF},
          {"0: B0 07 40", "1: B0 07 3F"}},
         {"panpot and relative panpot",
          {0xA0, 0x20, kWait, 1, 0xA1, 0x70, kWait, 1, 0xA1, 0x80},
          {"0: B0 0A 20", "1: B0 0A 7F", "2: B0 0A 00"}},
-        {"panpot past the data range", {0xA0, 0x90, kWait, 1, 0xA1, 0xFF}, {"0: B0 0A 7F", "1: B0 0A 7E"}},
+        {"panpot past the data range",
+         {0xA0, 0x90, kWait, 1, 0xA1, 0xFF},
+         {"0: B0 0A 7F", "1: B0 0A 7E"}},
         {"damper pedal by signed threshold",
          {0xA3, 0x3F, kWait, 1, 0xA3, 0x40, kWait, 1, 0xA3, 0x90},
          {"0: B0 40 00", "1: B0 40 7F", "2: B0 40 00"}},
         {"bend range twice: the data entry goes out again",
          {0xA5, 12, kWait, 1, 0xA5, 12},
          {"0: B0 65 00", "0: B0 64 00", "0: B0 06 0C", "1: B0 06 0C"}},
-        {"bend range past the data range", {0xA5, 0xC0}, {"0: B0 65 00", "0: B0 64 00", "0: B0 06 7F"}},
-        {"control change", {0xBC, 0x0B, 0x50, kWait, 1, 0xBC, 0x0B, 0x90}, {"0: B0 0B 50", "1: B0 0B 7F"}},
+        {"bend range past the data range",
+         {0xA5, 0xC0},
+         {"0: B0 65 00", "0: B0 64 00", "0: B0 06 7F"}},
+        {"control change",
+         {0xBC, 0x0B, 0x50, kWait, 1, 0xBC, 0x0B, 0x90},
+         {"0: B0 0B 50", "1: B0 0B 7F"}},
         {"NRPN leaves out bytes of 0x80 and more",
          {0xCF, 0x00, 0x80, 0x10, 0x7F},
          {"0: B0 63 00", "0: B0 06 10", "0: B0 26 7F"}},
@@ -117,10 +128,8 @@ TEST(LevelCommands, VolumeScaledByFadeLevels) {
         uint8_t value, controller;
     };
     const Case cases[] = {
-        {0x8000, 0x8000, 0x88, 64},
-        {0x4000, 0x8000, 0x88, 32},
-        {0x8000, 0x4000, 100, 50},
-        {0x6000, 0x4000, 100, 37},  // (100 * 0x6000 >> 15) = 75, then 75 * 0x4000 >> 15
+        {0x8000, 0x8000, 0x88, 64}, {0x4000, 0x8000, 0x88, 32}, {0x8000, 0x4000, 100, 50},
+        {0x6000, 0x4000, 100, 37},   // (100 * 0x6000 >> 15) = 75, then 75 * 0x4000 >> 15
         {0xFF00, 0x8000, 127, 125},  // 253 taken to seven bits
     };
     for (const Case& test : cases) {

@@ -133,7 +133,8 @@ std::vector<std::string> allLines(const SmfTrack& track) {
 TEST(ProgramCommands, PortAndChannel) {
     const ChannelCase cases[] = {
         {"port B announces itself, and port A afterwards",
-         {0xCC, 0x80, 0x01, 0x00, 0x03, 0x90, 100, kWait, 1, 0xCC, 0x80, 0x00, 0x00, 0x03, 0x90, 90},
+         {0xCC, 0x80, 0x01, 0x00, 0x03, 0x90, 100, kWait, 1, 0xCC, 0x80, 0x00, 0x00, 0x03, 0x90,
+          90},
          {},
          {"0: FF 21 01 01", "0: B3 07 64", "1: FF 21 01 00", "1: B3 07 5A"}},
         {"port A alone carries no port event",
@@ -222,11 +223,8 @@ TEST(ProgramCommands, PortChannelIdInSixteenBits) {
         uint16_t portSetting;
     };
     const Case cases[] = {
-        {0x8001, 3, 19, 0x8001},
-        {0x8003, 15, 63, 0x8003},
-        {0x8005, 3, 83, 0x8005},
-        {0x7FFF, 3, -13, 0x7FFF},
-        {0x0000, 2, 2, 0x0000},  // (0 - 0x8000) * 16 vanishes in 16 bits
+        {0x8001, 3, 19, 0x8001},  {0x8003, 15, 63, 0x8003}, {0x8005, 3, 83, 0x8005},
+        {0x7FFF, 3, -13, 0x7FFF}, {0x0000, 2, 2, 0x0000},  // (0 - 0x8000) * 16 vanishes in 16 bits
     };
     for (const Case& test : cases) {
         OneTrack t({static_cast<uint8_t>(test.port >> 8), static_cast<uint8_t>(test.port),

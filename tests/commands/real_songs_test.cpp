@@ -24,7 +24,8 @@ TEST(SecondBankRealSongs, EverySongConvertsWithTheSecondBank) {
         ConversionRun run = convertInProcess(readBinaryFile(song));
         EXPECT_EQ(run.status, 0) << song.filename() << ": " << run.message;
         EXPECT_EQ(run.smfError, "") << song.filename();
-        EXPECT_FALSE(std::regex_search(run.out, unknownSecondBank)) << song.filename() << ": " << run.out;
+        EXPECT_FALSE(std::regex_search(run.out, unknownSecondBank))
+            << song.filename() << ": " << run.out;
     }
 }
 

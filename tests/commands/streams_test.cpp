@@ -61,7 +61,9 @@ TEST(MidiStream, MessagesExclusivesAndContinuation) {
          {stream({0xB0, 0x07}), {0xFD}, stream({0x50, 0xC0, 0x05})},
          {"0: C5 05"}},
         {"program change through the two-byte encoder", {stream({0xC0, 0x05})}, {"0: C5 05"}},
-        {"channel pressure with running status", {stream({0xD3, 0x10, 0x20})}, {"0: D5 10", "0: D5 20"}},
+        {"channel pressure with running status",
+         {stream({0xD3, 0x10, 0x20})},
+         {"0: D5 10", "0: D5 20"}},
         {"program change whose data byte is in the next stream",
          {stream({0xC0}), stream({0x07})},
          {"0: C5 07"}},
@@ -107,7 +109,11 @@ TEST(MidiStream, ExclusiveLongerThan255BytesIsDropped) {
         std::vector<uint8_t> bytes{0xF0};
         for (size_t b = 0; b < length; ++b) bytes.push_back(static_cast<uint8_t>(b & 0x7F));
         bytes.push_back(0xF7);
-        std::vector<uint8_t> command{0xF4, 0x00, 0, 0, static_cast<uint8_t>(bytes.size() >> 8),
+        std::vector<uint8_t> command{0xF4,
+                                     0x00,
+                                     0,
+                                     0,
+                                     static_cast<uint8_t>(bytes.size() >> 8),
                                      static_cast<uint8_t>(bytes.size())};
         command.insert(command.end(), bytes.begin(), bytes.end());
         ConversionRun run = runOnChannel5({command, stream({0x90, 0x3C, 0x64})});
@@ -142,9 +148,9 @@ std::vector<uint8_t> checksumExclusive(uint8_t kind, const std::vector<uint8_t>&
 const std::vector<uint8_t> kIdentity{0xCA, 0x41, 0x10, 0x42};
 
 TEST(ChecksumExclusive, WritesIdentityDataSetAndChecksum) {
-    ConversionRun run = runOnChannel5({kIdentity, checksumExclusive(0x41, {0x40, 0x00, 0x7F, 0x00})});
-    EXPECT_EQ(eventsOf(run),
-              std::vector<std::string>{"0: F0 0A 41 10 42 12 40 00 7F 00 41 F7"});
+    ConversionRun run =
+        runOnChannel5({kIdentity, checksumExclusive(0x41, {0x40, 0x00, 0x7F, 0x00})});
+    EXPECT_EQ(eventsOf(run), std::vector<std::string>{"0: F0 0A 41 10 42 12 40 00 7F 00 41 F7"});
 }
 
 TEST(ChecksumExclusive, WritesNothingWhenItCannotBeValid) {

@@ -33,7 +33,7 @@ int32_t microsecondsOf(const SmfEvent& event) {
 // The timer and the rounding flag are the song's; the timer comes from the
 // options the switch table gives.
 class TempoConversion : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { song.wholeNoteTicks = 192; }
 
     void selectTimer(int32_t timerSwitch) {
@@ -63,10 +63,10 @@ TEST_F(TempoConversion, TempoEventForBeatsPerMinute) {
         bool warns;
     };
     const Case cases[] = {
-        {120, false, 500000, false},  {30, false, 2000000, false},  {300, false, 200000, false},
-        {301, false, 199335, true},   {29, false, 2068965, true},   {29, true, 2068966, true},
-        {7, false, 8571428, true},    {3, false, 0x312D00, true},  // low 24 bits of 20000000
-        {0, false, kSlowest, true},   {-5, false, kSlowest, true},
+        {120, false, 500000, false}, {30, false, 2000000, false}, {300, false, 200000, false},
+        {301, false, 199335, true},  {29, false, 2068965, true},  {29, true, 2068966, true},
+        {7, false, 8571428, true},   {3, false, 0x312D00, true},  // low 24 bits of 20000000
+        {0, false, kSlowest, true},  {-5, false, kSlowest, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.bpm);
@@ -161,7 +161,8 @@ TEST_F(TempoConversion, LowTwentyFourBitsOfTimerTempos) {
         selectTimer(test.timerSwitch);
         song.wholeNoteTicks = test.wholeNoteTicks;
         song.timerValue = test.timerValue;
-        EXPECT_EQ(microsecondsOf(eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song)))), test.microseconds);
+        EXPECT_EQ(microsecondsOf(eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song)))),
+                  test.microseconds);
         EXPECT_EQ(song.tempo, test.tempo);
     }
 }
@@ -172,14 +173,16 @@ class TempoCommands : public ::testing::Test {};
 
 // The conductor's tempo events from tick 1 on (the header's tempo sits at 0).
 std::vector<SmfEvent> trackTempos(const ConversionRun& run) {
-    return eventsWhere(run.track(0), [](const SmfEvent& e) { return e.isMeta(0x51) && e.tick > 0; });
+    return eventsWhere(run.track(0),
+                       [](const SmfEvent& e) { return e.isMeta(0x51) && e.tick > 0; });
 }
 
 std::vector<std::string> tempoLines(const ConversionRun& run) {
     return formatEvents(trackTempos(run));
 }
 
-ConversionRun runTrack(const std::vector<uint8_t>& bytes, const std::vector<std::string>& switches = {}) {
+ConversionRun runTrack(const std::vector<uint8_t>& bytes,
+                       const std::vector<std::string>& switches = {}) {
     ZmdBuilder b;
     b.track().bytes(bytes).end();
     return convertInProcess(b.build(), switches);
@@ -201,27 +204,53 @@ TEST_F(TempoCommands, EachCommand) {
          {},
          {"48: FF 51 03 07 A1 20", "96: FF 51 03 08 52 AE"},  // 545454
          ""},
-        {"tempo 20 warns and is written", {kWait, 48, 0xC3, 0x00, 0x14}, {}, {"48: FF 51 03 2D C6 C0"},
+        {"tempo 20 warns and is written",
+         {kWait, 48, 0xC3, 0x00, 0x14},
+         {},
+         {"48: FF 51 03 2D C6 C0"},
          rangeWarning(20)},
-        {"tempo 29 truncated", {kWait, 1, 0xC3, 0x00, 29}, {}, {"1: FF 51 03 1F 91 E5"}, rangeWarning(29)},
-        {"tempo 29 rounded under -u", {kWait, 1, 0xC3, 0x00, 29}, {"-u"}, {"1: FF 51 03 1F 91 E6"},
+        {"tempo 29 truncated",
+         {kWait, 1, 0xC3, 0x00, 29},
+         {},
+         {"1: FF 51 03 1F 91 E5"},
          rangeWarning(29)},
-        {"tempo 0: the slowest tempo", {kWait, 1, 0xC3, 0x00, 0x00}, {}, {"1: FF 51 03 FF FF FF"},
+        {"tempo 29 rounded under -u",
+         {kWait, 1, 0xC3, 0x00, 29},
+         {"-u"},
+         {"1: FF 51 03 1F 91 E6"},
+         rangeWarning(29)},
+        {"tempo 0: the slowest tempo",
+         {kWait, 1, 0xC3, 0x00, 0x00},
+         {},
+         {"1: FF 51 03 FF FF FF"},
          rangeWarning(0)},
-        {"relative tempo below 0: the slowest tempo", {kWait, 1, 0xC4, 0xFF, 0x7E}, {},
-         {"1: FF 51 03 FF FF FF"}, rangeWarning(-10)},
-        {"tempo taken unsigned", {kWait, 1, 0xC3, 0xFF, 0xFF}, {}, {"1: FF 51 03 00 03 93"},  // 915
+        {"relative tempo below 0: the slowest tempo",
+         {kWait, 1, 0xC4, 0xFF, 0x7E},
+         {},
+         {"1: FF 51 03 FF FF FF"},
+         rangeWarning(-10)},
+        {"tempo taken unsigned",
+         {kWait, 1, 0xC3, 0xFF, 0xFF},
+         {},
+         {"1: FF 51 03 00 03 93"},  // 915
          rangeWarning(65535)},
-        {"timer value under the MIDI timer", {kWait, 1, 0xC1, 0x05, 0x16}, {},
-         {"1: FF 51 03 07 A1 00"}, ""},  // 192 * 2 * 1302 = 499968
-        {"timer value 0 under the MIDI timer", {kWait, 1, 0xC1, 0x00, 0x00}, {},
-         {"1: FF 51 03 FF FF FF"}, ""},
+        {"timer value under the MIDI timer",
+         {kWait, 1, 0xC1, 0x05, 0x16},
+         {},
+         {"1: FF 51 03 07 A1 00"},
+         ""},  // 192 * 2 * 1302 = 499968
+        {"timer value 0 under the MIDI timer",
+         {kWait, 1, 0xC1, 0x00, 0x00},
+         {},
+         {"1: FF 51 03 FF FF FF"},
+         ""},
         {"timer value 200, then +1, under timer B",
          {kWait, 1, 0xC1, 0x00, 200, kWait, 1, 0xC2, 0x00, 0x01},
          {"-t1"},
          {"1: FF 51 03 0A 80 00", "2: FF 51 03 0A 50 00"},  // 56 and 55 * 12288
          ""},
-        {"relative timer value -1 under timer A", {kWait, 1, 0xC1, 0x01, 0x75, kWait, 1, 0xC2, 0xFF, 0xFF},
+        {"relative timer value -1 under timer A",
+         {kWait, 1, 0xC1, 0x01, 0x75, kWait, 1, 0xC2, 0xFF, 0xFF},
          {"-t2"},
          {"1: FF 51 03 07 A1 20", "2: FF 51 03 07 B1 89"},  // 373: d 120; 372: d 119, 504201
          ""},
@@ -290,7 +319,8 @@ TEST_F(TempoCommands, ConductorBufferGrows) {
     constexpr int kEvents = 2400;
     std::vector<uint8_t> bytes;
     for (int k = 0; k < kEvents; ++k) {
-        bytes.insert(bytes.end(), {kWait, 1, 0xC3, 0x00, static_cast<uint8_t>(k % 2 == 0 ? 100 : 200)});
+        bytes.insert(bytes.end(),
+                     {kWait, 1, 0xC3, 0x00, static_cast<uint8_t>(k % 2 == 0 ? 100 : 200)});
     }
     ConversionRun run = runTrack(bytes);
     ASSERT_EQ(run.status, 0) << run.message;

@@ -16,7 +16,7 @@
 #include "support/convert.h"
 
 class ChunkWriter {
-public:
+  public:
     explicit ChunkWriter(int32_t capacity = 1024)
         : buf_(trackedAlloc(scratchMemory(), capacity, "test chunk")), pos_(openChunk(buf_)) {}
 
@@ -40,9 +40,9 @@ public:
         return meta(tick, 0x07, {0x5B, static_cast<uint8_t>(mark), 0x5D});
     }
     ChunkWriter& tempo(int32_t tick, uint32_t microseconds) {
-        return meta(tick, 0x51, {static_cast<uint8_t>(microseconds >> 16),
-                                 static_cast<uint8_t>(microseconds >> 8),
-                                 static_cast<uint8_t>(microseconds)});
+        return meta(tick, 0x51,
+                    {static_cast<uint8_t>(microseconds >> 16),
+                     static_cast<uint8_t>(microseconds >> 8), static_cast<uint8_t>(microseconds)});
     }
     ChunkWriter& meta(int32_t tick, uint8_t type, std::initializer_list<uint8_t> data) {
         pos_ += CodeStatus(buf_, pos_, delta(tick), runningStatus_, 0, 0xFF);
@@ -69,7 +69,7 @@ public:
         return std::move(buf_);
     }
 
-private:
+  private:
     int32_t delta(int32_t tick) {
         EXPECT_GE(tick, last_) << "events must be given in order";
         int32_t d = tick - last_;
@@ -78,7 +78,8 @@ private:
     }
     ChunkWriter& three(int32_t tick, uint8_t status, uint8_t a, uint8_t b, uint8_t channel) {
         int32_t before = last_;
-        int32_t written = Code3(encoder_, buf_, pos_, delta(tick), runningStatus_, channel, status, a, b);
+        int32_t written =
+            Code3(encoder_, buf_, pos_, delta(tick), runningStatus_, channel, status, a, b);
         if (written == 0) {
             ADD_FAILURE() << "the controller cache dropped a test event";
             last_ = before;

@@ -30,7 +30,7 @@ std::vector<uint8_t> chunkBytes(const TrackedBlock& chunk) {
 }
 
 class CutSection : public ::testing::Test {
-protected:
+  protected:
     ConversionTexts warnings;
     std::string& err = warnings.err;
 };
@@ -48,9 +48,8 @@ TEST_F(CutSection, EventAtTheStartGetsTheMarkAndItsStatusWrittenOut) {
     TrackedBlock chunk = build();
     ASSERT_EQ(eventsOf(chunk, true)[1], "480: (B0) 0A 40");
     cutSection(chunk, 480, 960, false, warnings);
-    EXPECT_EQ(eventsOf(chunk, true),
-              (Events{"400: B0 07 64", "480: " + kAtCue, "480: B0 0A 40", "520: B0 0A 1E",
-                      "620: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(chunk, true), (Events{"400: B0 07 64", "480: " + kAtCue, "480: B0 0A 40",
+                                             "520: B0 0A 1E", "620: FF 2F 00"}));
 
     // A passage of no length only marks its place.
     TrackedBlock same = build();
@@ -70,11 +69,13 @@ TEST_F(CutSection, FirstEventBehindTheStartMovesThereAndIsKept) {
         // a note-on inside the passage stands at a; its note-off is gone
         {480, 960, {"100: B0 07 0A", "480: 90 3C 64", "520: 90 3C 00", "620: FF 2F 00"}},
         // nothing between a and b: the first event behind b moves earlier by b - a
-        {200, 400, {"100: B0 07 0A", "300: 90 3C 64", "350: 90 3C 00", "800: 90 3C 00",
-                    "900: FF 2F 00"}},
+        {200,
+         400,
+         {"100: B0 07 0A", "300: 90 3C 64", "350: 90 3C 00", "800: 90 3C 00", "900: FF 2F 00"}},
         // a = 0 with the first event behind it: moved to 0, no mark
-        {0, 150, {"0: B0 07 0A", "350: 90 3C 64", "400: 90 3C 00", "850: 90 3C 00",
-                  "950: FF 2F 00"}},
+        {0,
+         150,
+         {"0: B0 07 0A", "350: 90 3C 64", "400: 90 3C 00", "850: 90 3C 00", "950: FF 2F 00"}},
     };
     for (const Case& c : cases) {
         TrackedBlock chunk = ChunkWriter()
@@ -107,11 +108,11 @@ TEST_F(CutSection, CollapseKeepsTheLastOfEachControllerProgramAndBend) {
                              .note(1000, 60, 0)
                              .close(1100);
     cutSection(chunk, 480, 960, false, warnings);
-    EXPECT_EQ(eventsOf(chunk),
-              (Events{"0: 90 3C 64", "480: " + kAtCue, "480: B0 0A 1E", "480: B1 07 28",
-                      "480: C0 06", "480: D0 09", "480: F0 03 41 10 F7", "480: E0 00 50",
-                      "480: FF 51 03 07 A1 20", "480: B0 07 32", "520: 90 3C 00",
-                      "620: FF 2F 00"}));
+    EXPECT_EQ(
+        eventsOf(chunk),
+        (Events{"0: 90 3C 64", "480: " + kAtCue, "480: B0 0A 1E", "480: B1 07 28", "480: C0 06",
+                "480: D0 09", "480: F0 03 41 10 F7", "480: E0 00 50", "480: FF 51 03 07 A1 20",
+                "480: B0 07 32", "520: 90 3C 00", "620: FF 2F 00"}));
 }
 
 TEST_F(CutSection, EventsRelyingOnARemovedStatusGetItWrittenOut) {
@@ -130,9 +131,8 @@ TEST_F(CutSection, EventsRelyingOnARemovedStatusGetItWrittenOut) {
                              .note(1000, 62, 0)
                              .close(1100);
     cutSection(atEnd, 480, 960, false, warnings);
-    EXPECT_EQ(eventsOf(atEnd, true),
-              (Events{"480: " + kAtCue, "480: B0 07 0A", "480: 90 3E 64", "520: (90) 3E 00",
-                      "620: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(atEnd, true), (Events{"480: " + kAtCue, "480: B0 07 0A", "480: 90 3E 64",
+                                             "520: (90) 3E 00", "620: FF 2F 00"}));
 }
 
 // Controllers replaced inside the passage under running status: only the
@@ -188,10 +188,9 @@ TEST_F(CutSection, AnchoredTrackIsCutBetweenItsOwnCuePoints) {
     };
     TrackedBlock chunk = build();
     cutSection(chunk, 480, 960, true, warnings);
-    EXPECT_EQ(eventsOf(chunk),
-              (Events{"0: 90 3C 64", "480: 90 3C 00", "480: " + kAtCue, "480: " + kBangCue,
-                      "480: B0 07 14", "480: " + kAtCue, "480: 90 40 64", "520: 90 40 00",
-                      "620: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(chunk), (Events{"0: 90 3C 64", "480: 90 3C 00", "480: " + kAtCue,
+                                       "480: " + kBangCue, "480: B0 07 14", "480: " + kAtCue,
+                                       "480: 90 40 64", "520: 90 40 00", "620: FF 2F 00"}));
 }
 
 TEST_F(CutSection, AnchoredWithoutCueAtTheStartIsCutByTicks) {
@@ -208,9 +207,8 @@ TEST_F(CutSection, AnchoredWithoutCueAtTheStartIsCutByTicks) {
     cutSection(anchored, 480, 960, true, warnings);
     cutSection(byTicks, 480, 960, false, warnings);
     EXPECT_EQ(eventsOf(anchored), eventsOf(byTicks));
-    EXPECT_EQ(eventsOf(anchored),
-              (Events{"100: " + kBangCue, "480: " + kAtCue, "480: B0 07 0A", "520: 90 3C 00",
-                      "620: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(anchored), (Events{"100: " + kBangCue, "480: " + kAtCue, "480: B0 07 0A",
+                                          "520: 90 3C 00", "620: FF 2F 00"}));
 }
 
 TEST_F(CutSection, ChunksThatEndBeforeThePassageOrBadTicksAreLeftAlone) {
@@ -223,12 +221,11 @@ TEST_F(CutSection, ChunksThatEndBeforeThePassageOrBadTicksAreLeftAlone) {
     std::vector<Case> cases;
     cases.push_back({"only end-of-track", ChunkWriter().close(0), 0, 100, false});
     cases.push_back({"events before a, end behind it",
-                     ChunkWriter().note(0, 60, 100).note(100, 60, 0).close(2000), 480, 960,
-                     false});
-    cases.push_back({"end-of-track at a", ChunkWriter().note(0, 60, 100).close(480), 480, 960,
-                     false});
-    cases.push_back({"anchored, end before a", ChunkWriter().cue(0, '@').close(100), 480,
-                     kOpenEnd, true});
+                     ChunkWriter().note(0, 60, 100).note(100, 60, 0).close(2000), 480, 960, false});
+    cases.push_back(
+        {"end-of-track at a", ChunkWriter().note(0, 60, 100).close(480), 480, 960, false});
+    cases.push_back(
+        {"anchored, end before a", ChunkWriter().cue(0, '@').close(100), 480, kOpenEnd, true});
     cases.push_back({"b before a", ChunkWriter().note(500, 60, 100).close(600), 480, 400, false});
     cases.push_back({"a below 0", ChunkWriter().note(500, 60, 100).close(600), -1, 400, false});
     for (Case& c : cases) {
@@ -256,14 +253,12 @@ TEST_F(CutSection, UnreadableChunksAreReportedAndLeftUnchanged) {
         std::string message;
     };
     std::vector<Case> cases;
-    cases.push_back({"system status",
-                     ChunkWriter().note(0, 60, 100).raw(700, {0xF1}).close(800),
+    cases.push_back({"system status", ChunkWriter().note(0, 60, 100).raw(700, {0xF1}).close(800),
                      "F?(f1): error!\n"});
-    cases.push_back({"no status before the start",
-                     ChunkWriter().raw(100, {0x3C, 0x40}).close(800), "[@3C]err\n"});
+    cases.push_back({"no status before the start", ChunkWriter().raw(100, {0x3C, 0x40}).close(800),
+                     "[@3C]err\n"});
     cases.push_back({"no status in the passage",
-                     ChunkWriter().cue(100, '@').raw(600, {0x3C, 0x40}).close(800),
-                     "err_[3C]\n"});
+                     ChunkWriter().cue(100, '@').raw(600, {0x3C, 0x40}).close(800), "err_[3C]\n"});
     TrackedBlock noEnd = ChunkWriter().note(0, 60, 100).close(800);
     putU32(noEnd, 4, getU32(noEnd, 4) - 4);  // the end-of-track falls outside the length
     cases.push_back({"no end-of-track", std::move(noEnd),
@@ -337,9 +332,12 @@ TEST_F(CutSection, EveryPassageLeavesTheOutsideIntact) {
             size_t middle = cut.events.size() - before.size() - behind.size();
             for (size_t i = 0; i < cut.events.size(); ++i) {
                 const SmfEvent& e = cut.events[i];
-                if (i < before.size()) cutBefore.push_back(formatEvent(e));
-                else if (i < before.size() + middle) EXPECT_EQ(e.tick, a) << formatEvent(e);
-                else cutBehind.push_back(formatEvent(e));
+                if (i < before.size())
+                    cutBefore.push_back(formatEvent(e));
+                else if (i < before.size() + middle)
+                    EXPECT_EQ(e.tick, a) << formatEvent(e);
+                else
+                    cutBehind.push_back(formatEvent(e));
             }
             EXPECT_EQ(cutBefore, before);
             EXPECT_EQ(cutBehind, behind);

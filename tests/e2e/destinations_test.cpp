@@ -134,8 +134,8 @@ TEST(Destinations, TheSourceIsNeverTheDestination) {
 int runUnderFileSizeLimit(const std::string& dir, int blocks, const std::string& args,
                           const std::string& out) {
     const std::string command = "cd '" + dir + "' && ulimit -f " + std::to_string(blocks) +
-                                " && LC_ALL=ja_JP.SJIS exec '" TOVO_BINARY "' " + args + " > " + out +
-                                " 2> err.txt";
+                                " && LC_ALL=ja_JP.SJIS exec '" TOVO_BINARY "' " + args + " > " +
+                                out + " 2> err.txt";
     int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);

@@ -25,7 +25,9 @@ SmfFile convertExample(const TempDir& dir) {
 }
 
 // A bend as the signed offset from the centre.
-int bendOf(const SmfEvent& e) { return (e.bytes[2] << 7 | e.bytes[1]) - 8192; }
+int bendOf(const SmfEvent& e) {
+    return (e.bytes[2] << 7 | e.bytes[1]) - 8192;
+}
 
 TEST(ExampleSong, ConvertsWithEverythingItDemonstrates) {
     TempDir dir;
@@ -79,7 +81,8 @@ TEST(ExampleSong, ConvertsWithEverythingItDemonstrates) {
     // falls by 20 a tick from 32768 and runs out 32768 / 20 + 1 ticks after
     // the fade began.
     std::vector<int64_t> ends;
-    for (size_t t = 1; t < file.tracks.size(); ++t) ends.push_back(file.tracks[t].events.back().tick);
+    for (size_t t = 1; t < file.tracks.size(); ++t)
+        ends.push_back(file.tracks[t].events.back().tick);
     EXPECT_EQ(ends, (std::vector<int64_t>(3, 1152 + 32768 / 20 + 1)));
 }
 

@@ -14,8 +14,8 @@
 
 #include "support/convert.h"
 #include "support/real_songs.h"
-#include "support/test_environment.h"
 #include "support/sha256.h"
+#include "support/test_environment.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ TEST(GoldenOutputs, EveryRealSongConvertsToTheSameBytes) {
         std::vector<std::string> switches;
         if (!row.switches.empty()) switches.push_back(row.switches);
         ConversionRun run = convertInProcess(readBinaryFile(found->second), switches);
-        std::string actual = run.status == 0 ? sha256Hex(run.smf)
-                                             : "status " + std::to_string(run.status & 0xFF);
+        std::string actual =
+            run.status == 0 ? sha256Hex(run.smf) : "status " + std::to_string(run.status & 0xFF);
         EXPECT_EQ(actual, row.expected)
             << row.song << " [" << row.switches << "] converts differently; if that is meant, "
             << "run tools/update_golden.sh and say why in the commit message";
@@ -73,7 +73,9 @@ TEST(GoldenOutputs, EveryRealSongConvertsToTheSameBytes) {
 
 // The hash itself, on the standard's own examples.
 TEST(GoldenOutputs, Sha256OfKnownTexts) {
-    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    auto bytes = [](const std::string& text) {
+        return std::vector<uint8_t>(text.begin(), text.end());
+    };
     EXPECT_EQ(sha256Hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(sha256Hex(bytes("abc")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");

@@ -57,12 +57,13 @@ Bytes slowModulations() {
     for (int k = 0; k < 64; ++k) {
         ZmdStream& t = b.track({.portWord = static_cast<uint16_t>(0x8000 + k / 16),
                                 .channel = static_cast<uint16_t>(k % 16)});
-        t.bytes({0x95, 0x01, 0xB0, 0x00, 0x02, 0xE2, 0x01, 0x01, 0x00, 0x08, 0xE3, 0x01, 0x40,
-                 0x00, 0xE4, 0x00, 0x01, 0, 0, 0x96, 0x01});
+        t.bytes({0x95, 0x01, 0xB0, 0x00, 0x02, 0xE2, 0x01, 0x01, 0x00, 0x08, 0xE3,
+                 0x01, 0x40, 0x00, 0xE4, 0x00, 0x01, 0,    0,    0x96, 0x01});
         for (uint8_t block = 0; block < 4; ++block) {
             uint8_t slot = static_cast<uint8_t>(2 * block);
-            t.bytes({0xF7, slot, 0xE0, 11, 64, 64, 0xC9, slot, 0x00, 0x02, 0xE5, slot, 0x01, 0x01,
-                     1, 0xE6, slot, 0x01, 0x40, 0x00, 0xE7, slot, 0x00, 0x01, 0, 0, 0xB3, slot, 0x01});
+            t.bytes({0xF7, slot, 0xE0, 11,   64, 64,   0xC9, slot, 0x00, 0x02,
+                     0xE5, slot, 0x01, 0x01, 1,  0xE6, slot, 0x01, 0x40, 0x00,
+                     0xE7, slot, 0x00, 0x01, 0,  0,    0xB3, slot, 0x01});
         }
         t.bytes({0x3C, 0x7F, 0x7F, 0x64});
         endless(t, {0x81, 0x01}, "t" + std::to_string(k));
@@ -155,7 +156,10 @@ const HostileCase kCases[] = {
     {"word lists of [loop] in a section without time",
      [] {
          ZmdBuilder b;
-         b.track().bytes({0xC5, 0x01, 0x00, 0x90, 100}).bytes(withFiller({0xF5}, 60000, 1, {0, 0, 0, 0})).end();
+         b.track()
+             .bytes({0xC5, 0x01, 0x00, 0x90, 100})
+             .bytes(withFiller({0xF5}, 60000, 1, {0, 0, 0, 0}))
+             .end();
          return b.build();
      },
      {},
@@ -259,7 +263,8 @@ class HostileSongs : public ::testing::Test {
         // The bound is measured, not assumed: twice what the largest honest
         // song takes on this machine, or 2 s.
         TempDir dir;
-        std::string song = dir.write("stress.zmd", stress_song::build(64, 200000, stress_song::kDense));
+        std::string song =
+            dir.write("stress.zmd", stress_song::build(64, 200000, stress_song::kDense));
         ToolOptions options;
         options.timeoutSeconds = 120;
         ToolRun run = runTool({"-o", "stress", song}, dir.path(), options);
@@ -279,7 +284,8 @@ TEST_F(HostileSongs, TheLargestStressSongConverts) {
 #endif
     EXPECT_EQ(stressStatus_, 0);
     EXPECT_LT(stressPeakKiB_, kPeakLimitKiB);
-    std::printf("stress song 64 x 200000: %.2f s CPU, %ld KiB peak\n", stressSeconds_, stressPeakKiB_);
+    std::printf("stress song 64 x 200000: %.2f s CPU, %ld KiB peak\n", stressSeconds_,
+                stressPeakKiB_);
 }
 
 TEST_F(HostileSongs, EndWithinTheBoundsOfTimeConsoleAndMemory) {

@@ -299,9 +299,9 @@ TEST(TerminalTexts, OutDirConvertsEverySongAsIfAloneAndGoesOnPastAFailure) {
         ToolRun run = runIn({"LANG=en_US.UTF-8"}, args, dir);
         EXPECT_EQ(run.status, 2);  // broken.zmd's, the first failure
         EXPECT_EQ(outDirSongLines(run.out), "a.zmd: wrote " + out.path() + "/a.MID.\n" +
-                                            "broken.zmd: not converted (status 2).\n" +
-                                            "missing: not converted (status 1).\n" + "c: wrote " +
-                                            out.path() + "/c.MID.\n");
+                                                "broken.zmd: not converted (status 2).\n" +
+                                                "missing: not converted (status 1).\n" +
+                                                "c: wrote " + out.path() + "/c.MID.\n");
         EXPECT_EQ(run.err, "broken.zmd: not a ZMD file.\nmissing\tError: file not found.\n");
         EXPECT_EQ(readFileBytes(out.path() + "/a.MID"), readFileBytes(dir.path() + "/a.MID"));
         EXPECT_EQ(readFileBytes(out.path() + "/c.MID"), readFileBytes(dir.path() + "/c.MID"));

@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Glide time from none before: step minus delay, 4 ticks from 60 to 64.
         // Then an explicit time of 2 (K2 bit 7), then that time remembered.
         BendCase{"PortamentoTimes",
-                 {0x84, 0x3C, 0x40, 4, 3, 0x64, 0x84, 0x3C, 0xC0, 2, 4, 3, 0x64, 0x84, 0x3C, 0x40, 4,
-                  3, 0x64},
+                 {0x84, 0x3C, 0x40, 4, 3, 0x64, 0x84, 0x3C, 0xC0, 2, 4, 3, 0x64, 0x84, 0x3C, 0x40,
+                  4, 3, 0x64},
                  {bendLine(0, 683), bendLine(1, 1366), bendLine(2, 2049), bendLine(3, 2732),
                   bendLine(4, 0), bendLine(4, 1366), bendLine(5, 2732), bendLine(8, 0),
                   bendLine(8, 1366), bendLine(9, 2732)}},
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         BendCase{"DetuneSmall", {0xB9, 0x00, 0x03}, {bendLine(0, 32)}},
         // 0xB8 ends a running auto-bend: its value alone is sent, and no glide follows.
         BendCase{"SetBendCancelsAutoBend",
-                 {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x08, 0x3C, 2, 10, 0x64, 0xB8,
-                  0x00, 0x0A, 0x81, 6},
+                 {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x08, 0x3C, 2, 10, 0x64,
+                  0xB8, 0x00, 0x0A, 0x81, 6},
                  {bendLine(0, 85), bendLine(1, 170), bendLine(2, 10)}},
         // 0x98 0 drops the bend base silently; the next note sends the change.
         BendCase{"AutoBendOffLosesTheBase",
@@ -75,13 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {bendLine(0, 170), bendLine(1, 341), bendLine(2, 512), bendLine(3, 683)}},
         // Held notes of equal step are one sound to the auto-bend: the first
         // bends over both steps (8 ticks) until the next note resets it.
-        BendCase{"AutoBendOverSlurredNotes",
-                 {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x00, 0x3C, 4, 0xFF, 0xFF, 0x64,
-                  0x3E, 4, 0xFF, 0xFF, 0x64, 0x40, 4, 2, 0x64},
-                 {bendLine(0, 85), bendLine(1, 170), bendLine(2, 256), bendLine(3, 341), bendLine(4, 0),
-                  bendLine(4, 170), bendLine(5, 341), bendLine(6, 512), bendLine(7, 683),
-                  bendLine(8, 0), bendLine(8, 170), bendLine(9, 341), bendLine(10, 512),
-                  bendLine(11, 683)}},
+        BendCase{
+            "AutoBendOverSlurredNotes",
+            {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x00, 0x3C, 4,
+             0xFF, 0xFF, 0x64, 0x3E, 4,    0xFF, 0xFF, 0x64, 0x40, 4,    2,    0x64},
+            {bendLine(0, 85), bendLine(1, 170), bendLine(2, 256), bendLine(3, 341), bendLine(4, 0),
+             bendLine(4, 170), bendLine(5, 341), bendLine(6, 512), bendLine(7, 683), bendLine(8, 0),
+             bendLine(8, 170), bendLine(9, 341), bendLine(10, 512), bendLine(11, 683)}},
         // Serviced every second tick, the glide takes twice as long.
         BendCase{"AutoBendAtHalfRate",
                  {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x04, 0x3C, 10, 8, 0x64},
@@ -93,15 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {bendLine(0, 341), bendLine(1, 683), bendLine(2, 1024), bendLine(3, 1366)}},
         // 0xE0 0 switches off and keeps the target for a later 0xE0 that only sets a time.
         BendCase{"AutoBendOffKeepsTheTarget",
-                 {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x04, 0xE0, 0x00, 0x3C, 4, 2,
-                  0x64, 0xE0, 0x10, 0x00, 0x02, 0x3E, 4, 2, 0x64},
+                 {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x04, 0xE0, 0x00,
+                  0x3C, 4,    2,    0x64, 0xE0, 0x10, 0x00, 0x02, 0x3E, 4,    2,    0x64},
                  {bendLine(4, 341), bendLine(5, 683)}},
         // A negative time as long as the step leaves no bend length: no glide,
         // and no division by zero. The same for a portamento whose delay is
         // its whole step.
         BendCase{"GlidesOfNoLength",
-                 {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x0A, 0xFF, 0xFB, 0x3C, 10, 8, 0x64, 0x84,
-                  0xBC, 0x40, 4, 4, 2, 0x64},
+                 {0xE0, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x0A, 0xFF, 0xFB, 0x3C,
+                  10,   8,    0x64, 0x84, 0xBC, 0x40, 4,    4,    2,    0x64},
                  {}}),
     [](const testing::TestParamInfo<BendCase>& param) { return std::string(param.param.name); });
 
@@ -117,8 +117,8 @@ TEST(Bends, TieLegatoSwitchedOffPlaysNewNotes) {
         runOneTrack({0x9E, 0x01, 0x9E, 0x00, 0x3C, 10, 0x80, 0x00, 0x64, 0x3E, 10, 5, 0x64});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_TRUE(bendLines(run.track(1)).empty());
-    EXPECT_EQ(noteLines(run.track(1)),
-              (std::vector<std::string>{"0: 90 3C 64", "10: 90 3C 00", "10: 90 3E 64", "15: 90 3E 00"}));
+    EXPECT_EQ(noteLines(run.track(1)), (std::vector<std::string>{"0: 90 3C 64", "10: 90 3C 00",
+                                                                 "10: 90 3E 64", "15: 90 3E 00"}));
 }
 
 }  // namespace

@@ -12,16 +12,16 @@ using namespace engine_test;
 namespace {
 
 class Emitters : public testing::Test {
-protected:
-    void SetUp() override {
-        buffer = trackedAlloc(scratchMemory(), 256, "test emitters");
-    }
+  protected:
+    void SetUp() override { buffer = trackedAlloc(scratchMemory(), 256, "test emitters"); }
 
     TrackEvents events(TrackedBlock& chunk, int32_t& at, TrackWork& work) {
         return TrackEvents{encoder, chunk, at, work.out, channelByte(work)};
     }
 
-    std::vector<std::string> written() const { return formatEvents(parseEvents(buffer, 0, position).events); }
+    std::vector<std::string> written() const {
+        return formatEvents(parseEvents(buffer, 0, position).events);
+    }
 
     TrackedBlock buffer;
     int32_t position = 0;
@@ -48,10 +48,10 @@ TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
         int16_t lastBend;
     } rows[] = {
         {100, 200 << 16, 300, 0, -1, 600, 600},
-        {0, 0, 0, 64 << 16, 0, 683, 683},         // 1/64 semitones
-        {0, 0, 0, -(1 << 16), 0, -10, -10},       // truncated toward zero
-        {0, 0, 0, 50 << 16, 1, 50, 50},           // bend units
-        {8000, 0, 1366, 0, -1, 8191, 9366},       // clamped, the sum kept
+        {0, 0, 0, 64 << 16, 0, 683, 683},    // 1/64 semitones
+        {0, 0, 0, -(1 << 16), 0, -10, -10},  // truncated toward zero
+        {0, 0, 0, 50 << 16, 1, 50, 50},      // bend units
+        {8000, 0, 1366, 0, -1, 8191, 9366},  // clamped, the sum kept
         {-8000, -(5000 << 16), 0, 0, -1, -8192, -13000},
         {8000, 30000 << 16, 2000, 0, -1, 8191, -25536},  // 40000 kept in 16 bits
     };
@@ -101,7 +101,8 @@ TEST_F(Emitters, BankAlreadySetWritesNothingNotEvenTheProgram) {
     int32_t before = position;
     putBank(events(buffer, position, track), track, 9, 1, 0, true);
     EXPECT_EQ(position, before);
-    putBank(events(buffer, position, track), track, 9, 2, 0, true);  // a new bank re-sends the program
+    putBank(events(buffer, position, track), track, 9, 2, 0,
+            true);  // a new bank re-sends the program
     EXPECT_EQ(formatEvents(parseEvents(buffer, before, position).events),
               (std::vector<std::string>{"9: B0 00 02", "9: B0 20 00", "9: C0 05"}));
 }

@@ -22,8 +22,12 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 // The two bytes of a big-endian word parameter.
-inline uint8_t hi(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
-inline uint8_t lo(uint16_t word) { return static_cast<uint8_t>(word); }
+inline uint8_t hi(uint16_t word) {
+    return static_cast<uint8_t>(word >> 8);
+}
+inline uint8_t lo(uint16_t word) {
+    return static_cast<uint8_t>(word);
+}
 
 // A song of one track holding the bytes followed by the end command.
 inline ConversionRun runOneTrack(std::initializer_list<uint8_t> bytes,

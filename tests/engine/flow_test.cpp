@@ -12,8 +12,8 @@ namespace {
 TEST(Flow, EndOfDataWaitsForTheLongestGate) {
     ConversionRun run = runOneTrack({0x3C, 10, 30, 0x64, 0x3E, 0, 12, 0x64});
     ASSERT_EQ(run.status, 0) << run.message;
-    EXPECT_EQ(noteLines(run.track(1)),
-              (std::vector<std::string>{"0: 90 3C 64", "10: 90 3E 64", "22: 90 3E 00", "30: 90 3C 00"}));
+    EXPECT_EQ(noteLines(run.track(1)), (std::vector<std::string>{"0: 90 3C 64", "10: 90 3E 64",
+                                                                 "22: 90 3E 00", "30: 90 3C 00"}));
     EXPECT_EQ(endOfTrackTick(run.track(1)), 31);
 }
 
@@ -36,8 +36,9 @@ TEST(Flow, WaitAddsToTheTrackWaitWithoutTouchingNotes) {
     // Two-byte length 0x81 0x00 = 256.
     ConversionRun run = runOneTrack({0x3C, 0, 5, 0x64, 0x81, 0x81, 0x00, 0x3E, 1, 1, 0x64});
     ASSERT_EQ(run.status, 0) << run.message;
-    EXPECT_EQ(noteLines(run.track(1)),
-              (std::vector<std::string>{"0: 90 3C 64", "5: 90 3C 00", "256: 90 3E 64", "257: 90 3E 00"}));
+    EXPECT_EQ(
+        noteLines(run.track(1)),
+        (std::vector<std::string>{"0: 90 3C 64", "5: 90 3C 00", "256: 90 3E 64", "257: 90 3E 00"}));
 }
 
 TEST(Flow, RepeatCountZeroRunsOnceAndTwoRunsThrice) {
@@ -113,8 +114,8 @@ TEST(Flow, IgnoredAndMessageOnlyCodesConsumeTheirBytes) {
     ZmdBuilder b;
     b.track().bytes({0x81, 1}).end();
     b.track()
-        .bytes({0x99, 0x3C, 0x9B, 0x3C, 0x9C, 0x3C, 0x9F, 0x3C, 0xA2, 0x3C, 0xA6, 0x3C, 0xB6, 0x3C,
-                0x3C, 0xB7, 0x3C, 0x3C, 0xBF, 0xFF, 0xFF, 0xBF, 0x00, 0x10})
+        .bytes({0x99, 0x3C, 0x9B, 0x3C, 0x9C, 0x3C, 0x9F, 0x3C, 0xA2, 0x3C, 0xA6, 0x3C,
+                0xB6, 0x3C, 0x3C, 0xB7, 0x3C, 0x3C, 0xBF, 0xFF, 0xFF, 0xBF, 0x00, 0x10})
         .end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
@@ -137,7 +138,9 @@ TEST(Flow, SignalToATrackThatDoesNotExistIsIgnored) {
 TEST(Flow, SignalsWakeWaitingTracksAndAreKeptForRunningOnes) {
     ZmdBuilder b;
     b.track().bytes({0xFB, 0x3C, 4, 2, 0x64}).end();
-    b.track().bytes({0x81, 10, 0xBE, 0x00, 0x00, 0xBE, 0x00, 0x02, 0xBE, 0x00, 0x03, 0x81, 30}).end();
+    b.track()
+        .bytes({0x81, 10, 0xBE, 0x00, 0x00, 0xBE, 0x00, 0x02, 0xBE, 0x00, 0x03, 0x81, 30})
+        .end();
     b.track().bytes({0x81, 20, 0xFB, 0x3E, 4, 2, 0x64}).end();
     b.track().bytes({0x81, 2}).end();
     ConversionRun run = convertInProcess(b.build());
@@ -195,8 +198,9 @@ TEST(Flow, RepeatsThatNeverLetTimePassEndWithStatus14) {
         .end();
     ConversionRun run = convertInProcess(b.build());
     EXPECT_EQ(run.status, 14);
-    EXPECT_EQ(run.message,
-              "Error: track 1 runs its commands endlessly without time passing; conversion stopped.\n");
+    EXPECT_EQ(
+        run.message,
+        "Error: track 1 runs its commands endlessly without time passing; conversion stopped.\n");
 }
 
 }  // namespace

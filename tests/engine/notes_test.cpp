@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0: 90 3C 64", "1: 90 3C 00", "1: 90 3C 64", "11: 90 3C 00"}},
         // 0x93 sets the track velocity; bytes above 0x80 are relative to it.
         NoteCase{"RelativeVelocities",
-                 {0x93, 124, 0x3C, 10, 5, 0xC5, 0x93, 10, 0x3E, 10, 5, 0xB0, 0x40, 10, 5, 0xC3,
-                  0x41, 10, 5, 0x80},
+                 {0x93, 124,  0x3C, 10, 5, 0xC5, 0x93, 10, 0x3E, 10,
+                  5,    0xB0, 0x40, 10, 5, 0xC3, 0x41, 10, 5,    0x80},
                  {},
                  {"0: 90 3C 7F", "5: 90 3C 00", "10: 90 3E 00", "15: 90 3E 00", "20: 90 40 0D",
                   "25: 90 40 00", "30: 90 41 0A", "35: 90 41 00"}}),
@@ -97,7 +97,7 @@ TEST(Notes, SeventeenthNoteIsReportedAndTakesNoTime) {
     std::vector<uint8_t> bytes;
     for (uint8_t key = 0x30; key < 0x40; ++key) bytes.insert(bytes.end(), {key, 0, 10, 0x64});
     bytes.insert(bytes.end(), {0x50, 5, 10, 0x64});  // no slot is left
-    bytes.insert(bytes.end(), {0xB8, 0x00, 0x64});  // comes at the same tick
+    bytes.insert(bytes.end(), {0xB8, 0x00, 0x64});   // comes at the same tick
     bytes.insert(bytes.end(), {0x81, 20});
     ConversionRun run = runBytes(bytes, {}, {.channel = 3});
     ASSERT_EQ(run.status, 0) << run.message;
@@ -120,7 +120,8 @@ TEST(Notes, GatesExpireSilentlyOnlyWithSwitchRAndTheTrackFlag) {
         bool noteOffWritten;
     } rows[] = {{1, {"-r"}, false}, {1, {}, true}, {0, {"-r"}, true}};
     for (const Row& row : rows) {
-        ConversionRun run = runBytes({0x3C, 48, 40, 0x64}, row.switches, {.noKeyOff = row.noKeyOff});
+        ConversionRun run =
+            runBytes({0x3C, 48, 40, 0x64}, row.switches, {.noKeyOff = row.noKeyOff});
         ASSERT_EQ(run.status, 0) << run.message;
         std::vector<std::string> expected{"0: 90 3C 64"};
         expected.push_back(row.noteOffWritten ? "40: 90 3C 00" : "49: 90 3C 00");

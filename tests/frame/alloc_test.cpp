@@ -141,8 +141,7 @@ TEST_F(TrackedAlloc, GrowthKeepsTheBytesAndTheAccount) {
         EXPECT_EQ(wrong, 0u);
         ASSERT_EQ(table.entries.size(), 1u);
         EXPECT_EQ(table.entries[0].size, c.last);
-        EXPECT_EQ(table.entries[0].tag,
-                  "t" + std::string(static_cast<size_t>(growths), 'g'));
+        EXPECT_EQ(table.entries[0].tag, "t" + std::string(static_cast<size_t>(growths), 'g'));
         const int64_t entry = static_cast<int64_t>(sizeof(AllocationEntry)) + 1 + growths;
         EXPECT_EQ(table.heapBytes, c.last + entry);
         releaseBlock(block);

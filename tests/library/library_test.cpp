@@ -28,7 +28,8 @@ std::vector<std::vector<uint8_t>> songsToConvert() {
 }
 
 TEST(Library, ConvertsAsTheCommandLineWould) {
-    std::vector<uint8_t> song = readBinaryFile(std::string(TOVO_SOURCE_DIR) + "/examples/hello.zmd");
+    std::vector<uint8_t> song =
+        readBinaryFile(std::string(TOVO_SOURCE_DIR) + "/examples/hello.zmd");
     tovo::Options options;
     options.loopPasses = 3;
     options.initCodes = 0;

@@ -17,7 +17,6 @@ using namespace engine_test;
 
 namespace {
 
-
 // 0xD6 with a speed and a target.
 Bytes fader(uint16_t device, uint16_t channel, uint16_t speed, uint8_t target) {
     return {0xD6, hi(device), lo(device), hi(channel), lo(channel),
@@ -229,8 +228,11 @@ TEST(TrackFader, AFadeStartedDuringALongWaitReachesIt) {
          cat({volume(100), longNote(64, 30000, 30000)}),
          {},
          "100:99"},
-        {"song fade", cat({volume(100), loopOf(longNote(60, 150, 150))}),
-         cat({volume(100), loopOf(longRest(100))}), {"-l1", "-f100"}, "151:99"},
+        {"song fade",
+         cat({volume(100), loopOf(longNote(60, 150, 150))}),
+         cat({volume(100), loopOf(longRest(100))}),
+         {"-l1", "-f100"},
+         "151:99"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -273,6 +275,7 @@ TEST(SongFade, TracksSharingAChannelSendTheirVolumesInEveryTick) {
     ASSERT_GT(last - first, 150);
     for (int t = 1; t <= 2; ++t) {
         std::set<int64_t> sent = volumeTicks(t, 0);
-        for (int64_t tick = first; tick <= last; ++tick) EXPECT_EQ(sent.count(tick), 1u) << t << " " << tick;
+        for (int64_t tick = first; tick <= last; ++tick)
+            EXPECT_EQ(sent.count(tick), 1u) << t << " " << tick;
     }
 }

@@ -17,7 +17,6 @@ using namespace engine_test;
 
 namespace {
 
-
 // The commands, with their parameter layouts.
 Bytes target(uint8_t value) {
     return {0x95, value};
@@ -455,7 +454,8 @@ TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
     spreadLfoStages(c, 1, 100, 4);
     EXPECT_EQ(track.pitchLfo.depthIndex, 0);
     const int8_t stages[4] = {1, 0, 1, -1};
-    for (size_t b = 0; b < 4; ++b) EXPECT_EQ(track.ctrlLfo[b].depthIndex, stages[b]) << "block " << b;
+    for (size_t b = 0; b < 4; ++b)
+        EXPECT_EQ(track.ctrlLfo[b].depthIndex, stages[b]) << "block " << b;
     EXPECT_EQ(track.ctrlLfo[0].delay, (std::array<int16_t, 9>{4, 17, 30, 43, 56, 69, 82, 95, 0}));
     EXPECT_EQ(track.ctrlLfo[1].delay, (std::array<int16_t, 9>{}));
 

@@ -13,8 +13,8 @@ ConversionRun convertInProcess(const std::vector<uint8_t>& image,
                                const std::vector<std::string>& switches) {
     ConversionRun run;
     try {
-        run.smf = convertInMemory(image, switches, Conversion::Limits{}, run.out, run.err,
-                                  &run.memory);
+        run.smf =
+            convertInMemory(image, switches, Conversion::Limits{}, run.out, run.err, &run.memory);
         run.smfError = readSmf(run.smf, run.file);
     } catch (const FatalError& failure) {
         run.status = failure.status;

@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "convert/common_section.h"
 #include "convert/conversion.h"
-#include "convert/makecmn.h"
 #include "support/smf_reader.h"
 
 struct ConversionRun {
-    int32_t status = 0;         // 0, or the status of the failure
-    std::string message;        // the failure's message
-    std::vector<uint8_t> smf;   // the SMF bytes of a successful run
-    std::string smfError;       // what the strict reader found wrong ("" = sound)
-    SmfFile file;               // the parsed SMF
-    std::string out;            // standard-output texts
-    std::string err;            // error-stream texts
-    AllocationTable memory;     // the conversion's memory account
+    int32_t status = 0;        // 0, or the status of the failure
+    std::string message;       // the failure's message
+    std::vector<uint8_t> smf;  // the SMF bytes of a successful run
+    std::string smfError;      // what the strict reader found wrong ("" = sound)
+    SmfFile file;              // the parsed SMF
+    std::string out;           // standard-output texts
+    std::string err;           // error-stream texts
+    AllocationTable memory;    // the conversion's memory account
 
     const SmfTrack& track(size_t index) const { return file.tracks.at(index); }
 };

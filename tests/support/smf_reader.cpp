@@ -29,22 +29,14 @@ uint16_t bigEndian16(const uint8_t* p) {
 // Fixed lengths of the meta events whose layout the SMF defines.
 std::optional<uint32_t> requiredMetaLength(uint8_t type) {
     switch (type) {
-        case 0x20:
-            return 1;  // channel prefix
-        case 0x21:
-            return 1;  // port
-        case 0x2F:
-            return 0;  // end of track
-        case 0x51:
-            return 3;  // tempo
-        case 0x54:
-            return 5;  // SMPTE offset
-        case 0x58:
-            return 4;  // time signature
-        case 0x59:
-            return 2;  // key signature
-        default:
-            return std::nullopt;
+        case 0x20: return 1;  // channel prefix
+        case 0x21: return 1;  // port
+        case 0x2F: return 0;  // end of track
+        case 0x51: return 3;  // tempo
+        case 0x54: return 5;  // SMPTE offset
+        case 0x58: return 4;  // time signature
+        case 0x59: return 2;  // key signature
+        default: return std::nullopt;
     }
 }
 

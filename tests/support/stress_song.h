@@ -51,14 +51,17 @@ struct Setting {
 inline constexpr Setting kDense = {512, 16, {20, 10, 30, 16}, {8, 12, 16, 6}, 0x2000};
 inline constexpr Setting kSlow = {8, 64, {2, 2, 3, 2}, {64, 96, 128, 48}, 0x0100};
 
-// Pitch modulation: a triangle in bend units, no delay.
+// Pitch modulation: a triangle in bend units, no delay. The commands stand
+// one to a line with their parameters; the formatter is kept off them.
 inline void pitchModulation(ZmdStream& track, const Setting& setting) {
+    // clang-format off
     track.bytes({0x95, 0x01})                           // output in bend units
         .bytes({0xB0, 0x00, 0x02})                      // triangle
         .bytes({0xE2, 0x01, 0x01}).u16(setting.pitchDepth)  // mode 1, one depth
         .bytes({0xE3, 0x01}).u16(setting.pitchSpeed)
         .bytes({0xE4}).u16(0x0001).u16(0)               // key delay 0
         .bytes({0x96, 0x01});                           // mode on
+    // clang-format on
 }
 
 // Four controller modulations: blocks 0 and 1 add up on expression, blocks 2
@@ -70,12 +73,14 @@ inline void controllerModulations(ZmdStream& track, const Setting& setting) {
     for (uint8_t b = 0; b < 4; ++b) {
         uint8_t slot = static_cast<uint8_t>(b * 2);
         // Controller, reset value, origin.
+        // clang-format off
         track.bytes({0xF7, slot, 0xE0, controllers[b], 64, origins[b]})
             .bytes({0xC9, slot, 0x00, waves[b]})
             .bytes({0xE5, slot, 0x01, 0x01, setting.ctrlDepths[b]})      // mode 1, one depth
             .bytes({0xE6, slot, 0x01}).u16(setting.ctrlSpeeds[b])
             .bytes({0xE7, slot}).u16(0x0001).u16(0)                     // delay 0
             .bytes({0xB3, slot, 0x01});                                  // mode on
+        // clang-format on
     }
 }
 

@@ -154,9 +154,7 @@ std::vector<uint8_t> ZmdBuilder::build() {
                 case ZmdStream::Kind::bytes:
                     position += static_cast<int64_t>(piece.data.size());
                     break;
-                default:
-                    position += 4;
-                    break;
+                default: position += 4; break;
             }
         }
         return start;

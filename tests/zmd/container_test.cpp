@@ -288,7 +288,7 @@ TEST(ZmdRealSongs, EveryShippedSongLoadsAndWalks) {
         ASSERT_EQ(loadFile(path.string(), w.z), 0) << name;
         initSongWork(w.song);
         readZmdHeader(w.z, w.header);
-    takeHeaderValues(w.header, w.song);
+        takeHeaderValues(w.header, w.song);
         w.result = walkTrackTable(w.z, w.header, 0, Options{}.channelMask, w.ti, w.tx);
         for (const TrackInfo& info : w.ti) {
             EXPECT_GE(info.data, 80) << name;

@@ -20,8 +20,9 @@ namespace {
 // The tempo events the common section wrote: the header's and the one behind
 // the definitions, which shows the section was read past them.
 long tempoEvents(const CommonRun& run) {
-    return std::count_if(run.events.begin(), run.events.end(),
-                         [](const std::string& e) { return e.find(": FF 51") != std::string::npos; });
+    return std::count_if(run.events.begin(), run.events.end(), [](const std::string& e) {
+        return e.find(": FF 51") != std::string::npos;
+    });
 }
 
 struct WaveDef {

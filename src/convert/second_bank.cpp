@@ -4,9 +4,9 @@
 #include "convert/dispatch.h"
 #include "convert/flow.h"
 #include "convert/jumps.h"
-#include "convert/modcmds2.h"
-#include "convert/settings2.h"
+#include "convert/modulation_commands.h"
 #include "convert/streams.h"
+#include "convert/track_settings.h"
 
 void sglMTrk2(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];

@@ -2,7 +2,7 @@
 // leaves every track, the first [!] passage its own track, the keys of later
 // marks follow the cut, unpaired [@] marks are reported, and a chunk the walk
 // cannot read stops the cutting.
-#include "convert/abstimesort.h"
+#include "convert/cutting.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,15 @@ using Events = std::vector<std::string>;
 
 const std::string kAt = "FF 07 03 5B 40 5D";
 const std::string kBang = "FF 07 03 5B 21 5D";
-const std::string kUnpairedWarning = "[@]\x82\xAA" "1\x8C\xC2\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xA9"
-                                     "\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81" "B\n";
+const std::string kUnpairedWarning =
+    "[@]\x82\xAA"
+    "1\x8C\xC2\x91\xAB\x82\xE8\x82\xC8\x82\xA2\x82\xA9"
+    "\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81"
+    "B\n";
 
-Events eventsOf(const TrackedBlock& chunk) { return formatEvents(parseChunk(chunk).events); }
+Events eventsOf(const TrackedBlock& chunk) {
+    return formatEvents(parseChunk(chunk).events);
+}
 
 std::vector<uint8_t> chunkBytes(const TrackedBlock& chunk) {
     uint32_t length = getU32(chunk, 4);
@@ -77,18 +82,18 @@ TEST(Abstimesort, FirstAtPairLeavesEveryTrack) {
               (Events{"0: FF 51 03 07 A1 20", "480: FF 51 03 06 1A 80", "480: FF 2F 00"}));
     // The marking track keeps its own two cue points and receives no other.
     EXPECT_EQ(eventsOf(c.MTrk[1]),
-              (Events{"0: 90 3C 64", "400: 90 3C 00", "480: " + kAt, "480: " + kAt,
-                      "480: 90 40 64", "620: 90 40 00", "720: FF 2F 00"}));
-    EXPECT_EQ(eventsOf(c.MTrk[2]),
-              (Events{"0: B0 07 64", "480: B0 07 0A", "480: B0 07 1E", "520: 90 3E 64",
-                      "620: 90 3E 00", "720: FF 2F 00"}));
+              (Events{"0: 90 3C 64", "400: 90 3C 00", "480: " + kAt, "480: " + kAt, "480: 90 40 64",
+                      "620: 90 40 00", "720: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"0: B0 07 64", "480: B0 07 0A", "480: B0 07 1E",
+                                           "520: 90 3E 64", "620: 90 3E 00", "720: FF 2F 00"}));
     for (const DebugMark& mark : c.debug) EXPECT_EQ(mark.kind, 0);
     for (size_t k = 0; k < c.MTrk.size(); ++k)
         EXPECT_EQ(c.writePos[k], 8 + static_cast<int32_t>(getU32(c.MTrk[k], 4)));
     EXPECT_EQ(c.texts.err, "");
     const auto& entries = c.memory->entries;
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
-                            [](const AllocationEntry& e) { return e.tag == "abstimesort debugcmd"; }));
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const AllocationEntry& e) {
+        return e.tag == "abstimesort debugcmd";
+    }));
 
     // Marks recorded out of order are sorted first: the same cut.
     Conversion reversed;
@@ -120,8 +125,8 @@ TEST(Abstimesort, SingleAtMarkCutsEveryTrackToItsEnd) {
     EXPECT_EQ(chunkBytes(c.MTrk[0]), conductor);
     EXPECT_EQ(eventsOf(c.MTrk[1]),
               (Events{"0: 90 3C 64", "480: " + kAt, "480: B0 07 05", "480: FF 2F 00"}));
-    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"100: B0 07 01", "480: 90 3C 64", "480: B0 0A 03",
-                                           "480: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(c.MTrk[2]),
+              (Events{"100: B0 07 01", "480: 90 3C 64", "480: B0 0A 03", "480: FF 2F 00"}));
     EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
 
@@ -195,12 +200,8 @@ TEST(Abstimesort, EqualTicksKeepTheirOrder) {
 TEST(Abstimesort, KeysInsideThePairBecomeItsStart) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
-    chunks.push_back(ChunkWriter()
-                         .cue(480, '@')
-                         .note(600, 60, 100)
-                         .note(700, 60, 0)
-                         .cue(960, '@')
-                         .close(1500));
+    chunks.push_back(
+        ChunkWriter().cue(480, '@').note(600, 60, 100).note(700, 60, 0).cue(960, '@').close(1500));
     chunks.push_back(ChunkWriter()
                          .control(0, 7, 1)
                          .control(480, 7, 2)

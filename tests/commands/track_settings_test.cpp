@@ -46,9 +46,10 @@ std::vector<uint8_t> entry(uint8_t low, uint8_t high, uint8_t program) {
 // A shorter table leaves the tail of a longer one in force; count 0 only
 // switches the table off or on.
 TEST(KeySplit, ShorterTableKeepsTheOldTailAndCountZeroOnlySwitches) {
-    std::vector<uint8_t> bytes = keySplit(
-        0x85, {entry(0, 9, 1), entry(10, 19, 2), entry(20, 29, 3), entry(30, 39, 4), entry(40, 49, 5)});
-    std::vector<uint8_t> shorter = keySplit(0x83, {entry(0, 9, 11), entry(10, 19, 12), entry(20, 29, 13)});
+    std::vector<uint8_t> bytes = keySplit(0x85, {entry(0, 9, 1), entry(10, 19, 2), entry(20, 29, 3),
+                                                 entry(30, 39, 4), entry(40, 49, 5)});
+    std::vector<uint8_t> shorter =
+        keySplit(0x83, {entry(0, 9, 11), entry(10, 19, 12), entry(20, 29, 13)});
     bytes.insert(bytes.end(), shorter.begin(), shorter.end());
     append(bytes, {0x23, 4, 2, 0x64});              // key 35: old entry 3
     append(bytes, {0xDE, 0x00, 0x05, 4, 2, 0x64});  // off
@@ -61,12 +62,15 @@ TEST(KeySplit, ShorterTableKeepsTheOldTailAndCountZeroOnlySwitches) {
 // Entries past the eighth are read and dropped: the note behind is intact.
 TEST(KeySplit, EntriesPastTheEighthAreDropped) {
     std::vector<std::vector<uint8_t>> entries;
-    for (uint8_t e = 0; e < 10; ++e) entries.push_back(entry(static_cast<uint8_t>(10 * e), static_cast<uint8_t>(10 * e + 9), static_cast<uint8_t>(e + 1)));
+    for (uint8_t e = 0; e < 10; ++e)
+        entries.push_back(entry(static_cast<uint8_t>(10 * e), static_cast<uint8_t>(10 * e + 9),
+                                static_cast<uint8_t>(e + 1)));
     std::vector<uint8_t> bytes = keySplit(0x8A, entries);
     append(bytes, {0x55, 4, 2, 0x64});  // key 85: entry 8, dropped
     append(bytes, {0x47, 4, 2, 0x64});  // key 71: entry 7
     ConversionRun run = runTrack(bytes);
-    EXPECT_EQ(formatEvents(channelEvents(run.track(1), 0xC0)), std::vector<std::string>{"4: C0 08"});
+    EXPECT_EQ(formatEvents(channelEvents(run.track(1), 0xC0)),
+              std::vector<std::string>{"4: C0 08"});
     EXPECT_EQ(channelEvents(run.track(1), 0x90).size(), 4u);
 }
 
@@ -82,13 +86,15 @@ TEST(KeySplit, BankWordsBeyondTheDataRangeSendMsb127) {
         {0xFFFF, {"0: B0 00 7F", "0: B0 20 7F", "0: C0 05"}},
     };
     for (const Row& row : rows) {
-        std::vector<uint8_t> bytes = keySplit(
-            0x81, {{0, 127, static_cast<uint8_t>(row.bank >> 8), static_cast<uint8_t>(row.bank), 0, 5}});
+        std::vector<uint8_t> bytes = keySplit(0x81, {{0, 127, static_cast<uint8_t>(row.bank >> 8),
+                                                      static_cast<uint8_t>(row.bank), 0, 5}});
         append(bytes, {0x3C, 4, 2, 0x64});
         ConversionRun run = runTrack(bytes);
-        EXPECT_EQ(formatEvents(eventsWhere(run.track(1), [](const SmfEvent& e) {
-                      return e.kind == SmfEventKind::channel && e.statusKind() != 0x90;
-                  })),
+        EXPECT_EQ(formatEvents(eventsWhere(run.track(1),
+                                           [](const SmfEvent& e) {
+                                               return e.kind == SmfEventKind::channel &&
+                                                      e.statusKind() != 0x90;
+                                           })),
                   row.expected)
             << row.bank;
     }
@@ -101,10 +107,13 @@ TEST(EffectDepths, MaskSendsItsControllersInOrder) {
         std::vector<std::string> expected;
     } rows[] = {
         {"mask 05: reverb, then celeste", {0xF0, 0x05, 0x10, 0x20}, {"0: B0 5B 10", "0: B0 5E 20"}},
-        {"all five", {0xF0, 0x1F, 1, 2, 3, 4, 5},
+        {"all five",
+         {0xF0, 0x1F, 1, 2, 3, 4, 5},
          {"0: B0 5B 01", "0: B0 5D 02", "0: B0 5E 03", "0: B0 5C 04", "0: B0 5F 05"}},
         {"a value above 7F is not sent", {0xF0, 0x03, 0x90, 0x20}, {"0: B0 5D 20"}},
-        {"Roland model 16: the bytes are skipped", {0xCA, 0x41, 0x10, 0x16, 0xF0, 0x05, 0x10, 0x20}, {}},
+        {"Roland model 16: the bytes are skipped",
+         {0xCA, 0x41, 0x10, 0x16, 0xF0, 0x05, 0x10, 0x20},
+         {}},
     };
     for (const Row& row : rows) {
         std::vector<uint8_t> bytes = row.bytes;
@@ -135,7 +144,8 @@ TEST(PortamentoSettings, ModesChooseWhichNotesGlide) {
     EXPECT_GT(mode1[1], 0u);
     EXPECT_GT(mode1[2], 0u);
 
-    std::vector<uint8_t> thenMode2{0xF6, 0x01, 0x40, 0x00, 0x04, 0x3C, 8, 8, 0x64, 0xF6, 0x02, 0x00};
+    std::vector<uint8_t> thenMode2{0xF6, 0x01, 0x40, 0x00, 0x04, 0x3C,
+                                   8,    8,    0x64, 0xF6, 0x02, 0x00};
     ConversionRun run = runTrack([&] {
         std::vector<uint8_t> bytes = thenMode2;
         appendNotes(bytes, {0x40, 0x43});

@@ -1,7 +1,7 @@
 // The common section into the conductor track: tempo, exclusives, titles,
 // waits, the start tick with its rounding and reserve, the signatures, and
 // the pending delta handed to the tick loop.
-#include "convert/makecmn.h"
+#include "convert/common_section.h"
 
 #include <gtest/gtest.h>
 

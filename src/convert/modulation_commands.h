@@ -24,7 +24,9 @@ void cmdCtrlLfoTarget(Conversion& c, int32_t track);       // 0xF7
 // The controller-modulation block a slot byte names (the byte holds the block
 // doubled), or -1 for a byte above 7, which names no block: the command then
 // reads its parameters and changes nothing.
-inline int32_t slotBlock(uint8_t slotByte) { return slotByte <= 7 ? slotByte >> 1 : -1; }
+inline int32_t slotBlock(uint8_t slotByte) {
+    return slotByte <= 7 ? slotByte >> 1 : -1;
+}
 
 // A masked value list: for i = 0..N-1 (N = entries.size()), when bit i of the
 // mask is set the next value is read into entry i; otherwise entry i takes a

@@ -1,4 +1,4 @@
-#include "convert/makemtrk.h"
+#include "convert/tick_loop.h"
 
 #include <algorithm>
 #include <string>
@@ -22,11 +22,12 @@ constexpr int32_t kTrackGrowth = 8192;
 // Work is counted in units of about what it takes to step over one byte of
 // the song; the weights below hold on this machine within a factor of two,
 // so that the work limit bounds the time any song can take.
-constexpr int64_t kWorkPerTrackLook = 6;     // a track looked at in a tick, ended or not
-constexpr int64_t kWorkPerService = 16;      // gates, dispatch, counters of a serviced tick
-constexpr int64_t kWorkPerCommand = 48;      // besides the bytes it steps over (a note: its slots and restarts)
-constexpr int64_t kWorkPerStep = 5;          // one modulation step
-constexpr int64_t kWorkPerByteWritten = 5;   // an event costs more than its bytes
+constexpr int64_t kWorkPerTrackLook = 6;  // a track looked at in a tick, ended or not
+constexpr int64_t kWorkPerService = 16;   // gates, dispatch, counters of a serviced tick
+constexpr int64_t kWorkPerCommand =
+    48;  // besides the bytes it steps over (a note: its slots and restarts)
+constexpr int64_t kWorkPerStep = 5;         // one modulation step
+constexpr int64_t kWorkPerByteWritten = 5;  // an event costs more than its bytes
 
 // The track comment of the extra record, or nothing when the track has none.
 std::string trackName(const Zbuf& z, const TrackInfo& info, const TrackExtra& extra) {
@@ -159,7 +160,8 @@ void skipCountingTicks(Conversion& c) {
         anyRuns = true;
         if (!runGoesOn(c, track)) return;
         const CountingRun& run = track.counting;
-        ticks = std::min({ticks, int64_t{run.servicesLeft}, int64_t{run.untilTick} - c.currentTick});
+        ticks =
+            std::min({ticks, int64_t{run.servicesLeft}, int64_t{run.untilTick} - c.currentTick});
         if (ticks <= 0) return;
         workPerTick += kWorkPerService + kWorkPerStep * run.stepsPerService;
     }
@@ -211,8 +213,8 @@ int32_t writeInitCodes(EncoderState& encoder, TrackedBlock& buffer, int32_t posi
     };
     if (full) {
         static const Event resetGroup[] = {
-            {0xB0, 121, 0}, {0xB0, 124, 0}, {0xB0, 127, 0}, {0xB0, 122, 127}, {0xB0, 101, 0},
-            {0xB0, 100, 1}, {0xB0, 6, 64},  {0xB0, 38, 0},  {0xB0, 101, 0},   {0xB0, 100, 2},
+            {0xB0, 121, 0}, {0xB0, 124, 0}, {0xB0, 127, 0}, {0xB0, 122, 127},  {0xB0, 101, 0},
+            {0xB0, 100, 1}, {0xB0, 6, 64},  {0xB0, 38, 0},  {0xB0, 101, 0},    {0xB0, 100, 2},
             {0xB0, 6, 64},  {0xB0, 7, 63},  {0xB0, 10, 64}, {0xE0, 0x00, 0x40}};
         writeGroup(resetGroup, std::size(resetGroup));
     }

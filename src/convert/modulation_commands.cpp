@@ -1,4 +1,4 @@
-#include "convert/modcmds2.h"
+#include "convert/modulation_commands.h"
 
 #include <array>
 
@@ -34,7 +34,8 @@ void readAutoBend(Conversion& c, int32_t i, Convert convert) {
         return;
     }
     if ((flags & 0x80) != 0) track.bendBase = static_cast<int16_t>(convert(nextWord(c, track)));
-    if ((flags & 0x40) != 0) track.glide.autoBendTarget = static_cast<uint16_t>(convert(nextWord(c, track)));
+    if ((flags & 0x40) != 0)
+        track.glide.autoBendTarget = static_cast<uint16_t>(convert(nextWord(c, track)));
     if ((flags & 0x20) != 0) track.glide.autoBendDelay = static_cast<int16_t>(nextWord(c, track));
     if ((flags & 0x10) != 0) track.glide.autoBendTime = static_cast<int16_t>(nextWord(c, track));
     track.glide.autoBendFlags = kAutoBendOn;
@@ -42,13 +43,18 @@ void readAutoBend(Conversion& c, int32_t i, Convert convert) {
 
 // Values in 1/64 semitone become bend units at a range of 12 semitones; only
 // whole semitones survive. The 16-bit store keeps the low half of the product.
-int32_t semitonesToBend(uint16_t word) { return static_cast<int16_t>(word) / 64 * 683; }
+int32_t semitonesToBend(uint16_t word) {
+    return static_cast<int16_t>(word) / 64 * 683;
+}
 
-int32_t asBendUnits(uint16_t word) { return static_cast<int16_t>(word); }
+int32_t asBendUnits(uint16_t word) {
+    return static_cast<int16_t>(word);
+}
 
 }  // namespace
 
-int32_t readMaskedWords(Conversion& c, TrackWork& track, uint32_t mask, std::span<int16_t> entries) {
+int32_t readMaskedWords(Conversion& c, TrackWork& track, uint32_t mask,
+                        std::span<int16_t> entries) {
     int32_t read = 0;
     int16_t previous = entries.back();
     for (size_t e = 0; e < entries.size(); ++e) {
@@ -122,9 +128,13 @@ void cmdCtrlLfoDepthChange(Conversion& c, int32_t i) {
     if ((flags & 0x10) != 0) track.ctrlLfo[b].depthDeltaCount = static_cast<int16_t>(count);
 }
 
-void cmdAutoBend(Conversion& c, int32_t i) { readAutoBend(c, i, asBendUnits); }
+void cmdAutoBend(Conversion& c, int32_t i) {
+    readAutoBend(c, i, asBendUnits);
+}
 
-void cmdAutoBendSemitones(Conversion& c, int32_t i) { readAutoBend(c, i, semitonesToBend); }
+void cmdAutoBendSemitones(Conversion& c, int32_t i) {
+    readAutoBend(c, i, semitonesToBend);
+}
 
 // Pitch modulation mode and depths. Any mode but 2 is remembered, and 2
 // returns to it; a new setting restarts the modulation at the next note.
@@ -205,7 +215,8 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
     track.ctrlLfo[b].depthMode = mask;
     if (mask != 0) {
         // New depths: the block restarts at the next note.
-        track.ctrlLfo[b].flags = static_cast<uint8_t>((track.ctrlLfo[b].flags & ~kLfoProduced) | kLfoRestartPending);
+        track.ctrlLfo[b].flags =
+            static_cast<uint8_t>((track.ctrlLfo[b].flags & ~kLfoProduced) | kLfoRestartPending);
         track.effectFlags &= static_cast<uint8_t>(~(kCtrlLfosFollowNotes | kCtrlLfosAfterRest));
     } else if (savedMode != 0) {
         // Switching off sends the reset value once, if values may have been sent.

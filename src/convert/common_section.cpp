@@ -1,4 +1,4 @@
-#include "convert/makecmn.h"
+#include "convert/common_section.h"
 
 #include <optional>
 #include <string>
@@ -9,8 +9,8 @@
 #include "convert/conversion_texts.h"
 #include "convert/debugcmd.h"
 #include "convert/emitters.h"
-#include "convert/makemtrk.h"
 #include "convert/tempo.h"
+#include "convert/tick_loop.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"
@@ -90,21 +90,17 @@ ZPos skipNestedBlock(const Zbuf& z, ZPos p, int depth, ConversionTexts& remarks)
 // One item's body, p standing behind its type word. The types 0x06 and 0x12
 // begin with a word v: with v non-zero the body is v, a name string and (for
 // 0x12) 4 bytes; with v zero a fixed run counted from v.
-ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth,
-                  ConversionTexts& remarks) {
+ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth, ConversionTexts& remarks) {
     switch (type) {
         case 0x02:
         case 0x0C:
         case 0x0E:
-        case 0x16:
-            return skipFixed(z, p, 12);
+        case 0x16: return skipFixed(z, p, 12);
         case 0x04:
-        case 0x18:
-            return skipFixed(z, p, 10);
+        case 0x18: return skipFixed(z, p, 10);
         case 0x08:
         case 0x0A:
-        case 0x14:
-            return skipFixed(z, p, 8);
+        case 0x14: return skipFixed(z, p, 8);
         case 0x06:
             p = readU16(z, p) != 0 ? skipString(z, p + 2) : skipFixed(z, p, 10);
             return skipNestedBlock(z, p, depth, remarks);
@@ -115,10 +111,8 @@ ZPos skipItemBody(const Zbuf& z, ZPos p, uint16_t type, int depth,
         case 0x12:
             p = readU16(z, p) != 0 ? skipFixed(z, skipString(z, p + 2), 4) : skipFixed(z, p, 8);
             return skipNestedBlock(z, p, depth, remarks);
-        case 0x1A:
-            return skipString(z, p);
-        default:
-            return p;
+        case 0x1A: return skipString(z, p);
+        default: return p;
     }
 }
 
@@ -206,8 +200,8 @@ void commonText(CommonWriter& w, ZPos& p, uint8_t type) {
     if (type == 3) printTitle(w.c.texts, text);
     std::string_view body = text;
     if (startsWith(body, 0, "\r\n")) body.remove_prefix(2);
-    w.position += putText(conductor(w), w.position, takeDelta(w, 0), type,
-                          withoutTrailingLineEnds(body));
+    w.position +=
+        putText(conductor(w), w.position, takeDelta(w, 0), type, withoutTrailingLineEnds(body));
 }
 
 // A wait of count units, each wholeNoteTicks x tempo / 3600 ticks (truncated),
@@ -240,64 +234,35 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
         case 0x00:  // the version the data was written for; switch -v rules
             p = skipFixed(z, p, 1);
             break;
-        case 0x04:
-            p = readU8(z, p) == 0 ? skipFixed(z, p, 8) : skipString(z, p);
-            break;
-        case 0x08:
-            commonTempo(w, p);
-            break;
+        case 0x04: p = readU8(z, p) == 0 ? skipFixed(z, p, 8) : skipString(z, p); break;
+        case 0x08: commonTempo(w, p); break;
         case 0x0C:
             w.c.song.wholeNoteTicks = readU16(z, p);
             p = skipFixed(z, p, 18);
             break;
         case 0x10:
-        case 0x14:
-            p = skipFixed(z, p, 128);
-            break;
-        case 0x18:
-            commonVoice(w, p);
-            break;
-        case 0x1C:
-            p += defineWave(w.c.waves, *w.c.memory, z, p);
-            break;
+        case 0x14: p = skipFixed(z, p, 128); break;
+        case 0x18: commonVoice(w, p); break;
+        case 0x1C: p += defineWave(w.c.waves, *w.c.memory, z, p); break;
         case 0x20:
             p = skipString(z, skipString(z, skipFixed(z, p, 8)));
             p = skipItems(z, p, 0, w.c.texts);
             break;
-        case 0x24:
-            p = skipFixed(z, p, 2);
-            break;
-        case 0x28:
-            p = skipString(z, p);
-            break;
-        case 0x2C:
-            p = skipFixed(z, p, 1);
-            break;
-        case 0x30:
-            w.c.currentPort = readU8(z, p++);
-            break;
-        case 0x34:
-            commonExclusive(w, p, spacing);
-            break;
+        case 0x24: p = skipFixed(z, p, 2); break;
+        case 0x28: p = skipString(z, p); break;
+        case 0x2C: p = skipFixed(z, p, 1); break;
+        case 0x30: w.c.currentPort = readU8(z, p++); break;
+        case 0x34: commonExclusive(w, p, spacing); break;
         case 0x38:
             p = skipFixed(z, p, 1);
             p = readU8(z, p) == 0 ? skipFixed(z, p, 5) : skipString(z, p);
             break;
         case 0x3C:
-        case 0x48:
-            break;
-        case 0x40:
-            commonText(w, p, 3);
-            break;
-        case 0x44:
-            commonText(w, p, 1);
-            break;
-        case 0x4C:
-            commonWait(w, p);
-            break;
-        default:
-            remarkF(w.c.texts, texts::makeCommonUnknown, command);
-            break;
+        case 0x48: break;
+        case 0x40: commonText(w, p, 3); break;
+        case 0x44: commonText(w, p, 1); break;
+        case 0x4C: commonWait(w, p); break;
+        default: remarkF(w.c.texts, texts::makeCommonUnknown, command); break;
     }
 }
 
@@ -347,7 +312,8 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
         w.pending = remainder != 0 ? song.wholeNoteTicks - remainder : 0;
         startTick += w.pending;
         if (song.timeSignature != 0) {
-            w.position += putMeta(conductor(w), w.position, takeDelta(w, 0), timeSignatureEvent(song));
+            w.position +=
+                putMeta(conductor(w), w.position, takeDelta(w, 0), timeSignatureEvent(song));
         } else {
             song.timeSignature = 0x0404;
         }

@@ -1,4 +1,4 @@
-#include "convert/settings2.h"
+#include "convert/track_settings.h"
 
 #include <cstddef>
 
@@ -23,7 +23,8 @@ void cmdKeySplit(Conversion& c, int32_t i) {
         entry.highKey = nextByte(c, track);
         entry.bank = static_cast<int16_t>(nextWord(c, track));
         entry.program = static_cast<int16_t>(nextWord(c, track));
-        if (static_cast<size_t>(e) < track.keySplit.size()) track.keySplit[static_cast<size_t>(e)] = entry;
+        if (static_cast<size_t>(e) < track.keySplit.size())
+            track.keySplit[static_cast<size_t>(e)] = entry;
     }
 }
 
@@ -42,9 +43,7 @@ void cmdEffectDepths(Conversion& c, int32_t i) {
         uint8_t value = nextByte(c, track);
         if (skip) continue;
         track.effectDepth[d] = value;
-        if (value < 0x80)
-            putControl(eventsOf(c, i), c.currentTick, kControllers[d],
-                       value);
+        if (value < 0x80) putControl(eventsOf(c, i), c.currentTick, kControllers[d], value);
     }
 }
 
@@ -60,7 +59,8 @@ void cmdPortamentoSettings(Conversion& c, int32_t i) {
         track.glide.portaMode = static_cast<int8_t>(track.glide.portaMode | 0x80);
     }
     uint8_t flags = nextByte(c, track);
-    if ((flags & 0x80) != 0) track.glide.portaDelaySetting = static_cast<int16_t>(nextWord(c, track));
+    if ((flags & 0x80) != 0)
+        track.glide.portaDelaySetting = static_cast<int16_t>(nextWord(c, track));
     if ((flags & 0x40) != 0) {
         uint16_t time = nextWord(c, track);
         if (time != 0) track.glide.portaTimeSetting = static_cast<int16_t>(time);

@@ -19,8 +19,8 @@ TEST(MakeMTrk, StepDividerOneServicesEverySecondTickFromTheSecond) {
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
-    EXPECT_EQ(noteLines(run.track(1)),
-              (std::vector<std::string>{"1: 90 3C 64", "5: 90 3C 00", "9: 90 3E 64", "13: 90 3E 00"}));
+    EXPECT_EQ(noteLines(run.track(1)), (std::vector<std::string>{"1: 90 3C 64", "5: 90 3C 00",
+                                                                 "9: 90 3E 64", "13: 90 3E 00"}));
     const std::vector<std::string> everyTick{"0: 90 3C 64", "2: 90 3C 00", "4: 90 3E 64",
                                              "6: 90 3E 00"};
     EXPECT_EQ(noteLines(run.track(2)), everyTick);
@@ -123,7 +123,9 @@ TEST(MakeMTrk, DisabledTrackTakesItsChannelsInitCodes) {
 // The track name leaves out the line ends its comment closes with.
 TEST(MakeMTrk, PortSelectAndTrackNameLeadTheChunk) {
     ZmdBuilder b;
-    b.track({.portWord = 0x8002, .channel = 1, .comment = std::string("Lead\r\n")}).bytes({0x3C, 10, 5, 0x64}).end();
+    b.track({.portWord = 0x8002, .channel = 1, .comment = std::string("Lead\r\n")})
+        .bytes({0x3C, 10, 5, 0x64})
+        .end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
@@ -159,7 +161,9 @@ TEST(MakeMTrk, SongOfSeveralTracksMatchesTheHandCheckedNotes) {
         .bytes({0xCE})
         .refBackward("count")
         .end();
-    song.track({.stepDivider = 1, .channel = 9}).bytes({0x24, 10, 4, 0x7F, 0x26, 10, 4, 0x7F}).end();
+    song.track({.stepDivider = 1, .channel = 9})
+        .bytes({0x24, 10, 4, 0x7F, 0x26, 10, 4, 0x7F})
+        .end();
     ConversionRun run = convertInProcess(song.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
@@ -167,13 +171,13 @@ TEST(MakeMTrk, SongOfSeveralTracksMatchesTheHandCheckedNotes) {
               (std::vector<std::string>{"0: 90 3C 50", "0: 90 40 50", "0: 90 43 50", "20: 90 3C 00",
                                         "20: 90 40 00", "20: 90 43 00", "32: 90 3C 60",
                                         "56: 90 3C 00", "64: 90 3E 40", "94: 90 3E 00"}));
-    EXPECT_EQ(noteLines(run.track(2)),
-              (std::vector<std::string>{"0: 91 30 40", "3: 91 30 00", "6: 91 32 40", "14: 91 32 00",
-                                        "16: 91 30 40", "19: 91 30 00", "22: 91 32 40",
-                                        "30: 91 32 00", "32: 91 30 40", "35: 91 30 00",
-                                        "38: 91 32 40", "46: 91 32 00"}));
-    EXPECT_EQ(noteLines(run.track(3)),
-              (std::vector<std::string>{"1: 99 24 7F", "9: 99 24 00", "21: 99 26 7F", "29: 99 26 00"}));
+    EXPECT_EQ(
+        noteLines(run.track(2)),
+        (std::vector<std::string>{"0: 91 30 40", "3: 91 30 00", "6: 91 32 40", "14: 91 32 00",
+                                  "16: 91 30 40", "19: 91 30 00", "22: 91 32 40", "30: 91 32 00",
+                                  "32: 91 30 40", "35: 91 30 00", "38: 91 32 40", "46: 91 32 00"}));
+    EXPECT_EQ(noteLines(run.track(3)), (std::vector<std::string>{"1: 99 24 7F", "9: 99 24 00",
+                                                                 "21: 99 26 7F", "29: 99 26 00"}));
     // Track 1 waits at its end for the last gate (94) and is found ended at
     // 95; every performance chunk ends there.
     for (size_t t = 1; t <= 3; ++t) EXPECT_EQ(endOfTrackTick(run.track(t)), 95) << "track " << t;

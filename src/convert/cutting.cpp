@@ -1,4 +1,4 @@
-#include "convert/abstimesort.h"
+#include "convert/cutting.h"
 
 #include <optional>
 #include <vector>
@@ -46,14 +46,15 @@ void sortMarks(std::vector<DebugMark>& marks, TrackedBlock& keys) {
 void shiftKeys(TrackedBlock& keys, size_t count, int32_t s, int32_t e) {
     for (size_t m = 0; m < count; ++m) {
         int64_t key = sortKey(keys, m);
-        if (key >= e) key -= static_cast<int64_t>(e) - s;
-        else if (key > s) key = s;
+        if (key >= e)
+            key -= static_cast<int64_t>(e) - s;
+        else if (key > s)
+            key = s;
         setSortKey(keys, m, static_cast<int32_t>(key));
     }
 }
 
-std::optional<size_t> firstOfKind(const std::vector<DebugMark>& marks, uint8_t kind,
-                                  size_t from) {
+std::optional<size_t> firstOfKind(const std::vector<DebugMark>& marks, uint8_t kind, size_t from) {
     for (size_t i = from; i < marks.size(); ++i) {
         if (marks[i].kind == kind) return i;
     }
@@ -125,7 +126,8 @@ void abstimesort(Conversion& c) {
     int64_t keyBytes = static_cast<int64_t>(marks.size()) * 4;
     if (keyBytes > INT32_MAX)
         fatalExit(tovo::Status::outOfMemory, texts::mallocFailedIn, "abstimesort debugcmd");
-    TrackedBlock keys = trackedAlloc(*c.memory, static_cast<int32_t>(keyBytes), "abstimesort debugcmd");
+    TrackedBlock keys =
+        trackedAlloc(*c.memory, static_cast<int32_t>(keyBytes), "abstimesort debugcmd");
     // No event stands before tick 0; a mark given there counts as 0.
     for (size_t m = 0; m < marks.size(); ++m)
         setSortKey(keys, m, marks[m].tick < 0 ? 0 : marks[m].tick);

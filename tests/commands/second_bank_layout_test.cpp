@@ -10,7 +10,7 @@
 
 #include "convert/conversion.h"
 #include "convert/dispatch.h"
-#include "convert/modcmds2.h"
+#include "convert/modulation_commands.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
@@ -38,14 +38,16 @@ TEST(SglMTrk2Layout, EveryCommandConsumesExactlyItsParameters) {
         {"D0 arm, no reference", {0xD0, 0, 0, 0, 0}},
         {"D1 arm, no reference", {0xD1, 0, 0, 0, 0}},
         {"D2 text mode 0", {0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFD, 'a', 'b', 'c'}},
-        {"D2 text starting with a control character", {0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0x0A, 'x'}},
+        {"D2 text starting with a control character",
+         {0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0x0A, 'x'}},
         {"D2 text of length 0", {0xD2, 0x00, 0, 0, 0, 0}},
         {"D2 other mode passes its field", {0xD2, 0x01, 0x12, 0x34, 0x56, 0x78}},
         {"D3 unarmed flag", {0xD3, 0x00, 0, 0, 0, 0}},
         {"D4 unarmed flag", {0xD4, 0x00, 0, 0, 0, 0}},
         {"D5 call with another selector", {0xD5, 0x00, 0x01, 0, 0, 0, 8}},
         {"D6 fader, no settings", {0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x00}},
-        {"D6 fader, all settings, no such track", {0xD6, 0x7F, 0xFF, 0x00, 0x63, 0x07, 0x01, 0x00, 0x40, 0x00}},
+        {"D6 fader, all settings, no such track",
+         {0xD6, 0x7F, 0xFF, 0x00, 0x63, 0x07, 0x01, 0x00, 0x40, 0x00}},
         {"D8 pass branch, no counter", {0xD8, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"D9 last-pass exit, no counter", {0xD9, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"DA no step numbers", {0xDA, 0x00}},
@@ -56,9 +58,9 @@ TEST(SglMTrk2Layout, EveryCommandConsumesExactlyItsParameters) {
         {"DE table off, no entries", {0xDE, 0x00}},
         {"DE two entries", {0xDE, 0x02, 0, 59, 0, 0, 0, 1, 60, 127, 0, 0, 0, 2}},
         {"DE ten entries, two past the table",
-         {0xDE, 0x0A, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1,
-          0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1,
-          0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1}},
+         {0xDE, 0x0A, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0,
+          1,    0,    0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0,
+          0,    1,    0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1}},
         {"E0 off", {0xE0, 0x00}},
         {"E0 all four words", {0xE0, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"E0 flags without any word bit", {0xE0, 0x0F}},
@@ -66,7 +68,8 @@ TEST(SglMTrk2Layout, EveryCommandConsumesExactlyItsParameters) {
         {"E2 mask 0: no values", {0xE2, 0x00, 0x00}},
         {"E2 mask 1: one word", {0xE2, 0x00, 0x01, 0x00, 0x00}},
         {"E2 masked list of two", {0xE2, 0x00, 0x05, 0, 10, 0, 20}},
-        {"E2 masked list of eight", {0xE2, 0x00, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8}},
+        {"E2 masked list of eight",
+         {0xE2, 0x00, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8}},
         {"E3 mask 0", {0xE3, 0x00}},
         {"E3 mask 1: one word", {0xE3, 0x01, 0x00, 0x08}},
         {"E3 masked list of two", {0xE3, 0x81, 0, 1, 0, 2}},
@@ -113,8 +116,8 @@ TEST(SglMTrk2Layout, EveryCommandConsumesExactlyItsParameters) {
 }
 
 TEST(SglMTrk2Layout, UnknownCodesConsumeOnlyTheirByte) {
-    const uint8_t unknown[] = {0xD7, 0xDC, 0xDD, 0xDF, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC,
-                               0xED, 0xEE, 0xEF, 0xF1, 0xF2, 0xFA, 0xFC};
+    const uint8_t unknown[] = {0xD7, 0xDC, 0xDD, 0xDF, 0xE8, 0xE9, 0xEA, 0xEB,
+                               0xEC, 0xED, 0xEE, 0xEF, 0xF1, 0xF2, 0xFA, 0xFC};
     for (uint8_t code : unknown) {
         // The byte behind the code is the probe's key: it must be read as a note.
         ConversionRun run = runCommandThenProbe({code});
