@@ -74,10 +74,6 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
-bool onPath(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 struct Heard {
     double hertz = 0;  // the fundamental of the held note
     int peak = 0;      // the largest sample of the held note
@@ -179,9 +175,8 @@ class SoundFontPlayers : public testing::TestWithParam<std::tuple<Player, Note>>
 
 TEST_P(SoundFontPlayers, LoadWithoutWarningAndPlayInTune) {
     const auto& [player, note] = GetParam();
-    if (!onPath(player.program))
-        GTEST_SKIP() << player.program << " is not installed (tools/install-deps ci), so the test "
-                     << "of the SoundFont in " << player.name << " skips";
+    const std::string why = whyNoPlayer(player.program);
+    if (!why.empty()) GTEST_SKIP() << why;
     const Written w = writeSoundFont(playedBank());
     ASSERT_EQ(w.fault, Fault::none);
     const std::filesystem::path dir =
