@@ -51,59 +51,51 @@ bool goodGenerators(const std::vector<GeneratorValue>& generators) {
 struct Check {
     Fault fault = Fault::none;
     size_t index = 0;
-    bool fail(Fault f, size_t i) {
-        if (fault == Fault::none) fault = f, index = i;
-        return false;
-    }
 };
+
+Check refuse(Fault fault, size_t index) {
+    return {fault, index};
+}
 
 // Every rule the format or the bounds set, before a byte is written.
 Check checkBank(const SoundFont& bank) {
-    Check check;
     if (bank.name.empty() || bank.name.size() > kInfoTextBytes || !printableAscii(bank.name) ||
-        bank.comment.size() > kInfoTextBytes || !printableAscii(bank.comment)) {
-        check.fail(Fault::badInfoText, 0);
-        return check;
-    }
-    if (bank.presets.empty()) {
-        check.fail(Fault::noPresets, 0);
-        return check;
-    }
+        bank.comment.size() > kInfoTextBytes || !printableAscii(bank.comment))
+        return refuse(Fault::badInfoText, 0);
+    if (bank.presets.empty()) return refuse(Fault::noPresets, 0);
     // The sizes are summed before the zones are looked at, so that a bank
     // far too large is refused without walking it.
     int64_t points = 0;
     for (size_t i = 0; i < bank.samples.size(); ++i) {
         const Sample& s = bank.samples[i];
-        if (!goodName(s.name)) return check.fail(Fault::badName, i), check;
-        if (s.points.empty()) return check.fail(Fault::emptySample, i), check;
+        if (!goodName(s.name)) return refuse(Fault::badName, i);
+        if (s.points.empty()) return refuse(Fault::emptySample, i);
         if (s.sampleRate < kMinSampleRate || s.sampleRate > kMaxSampleRate)
-            return check.fail(Fault::badSampleRate, i), check;
+            return refuse(Fault::badSampleRate, i);
         const int64_t size = static_cast<int64_t>(s.points.size());
         const bool looped = s.loopStart != s.loopEnd;
         if (looped &&
             (s.loopStart < 0 || s.loopEnd > size || s.loopEnd - s.loopStart < kMinLoopPoints))
-            return check.fail(Fault::badLoop, i), check;
-        if (!looped && s.loopStart != 0) return check.fail(Fault::badLoop, i), check;
+            return refuse(Fault::badLoop, i);
+        if (!looped && s.loopStart != 0) return refuse(Fault::badLoop, i);
         points += size + kSamplePadding;
-        if (points * 2 > kMaxSoundFontBytes) return check.fail(Fault::tooLarge, i), check;
+        if (points * 2 > kMaxSoundFontBytes) return refuse(Fault::tooLarge, i);
     }
     size_t bags = 0, generators = 0;
     int64_t records = 0;
     for (size_t i = 0; i < bank.instruments.size(); ++i) {
         const Instrument& instrument = bank.instruments[i];
-        if (!goodName(instrument.name)) return check.fail(Fault::badName, i), check;
-        if (instrument.zones.empty()) return check.fail(Fault::emptyInstrument, i), check;
+        if (!goodName(instrument.name)) return refuse(Fault::badName, i);
+        if (instrument.zones.empty()) return refuse(Fault::emptyInstrument, i);
         for (const InstrumentZone& zone : instrument.zones) {
             if (!goodRange(zone.keys) || !goodRange(zone.velocities))
-                return check.fail(Fault::badRange, i), check;
-            if (zone.sample >= bank.samples.size())
-                return check.fail(Fault::noSuchSample, i), check;
-            if (!goodGenerators(zone.generators)) return check.fail(Fault::badGenerator, i), check;
+                return refuse(Fault::badRange, i);
+            if (zone.sample >= bank.samples.size()) return refuse(Fault::noSuchSample, i);
+            if (!goodGenerators(zone.generators)) return refuse(Fault::badGenerator, i);
             generators += zone.generators.size() + 3;
         }
         bags += instrument.zones.size();
-        if (bags > kMaxIndex || generators > kMaxIndex)
-            return check.fail(Fault::tooManyRecords, i), check;
+        if (bags > kMaxIndex || generators > kMaxIndex) return refuse(Fault::tooManyRecords, i);
     }
     records += static_cast<int64_t>(bags + 1) * kBagBytes +
                static_cast<int64_t>(generators + 1) * kGenBytes;
@@ -111,23 +103,22 @@ Check checkBank(const SoundFont& bank) {
     std::set<std::pair<uint16_t, uint16_t>> numbers;
     for (size_t i = 0; i < bank.presets.size(); ++i) {
         const Preset& preset = bank.presets[i];
-        if (!goodName(preset.name)) return check.fail(Fault::badName, i), check;
-        if (preset.zones.empty()) return check.fail(Fault::emptyPreset, i), check;
+        if (!goodName(preset.name)) return refuse(Fault::badName, i);
+        if (preset.zones.empty()) return refuse(Fault::emptyPreset, i);
         if (preset.program > 127 || preset.bank > kPercussionBank)
-            return check.fail(Fault::badPresetNumber, i), check;
+            return refuse(Fault::badPresetNumber, i);
         if (!numbers.insert({preset.bank, preset.program}).second)
-            return check.fail(Fault::samePreset, i), check;
+            return refuse(Fault::samePreset, i);
         for (const PresetZone& zone : preset.zones) {
             if (!goodRange(zone.keys) || !goodRange(zone.velocities))
-                return check.fail(Fault::badRange, i), check;
+                return refuse(Fault::badRange, i);
             if (zone.instrument >= bank.instruments.size())
-                return check.fail(Fault::noSuchInstrument, i), check;
-            if (!goodGenerators(zone.generators)) return check.fail(Fault::badGenerator, i), check;
+                return refuse(Fault::noSuchInstrument, i);
+            if (!goodGenerators(zone.generators)) return refuse(Fault::badGenerator, i);
             generators += zone.generators.size() + 3;
         }
         bags += preset.zones.size();
-        if (bags > kMaxIndex || generators > kMaxIndex)
-            return check.fail(Fault::tooManyRecords, i), check;
+        if (bags > kMaxIndex || generators > kMaxIndex) return refuse(Fault::tooManyRecords, i);
     }
     records += static_cast<int64_t>(bags + 1) * kBagBytes +
                static_cast<int64_t>(generators + 1) * kGenBytes;
@@ -135,8 +126,8 @@ Check checkBank(const SoundFont& bank) {
     records += static_cast<int64_t>(bank.presets.size() + 1) * kPhdrBytes +
                static_cast<int64_t>(bank.instruments.size() + 1) * kInstBytes +
                static_cast<int64_t>(bank.samples.size() + 1) * kShdrBytes + 2 * kModBytes + 1024;
-    if (points * 2 + records > kMaxSoundFontBytes) check.fail(Fault::tooLarge, 0);
-    return check;
+    if (points * 2 + records > kMaxSoundFontBytes) return refuse(Fault::tooLarge, 0);
+    return {};
 }
 
 // Little-endian bytes into the file being built.
