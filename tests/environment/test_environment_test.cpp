@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -69,6 +70,24 @@ TEST(TestEnvironment, ChipVectors) {
         GTEST_SKIP() << why;
     }
     EXPECT_TRUE(std::filesystem::is_directory(TOVO_SHARED_OPM_VECTORS_DIR));
+}
+
+TEST(TestEnvironment, FluidSynth) {
+    const std::string why = whyNoPlayer("fluidsynth");
+    if (!why.empty()) {
+        reportMissing(why);
+        GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(std::system("fluidsynth --version >/dev/null 2>&1"), 0);
+}
+
+TEST(TestEnvironment, TiMidity) {
+    const std::string why = whyNoPlayer("timidity");
+    if (!why.empty()) {
+        reportMissing(why);
+        GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(std::system("timidity --version >/dev/null 2>&1"), 0);
 }
 
 // ctest names each case of a parameterised test by what follows the last "/"

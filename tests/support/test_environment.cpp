@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/real_songs.h"
@@ -40,4 +41,10 @@ std::string whyNoChipVectors() {
         return "";
     return "no FM chip reference vectors (cases_*.txt) in " + folder.string() +
            ", so the test of the chip model against them skips";
+}
+
+std::string whyNoPlayer(const std::string& program) {
+    if (std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0) return "";
+    return program + " is not installed (tools/install-deps ci), so the tests that play our " +
+           "SoundFonts in it skip";
 }

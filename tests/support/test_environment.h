@@ -20,3 +20,6 @@ std::string whyNotRoot();
 // Empty when the folder of the FM chip's reference output is there;
 // otherwise why the test of the chip model against it skips.
 std::string whyNoChipVectors();
+// Empty when the program (fluidsynth, timidity) is on the path; otherwise
+// why the tests that play our SoundFonts in it skip.
+std::string whyNoPlayer(const std::string& program);
