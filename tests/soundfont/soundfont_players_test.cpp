@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "soundfont/sine_sample.h"
 #include "soundfont/soundfont.h"
 #include "support/run_tool.h"
 #include "support/test_environment.h"
@@ -17,28 +18,14 @@ using namespace soundfont;
 
 namespace {
 
-// 100 points a period at 44 000 Hz: 440 Hz, A4 at root key 69.
-Sample sine(const std::string& name, int32_t periods, uint8_t rootKey) {
-    Sample s;
-    s.name = name;
-    s.sampleRate = 44000;
-    s.rootKey = rootKey;
-    for (int32_t i = 0; i < periods * 100; ++i)
-        s.points.push_back(
-            static_cast<int16_t>(std::lround(20000 * std::sin(2 * M_PI * i / 100.0))));
-    s.loopStart = 100;
-    s.loopEnd = periods * 100;
-    return s;
-}
-
 // Bank 0 program 0: the sine on every key. Bank 2 program 127: a split
 // instrument whose upper zone plays the sine with root key 72 (so key 69
 // sounds three semitones below A4) and whose lower zone a sample tuned down.
 SoundFont playedBank() {
     SoundFont bank;
     bank.name = "Player test";
-    bank.samples.push_back(sine("sine", 20, 69));
-    bank.samples.push_back(sine("low sine", 20, 57));
+    bank.samples.push_back(sineSample("sine", 20, 69));
+    bank.samples.push_back(sineSample("low sine", 20, 57));
     const std::vector<GeneratorValue> looped = {{Generator::sampleModes, kLoopContinuously},
                                                 {Generator::attackVolEnv, -12000},
                                                 {Generator::releaseVolEnv, -6000}};

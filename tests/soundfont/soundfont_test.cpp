@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "soundfont/sine_sample.h"
 #include "support/run_tool.h"
 #include "support/sf2_reader.h"
 
@@ -19,26 +20,11 @@ using namespace soundfont;
 
 namespace {
 
-// One period of a sine in 100 points at 44 000 Hz is 440 Hz: the sample
-// sounds A4 at its root key 69, and the loop holds whole periods.
-Sample sine(const std::string& name, int32_t periods, uint8_t rootKey = 69) {
-    Sample s;
-    s.name = name;
-    s.sampleRate = 44000;
-    s.rootKey = rootKey;
-    for (int32_t i = 0; i < periods * 100; ++i)
-        s.points.push_back(
-            static_cast<int16_t>(std::lround(20000 * std::sin(2 * M_PI * i / 100.0))));
-    s.loopStart = 100;
-    s.loopEnd = periods * 100;
-    return s;
-}
-
 // A bank of one looped sine, one instrument, one preset at bank 0 program 0.
 SoundFont oneSine() {
     SoundFont bank;
     bank.name = "Test bank";
-    bank.samples.push_back(sine("sine", 20));
+    bank.samples.push_back(sineSample("sine", 20));
     bank.instruments.push_back({"sine",
                                 {{{0, 127},
                                   {0, 127},
@@ -55,7 +41,7 @@ SoundFont oneSine() {
 SoundFont zonesAndBanks() {
     SoundFont bank = oneSine();
     bank.comment = "Two zones, two banks";
-    bank.samples.push_back(sine("12345678901234567890", 8, 57));
+    bank.samples.push_back(sineSample("12345678901234567890", 8, 57));
     bank.samples.back().loopStart = bank.samples.back().loopEnd = 0;
     bank.samples.back().pitchCorrection = -12;
     bank.instruments.push_back(
