@@ -220,6 +220,32 @@ void writeTerminalGenerator(Out& out) {
     out.u32(0);
 }
 
+// The tags of one level's bag, modulator and generator chunks.
+struct ZoneListTags {
+    const char (&bags)[5];
+    const char (&modulators)[5];
+    const char (&generators)[5];
+};
+
+// The three zone chunks of one level, presets or instruments, which differ
+// only in their tags and in the generator that links a zone to the level
+// below (an instrument, a sample).
+template <typename Owner, typename TargetOf>
+void writeZoneLists(Out& out, const ZoneListTags& tags, const std::vector<Owner>& owners,
+                    uint16_t link, TargetOf targetOf) {
+    const size_t bags = out.open(tags.bags);
+    writeBags(out, owners);
+    out.close(bags);
+    const size_t modulators = out.open(tags.modulators);
+    writeTerminalModulator(out);
+    out.close(modulators);
+    const size_t generators = out.open(tags.generators);
+    for (const Owner& owner : owners)
+        for (const auto& zone : owner.zones) writeZoneGenerators(out, zone, link, targetOf(zone));
+    writeTerminalGenerator(out);
+    out.close(generators);
+}
+
 }  // namespace
 
 Written writeSoundFont(const SoundFont& bank) {
@@ -277,18 +303,8 @@ Written writeSoundFont(const SoundFont& bank) {
         out.u32(0);
         out.close(phdr);
 
-        const size_t pbag = out.open("pbag");
-        writeBags(out, bank.presets);
-        out.close(pbag);
-        const size_t pmod = out.open("pmod");
-        writeTerminalModulator(out);
-        out.close(pmod);
-        const size_t pgen = out.open("pgen");
-        for (const Preset& p : bank.presets)
-            for (const PresetZone& zone : p.zones)
-                writeZoneGenerators(out, zone, kInstrument, zone.instrument);
-        writeTerminalGenerator(out);
-        out.close(pgen);
+        writeZoneLists(out, {"pbag", "pmod", "pgen"}, bank.presets, kInstrument,
+                       [](const PresetZone& zone) { return zone.instrument; });
     }
     {
         const size_t inst = out.open("inst");
@@ -302,18 +318,8 @@ Written writeSoundFont(const SoundFont& bank) {
         out.u16(bag);
         out.close(inst);
 
-        const size_t ibag = out.open("ibag");
-        writeBags(out, bank.instruments);
-        out.close(ibag);
-        const size_t imod = out.open("imod");
-        writeTerminalModulator(out);
-        out.close(imod);
-        const size_t igen = out.open("igen");
-        for (const Instrument& instrument : bank.instruments)
-            for (const InstrumentZone& zone : instrument.zones)
-                writeZoneGenerators(out, zone, kSampleId, zone.sample);
-        writeTerminalGenerator(out);
-        out.close(igen);
+        writeZoneLists(out, {"ibag", "imod", "igen"}, bank.instruments, kSampleId,
+                       [](const InstrumentZone& zone) { return zone.sample; });
     }
     {
         const size_t shdr = out.open("shdr");
