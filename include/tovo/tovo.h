@@ -66,6 +66,11 @@ struct Limits {
     int64_t work = int64_t{1} << 31;
     int32_t commandsInOneTick = 1 << 20;
     int64_t heap = int64_t{240} << 20;
+    // The conversion's shortcuts (runs of ticks counted at once, planned
+    // modulation steps, the note bookkeeping of the song's end, the slot
+    // lanes) give the same bytes as the plain tick-by-tick model; false
+    // runs the plain model, for tests that compare the two.
+    bool shortcuts = true;
 };
 
 // What the command's switches ask for. Values keep the switches' encoding
