@@ -104,3 +104,29 @@ enum SecondBankCommand : uint8_t {
     kCmdNothingFD = 0xFD,  // no parameters, no effect
     kCmdNothingFE = 0xFE,  // no parameters, no effect
 };
+
+// The common section's commands, read once before the tracks play. Most
+// only prepare the driver's own state and are skipped by their length.
+enum CommonCommand : uint8_t {
+    kCommonVersion = 0x00,    // 1 byte: the version the data was written for
+    kCommonSkipped04 = 0x04,  // a string, or 8 bytes when it starts with 0
+    kCommonTempo = 0x08,      // u16
+    kCommonTimeBase = 0x0C,   // 18 bytes, the first two the ticks of a whole note
+    kCommonSkipped10 = 0x10,  // 128 bytes
+    kCommonSkipped14 = 0x14,  // 128 bytes
+    kCommonFmVoice = 0x18,    // a 49-byte FM voice record
+    kCommonWave = 0x1C,       // a wave-memory definition
+    kCommonItems = 0x20,      // 8 bytes, two strings, an item block
+    kCommonSkipped24 = 0x24,  // 2 bytes
+    kCommonSkipped28 = 0x28,  // a string
+    kCommonSkipped2C = 0x2C,  // 1 byte
+    kCommonPort = 0x30,       // 1 byte: the port that a track's port word 0xFFFF means
+    kCommonExclusive = 0x34,  // an exclusive message with its comment
+    kCommonSkipped38 = 0x38,  // 1 byte, then a string or 5 bytes
+    kCommonNothing3C = 0x3C,  // no parameters, no effect
+    kCommonTitle = 0x40,      // a string
+    kCommonComment = 0x44,    // a string
+    kCommonNothing48 = 0x48,  // no parameters, no effect
+    kCommonWait = 0x4C,       // u32 ticks
+    kCommonEnd = 0xFF,
+};

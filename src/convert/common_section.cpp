@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "convert/command_bytes.h"
 #include "convert/conversion_texts.h"
 #include "convert/debugcmd.h"
 #include "convert/emitters.h"
@@ -231,37 +232,37 @@ void commonVoice(CommonWriter& w, ZPos& p) {
 void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
     Zbuf& z = w.c.zbuf;
     switch (command) {
-        case 0x00:  // the version the data was written for; switch -v rules
+        case kCommonVersion:  // the version the data was written for; switch -v rules
             p = skipFixed(z, p, 1);
             break;
-        case 0x04: p = readU8(z, p) == 0 ? skipFixed(z, p, 8) : skipString(z, p); break;
-        case 0x08: commonTempo(w, p); break;
-        case 0x0C:
+        case kCommonSkipped04: p = readU8(z, p) == 0 ? skipFixed(z, p, 8) : skipString(z, p); break;
+        case kCommonTempo: commonTempo(w, p); break;
+        case kCommonTimeBase:
             w.c.song.wholeNoteTicks = readU16(z, p);
             p = skipFixed(z, p, 18);
             break;
-        case 0x10:
-        case 0x14: p = skipFixed(z, p, 128); break;
-        case 0x18: commonVoice(w, p); break;
-        case 0x1C: p += defineWave(w.c.waves, *w.c.memory, z, p); break;
-        case 0x20:
+        case kCommonSkipped10:
+        case kCommonSkipped14: p = skipFixed(z, p, 128); break;
+        case kCommonFmVoice: commonVoice(w, p); break;
+        case kCommonWave: p += defineWave(w.c.waves, *w.c.memory, z, p); break;
+        case kCommonItems:
             p = skipString(z, skipString(z, skipFixed(z, p, 8)));
             p = skipItems(z, p, 0, w.c.texts);
             break;
-        case 0x24: p = skipFixed(z, p, 2); break;
-        case 0x28: p = skipString(z, p); break;
-        case 0x2C: p = skipFixed(z, p, 1); break;
-        case 0x30: w.c.currentPort = readU8(z, p++); break;
-        case 0x34: commonExclusive(w, p, spacing); break;
-        case 0x38:
+        case kCommonSkipped24: p = skipFixed(z, p, 2); break;
+        case kCommonSkipped28: p = skipString(z, p); break;
+        case kCommonSkipped2C: p = skipFixed(z, p, 1); break;
+        case kCommonPort: w.c.currentPort = readU8(z, p++); break;
+        case kCommonExclusive: commonExclusive(w, p, spacing); break;
+        case kCommonSkipped38:
             p = skipFixed(z, p, 1);
             p = readU8(z, p) == 0 ? skipFixed(z, p, 5) : skipString(z, p);
             break;
-        case 0x3C:
-        case 0x48: break;
-        case 0x40: commonText(w, p, 3); break;
-        case 0x44: commonText(w, p, 1); break;
-        case 0x4C: commonWait(w, p); break;
+        case kCommonNothing3C:
+        case kCommonNothing48: break;
+        case kCommonTitle: commonText(w, p, 3); break;
+        case kCommonComment: commonText(w, p, 1); break;
+        case kCommonWait: commonWait(w, p); break;
         default: remarkF(w.c.texts, texts::makeCommonUnknown, command); break;
     }
 }
@@ -296,7 +297,7 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
 
     if (c.header.commonSection != kNoPosition) {
         ZPos p = c.header.commonSection;
-        for (uint8_t command = readU8(c.zbuf, p++); command != 0xFF;
+        for (uint8_t command = readU8(c.zbuf, p++); command != kCommonEnd;
              command = readU8(c.zbuf, p++)) {
             growIfBeyondReserve(conductor(w), w.position, kCommonReserve, kCommonGrowth,
                                 "MTrk_ makeCmn");

@@ -21,8 +21,8 @@ struct VoiceUse {
 
 enum class Fault {
     none,
-    noVoices,     // no use names a voice the set defines
-    overBudget,   // rendering would take more work than it was given
+    noVoices,    // no use names a voice the set defines
+    overBudget,  // rendering would take more work than it was given
 };
 
 struct SongSoundFont {
