@@ -57,7 +57,7 @@ void writeEndOfTrack(const TrackEvents& out, int32_t tick) {
 
 void dropWrittenSince(const TrackEvents& out, int32_t tick, const WrittenMark& mark) {
     if (mark.position >= 0 && mark.position <= out.position) out.position = mark.position;
-    out.writer.lastEventTick = tick - mark.delta;
+    countDeltasFrom(out.writer, tick - mark.delta);
     restartRunningStatus(out.writer);
-    out.writer.notes.exact = false;
+    chunkRewritten(out.writer);
 }

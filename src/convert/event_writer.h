@@ -110,6 +110,19 @@ inline void restartRunningStatus(EventWriter& writer) {
     writer.runningStatus = 0;
 }
 
+// The next event's delta counts from the tick, as though the writer's last
+// event stood there: the clock a track starts on, the conductor's clock
+// taken over by the tracks.
+inline void countDeltasFrom(EventWriter& writer, int32_t tick) {
+    writer.lastEventTick = tick;
+}
+// Bytes were taken out of the chunk or rewritten behind the writer's back
+// (the cutting of marked passages): what it noted of the chunk no longer
+// holds, and the end of the song reads the chunk back.
+inline void chunkRewritten(EventWriter& writer) {
+    writer.notes.exact = false;
+}
+
 // What a later dropWrittenSince needs to take the chunk back to this point:
 // the write position and the delta an event at this tick would carry.
 struct WrittenMark {

@@ -81,9 +81,9 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
         if (delay < 0) delay = 0;
         writeInitCodes(out, c.options.initCodesFull(), c.initSpacing, delay);
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
-        track.out.lastEventTick = T - clockLead(c);
+        countDeltasFrom(track.out, T - clockLead(c));
     } else {
-        track.out.lastEventTick = -clockLead(c);
+        countDeltasFrom(track.out, -clockLead(c));
     }
 }
 
@@ -232,7 +232,7 @@ void makeMTrk(Conversion& c) {
     c.currentTick = c.startTick;
     // Tempo events of the tracks count their delta from the conductor's last
     // event on the tracks' clock, so that they stand at the tick of the command.
-    c.conductor.lastEventTick -= clockLead(c);
+    countDeltasFrom(c.conductor, c.conductor.lastEventTick - clockLead(c));
 
     computeTimerValue(c.song, c.options.roundTempo);
     c.zmsVersion = c.options.zmsVersion;
