@@ -1,6 +1,7 @@
-// Meta events: the writer through which every meta event of the converter
-// reaches a chunk: tempo, time and key signatures, port selects, the
-// sequencer-specific loop marks of -l256 and the text events. Like the
+// Meta events: the writer through which every meta event the converter asks
+// for reaches a chunk: tempo, time and key signatures, port selects, the
+// sequencer-specific loop marks of -l256 and the text events (the
+// end-of-track is the chunk writer's, smf/writer.h). Like the
 // channel-message encoders refuse a data byte above 7F, it refuses an event
 // whose contents no player could read: the converter checks what a song
 // gives before it asks for the event, so a refusal here is a fault of the
