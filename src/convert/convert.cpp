@@ -86,7 +86,7 @@ SmfChunks convertImage(Conversion& c) {
     if (!c.debug.empty()) {
         reserveForMarks(c);
         abstimesort(c);
-        for (TrackWork& track : c.tracks) chunkRewritten(track.out);  // chunks cut
+        for (TrackWork& track : c.tracks) track.out.notes.exact = false;  // chunks cut
     }
     alignTrackEnds(c);
     // The driver sets a bend range of 12 before it plays; a GM instrument

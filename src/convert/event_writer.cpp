@@ -59,5 +59,4 @@ void dropWrittenSince(const TrackEvents& out, int32_t tick, const WrittenMark& m
     if (mark.position >= 0 && mark.position <= out.position) out.position = mark.position;
     countDeltasFrom(out.writer, tick - mark.delta);
     restartRunningStatus(out.writer);
-    chunkRewritten(out.writer);
 }

@@ -116,12 +116,6 @@ inline void restartRunningStatus(EventWriter& writer) {
 inline void countDeltasFrom(EventWriter& writer, int32_t tick) {
     writer.lastEventTick = tick;
 }
-// Bytes were taken out of the chunk or rewritten behind the writer's back
-// (the cutting of marked passages): what it noted of the chunk no longer
-// holds, and the end of the song reads the chunk back.
-inline void chunkRewritten(EventWriter& writer) {
-    writer.notes.exact = false;
-}
 
 // What a later dropWrittenSince needs to take the chunk back to this point:
 // the write position and the delta an event at this tick would carry.
@@ -134,6 +128,5 @@ inline WrittenMark markWritten(const TrackEvents& out, int32_t tick) {
 }
 // Takes back every byte written since the mark (when it lies in the chunk)
 // and the time since it: the next event carries the mark's delta plus the
-// time from tick on. The chunk no longer holds what the writer noted of the
-// dropped events, so the end of the song reads it back.
+// time from tick on.
 void dropWrittenSince(const TrackEvents& out, int32_t tick, const WrittenMark& mark);

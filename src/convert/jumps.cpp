@@ -40,8 +40,9 @@ void jumpToLoopStart(TrackWork& track) {
 // between: the next event carries the delta that was pending at [do] plus the
 // time since [loop].
 void dropLoopSection(Conversion& c, int32_t i) {
-    const TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
     dropWrittenSince(eventsOf(c, i), c.currentTick, WrittenMark{track.loopOutPtr, track.loopDelta});
+    track.out.notes.exact = false;  // what the dropped section sounded is read back at the end
 }
 
 // -l256: the [loop] end marker, the counterpart of the [do] mark's.
