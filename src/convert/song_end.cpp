@@ -117,11 +117,13 @@ void endNotes(TrackedBlock& chunk, const ChunkNotes& notes, bool statusEveryTime
     for (const auto& channels : notes.sounding)
         for (const std::bitset<128>& keys : channels) any = any || keys.any();
     if (!any) return;
+    // Note-offs never meet the controller cache: the encoder carries the -s
+    // mode only.
     EncoderState encoder;
     encoder.runningStatusAlways = statusEveryTime ? 0xFF : 0xFE;
     int32_t position = notes.endStart;
-    // The note-offs go out under the MIDI channel alone, so that the running
-    // status in force is the status byte that ends the chunk.
+    // The note-offs name the MIDI channel alone (0..15), so that the writer's
+    // running status is the status byte in force where the chunk ends.
     EventWriter writer{0, notes.status, ChunkNotes{}};
     int32_t tick = notes.endDelta;
     auto onChannel = [&](uint8_t channel) {
