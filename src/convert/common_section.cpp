@@ -1,6 +1,7 @@
 #include "convert/common_section.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,14 +31,17 @@ constexpr int kMaxItemDepth = 64;
 // The body of an exclusive message is counted in a signed 16-bit word.
 constexpr uint32_t kLongestExclusive = 0x8000;
 
-// The conductor chunk while the common section fills it. During the commands
-// the start tick is the sum of the deltas written; time that has passed
-// since the last event waits in the pending delta for the next one.
+// The conductor chunk while the common section fills it, through the
+// conductor's event writer. During the commands the start tick is the tick
+// of the last event written; time that has passed since waits in `pending`
+// for the next event.
 struct CommonWriter {
     Conversion& c;
     int32_t position = 0;
-    int64_t tick = 0;     // absolute tick of the last event written
-    int64_t pending = 0;  // time since then, not yet written
+    int64_t pending = 0;  // time since the last event, not yet written
+
+    TrackEvents out() { return TrackEvents{c.encoder, c.MTrk[0], position, c.conductor, 0}; }
+    int64_t lastTick() const { return c.conductor.lastEventTick; }
 };
 
 TrackedBlock& conductor(CommonWriter& w) {
@@ -49,14 +53,13 @@ void checkCommonLength(const CommonWriter& w, int64_t ticks) {
     if (ticks > limit) fatalExit(tovo::Status::doesNotEnd, texts::commonTooLong, limit);
 }
 
-// The delta of the next event: the pending time plus the given spacing. The
-// event stands that much after the previous one, and nothing is pending any more.
-int32_t takeDelta(CommonWriter& w, int64_t spacing) {
-    int64_t delta = w.pending + spacing;
-    checkCommonLength(w, w.tick + delta);
-    w.tick += delta;
+// The tick of the next event: the pending time plus the given spacing after
+// the previous one; nothing is pending any more.
+int32_t nextEventTick(CommonWriter& w, int64_t spacing) {
+    int64_t tick = w.lastTick() + w.pending + spacing;
+    checkCommonLength(w, tick);
     w.pending = 0;
-    return static_cast<int32_t>(delta);
+    return static_cast<int32_t>(tick);
 }
 
 // ---- reading the section ----
@@ -133,14 +136,16 @@ ZPos skipItems(const Zbuf& z, ZPos p, int depth, ConversionTexts& remarks) {
 void commonTempo(CommonWriter& w, ZPos& p) {
     uint16_t bpm = readU16(w.c.zbuf, p);
     p += 2;
-    int32_t delta = takeDelta(w, 0);
-    w.position += putMeta(conductor(w), w.position, delta, tempoEvent(bpm, w.c.song, w.c.texts));
+    int32_t tick = nextEventTick(w, 0);
+    writeMetaEvent(w.out(), tick, tempoEvent(bpm, w.c.song, w.c.texts));
 }
 
-// Meta event bytes taken from the image as they stand (zeros included).
-void putImageBytes(CommonWriter& w, ZPos from, int32_t count) {
-    for (int32_t k = 0; k < count; ++k)
-        putByte(conductor(w), w.position++, readU8(w.c.zbuf, from + k));
+// Bytes of the image as they stand (zeros included).
+std::string imageBytes(const Zbuf& z, ZPos from, int32_t count) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) bytes.push_back(static_cast<char>(readU8(z, from + k)));
+    return bytes;
 }
 
 // An exclusive message, its comment (if any) as a text event before it; each
@@ -158,17 +163,14 @@ void commonExclusive(CommonWriter& w, ZPos& p, int32_t spacing) {
     ZPos data = lengthField + 5;
     ZPos end = skipFixed(z, data, body);
 
-    uint8_t ownStatus = 0;
     if (commentLength != 0) {
-        w.position +=
-            CodeStatus(conductor(w), w.position, takeDelta(w, spacing), ownStatus, 0, 0xFF);
-        putByte(conductor(w), w.position++, 0x01);
-        w.position += putVarLen(conductor(w), w.position, commentLength);
-        putImageBytes(w, comment, commentLength);
+        int32_t tick = nextEventTick(w, spacing);
+        writeTextBytes(w.out(), tick, 0x01, imageBytes(z, comment, commentLength));
     }
-    w.position += CodeStatus(conductor(w), w.position, takeDelta(w, spacing), ownStatus, 0, 0xF0);
-    w.position += putVarLen(conductor(w), w.position, body);
-    putImageBytes(w, data, body);
+    int32_t tick = nextEventTick(w, spacing);
+    std::string message = imageBytes(z, data, body);
+    writeExclusive(w.out(), tick,
+                   std::span(reinterpret_cast<const uint8_t*>(message.data()), message.size()));
     p = end;
 }
 
@@ -201,8 +203,8 @@ void commonText(CommonWriter& w, ZPos& p, uint8_t type) {
     if (type == 3) printTitle(w.c.texts, text);
     std::string_view body = text;
     if (startsWith(body, 0, "\r\n")) body.remove_prefix(2);
-    w.position +=
-        putText(conductor(w), w.position, takeDelta(w, 0), type, withoutTrailingLineEnds(body));
+    int32_t tick = nextEventTick(w, 0);
+    writeTextEvent(w.out(), tick, type, withoutTrailingLineEnds(body));
 }
 
 // A wait of count units, each wholeNoteTicks x tempo / 3600 ticks (truncated),
@@ -214,7 +216,7 @@ void commonWait(CommonWriter& w, ZPos& p) {
     if (ticks < 0)
         fatalExit(tovo::Status::brokenZmd, texts::commonWaitBackwards, static_cast<long long>(p));
     w.pending += ticks;
-    checkCommonLength(w, w.tick + w.pending);
+    checkCommonLength(w, w.lastTick() + w.pending);
     p += 4;
 }
 
@@ -276,7 +278,7 @@ int64_t initCodeReserve(const CommonWriter& w) {
     if (spacing <= 0) return 0;
     int64_t reserve = 15 * int64_t{spacing};
     int32_t limit = w.c.limits.songTicks;
-    if (w.tick + w.pending + reserve > limit)
+    if (w.lastTick() + w.pending + reserve > limit)
         fatalExit(tovo::Status::doesNotEnd, texts::initSpacingTooLong, spacing,
                   static_cast<long long>(reserve), limit);
     return initCodeTime(w.c.options);
@@ -286,11 +288,12 @@ int64_t initCodeReserve(const CommonWriter& w) {
 
 CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
     CommonWriter w{c};
+    c.conductor = EventWriter{};
     w.position = openChunk(conductor(w));
     SongWork& song = c.song;
     if (song.tempo != -1) {
-        w.position += putMeta(conductor(w), w.position, takeDelta(w, 0),
-                              tempoEvent(song.tempo, song, w.c.texts));
+        int32_t tick = nextEventTick(w, 0);
+        writeMetaEvent(w.out(), tick, tempoEvent(song.tempo, song, w.c.texts));
     } else {
         song.tempo = 120;
     }
@@ -305,7 +308,7 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
         }
     }
 
-    int64_t startTick = w.tick + w.pending + initCodeReserve(w);
+    int64_t startTick = w.lastTick() + w.pending + initCodeReserve(w);
     checkCommonLength(w, startTick);
     if (c.options.loopPasses != 256) {
         // The performance begins on a whole note; the gap is pending.
@@ -313,8 +316,8 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
         w.pending = remainder != 0 ? song.wholeNoteTicks - remainder : 0;
         startTick += w.pending;
         if (song.timeSignature != 0) {
-            w.position +=
-                putMeta(conductor(w), w.position, takeDelta(w, 0), timeSignatureEvent(song));
+            int32_t tick = nextEventTick(w, 0);
+            writeMetaEvent(w.out(), tick, timeSignatureEvent(song));
         } else {
             song.timeSignature = 0x0404;
         }
@@ -323,12 +326,14 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
         if (key != 0)
             keyEvent = keySignatureEvent(static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key),
                                          w.c.texts);
-        if (keyEvent) w.position += putMeta(conductor(w), w.position, takeDelta(w, 0), *keyEvent);
+        if (keyEvent) {
+            int32_t tick = nextEventTick(w, 0);
+            writeMetaEvent(w.out(), tick, *keyEvent);
+        }
     } else {
         w.pending = startTick;
     }
 
     putU32(conductor(w), 4, static_cast<uint32_t>(w.position - 8));
-    c.conductorLastTick = static_cast<int32_t>(w.tick);
     return CommonResult{static_cast<int32_t>(startTick), static_cast<int32_t>(w.pending)};
 }

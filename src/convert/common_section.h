@@ -12,8 +12,9 @@ struct CommonResult {
 };
 
 // Converts the common section into buffer 0 and leaves it a complete chunk
-// (without its end). Sets conductorLastTick to the absolute tick of the last
-// event written, the sum of the deltas in the chunk, from which the tempo
-// events of the tracks count their deltas. Exclusive messages stand
+// (without its end), through the conductor's event writer, whose
+// lastEventTick is then the absolute tick of the last event written, the sum
+// of the deltas in the chunk, from which the tempo events of the tracks count
+// their deltas. Exclusive messages stand
 // exclusiveSpacing ticks (switch -x) after the event before them.
 CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing);

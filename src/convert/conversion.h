@@ -31,7 +31,7 @@ struct Conversion {
     // Buffer 0 is the conductor track, 1..n the performance tracks.
     std::vector<TrackedBlock> MTrk;
     std::vector<int32_t> writePos;  // write position in each buffer
-    std::vector<TrackWork> tracks;  // 0: conductor (only lastEventTick is used)
+    std::vector<TrackWork> tracks;  // 0: not used (the conductor's writer is `conductor`)
     std::vector<TrackInfo> ti;      // n records
     std::vector<TrackExtra> tx;     // n records
     TrackedBlock mthd;
@@ -56,8 +56,10 @@ struct Conversion {
     // references to it hold wherever the conversion is moved.
     std::unique_ptr<AllocationTable> memory = std::make_unique<AllocationTable>();
     int32_t currentTick = 0;
-    int32_t conductorLastTick = 0;  // absolute tick of the conductor's last written event
-    LoopCensus loopCensus;          // what [loop] counts of the other tracks
+    // The conductor's event writer, from the common section to the end of
+    // the tick loop.
+    EventWriter conductor;
+    LoopCensus loopCensus;  // what [loop] counts of the other tracks
 
     // Work done so far, against the limits that stop a song that never ends.
     int64_t workDone = 0;
@@ -75,11 +77,17 @@ inline TrackWork& workOf(Conversion& c, int32_t i) {
     return c.tracks[static_cast<size_t>(i)];
 }
 
-// Where the events of SMF track i go: its chunk, through its event writer.
+// Where the events of performance track i go: its chunk, through its event
+// writer.
 inline TrackEvents eventsOf(Conversion& c, int32_t i) {
     size_t k = static_cast<size_t>(i);
     return TrackEvents{c.encoder, c.MTrk[k], c.writePos[k], c.tracks[k].out,
                        static_cast<uint8_t>(c.tracks[k].channelId)};
+}
+
+// Where the conductor's events go once the tick loop runs.
+inline TrackEvents conductorEvents(Conversion& c) {
+    return TrackEvents{c.encoder, c.MTrk[0], c.writePos[0], c.conductor, 0};
 }
 
 // Tempo events of any track, and the key and time signatures, stand in the
@@ -88,6 +96,6 @@ inline TrackEvents eventsOf(Conversion& c, int32_t i) {
 inline void writeConductorEvent(Conversion& c, const MetaEvent& event, const std::string& tag) {
     constexpr int32_t kConductorReserve = 1024;
     constexpr int32_t kConductorGrowth = 8192;
-    writeMetaEvent(eventsOf(c, 0), c.currentTick, event);
+    writeMetaEvent(conductorEvents(c), c.currentTick, event);
     growIfBeyondReserve(c.MTrk[0], c.writePos[0], kConductorReserve, kConductorGrowth, tag);
 }

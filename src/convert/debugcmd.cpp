@@ -1,26 +1,12 @@
 #include "convert/debugcmd.h"
 
-#include <initializer_list>
-
 #include "base/texts.h"
 #include "convert/conversion_texts.h"
 #include "convert/dispatch.h"
 #include "convert/emitters.h"
-#include "smf/encode.h"
 #include "smf/meta.h"
-#include "smf/outbuf.h"
 
 namespace {
-
-// The meta event's opening bytes in the commanding track, at the current tick.
-void openTrackMeta(Conversion& c, int32_t i) {
-    openEvent(eventsOf(c, i), c.currentTick, 0xFF);
-}
-
-void putTrackBytes(Conversion& c, int32_t i, std::initializer_list<uint8_t> bytes) {
-    size_t k = static_cast<size_t>(i);
-    for (uint8_t byte : bytes) putByte(c.MTrk[k], c.writePos[k]++, byte);
-}
 
 // [do]: with -l256 the section start is marked for a sequencer (FF 7F 02 58
 // 00; [loop] writes 58 01); with -l0 the output position and the delta that
@@ -28,16 +14,14 @@ void putTrackBytes(Conversion& c, int32_t i, std::initializer_list<uint8_t> byte
 void loopStartMark(Conversion& c, int32_t i, uint8_t length) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     int32_t passes = c.options.loopPasses;
-    if (passes == 256) {
-        openTrackMeta(c, i);
-        putTrackBytes(c, i, {kSequencerMetaType, 0x02, kLoopMarkId, kLoopStartMark});
-    }
+    if (passes == 256) writeMetaEvent(eventsOf(c, i), c.currentTick, loopMarkEvent(kLoopStartMark));
     skipBytes(c, track, length);
     track.loopMarkSeen = 1;
     track.loopCmdPtr = track.cmdPtr;
     if (passes == 0) {
-        track.loopOutPtr = c.writePos[static_cast<size_t>(i)];
-        track.loopDelta = c.currentTick - track.out.lastEventTick;
+        WrittenMark mark = markWritten(eventsOf(c, i), c.currentTick);
+        track.loopOutPtr = mark.position;
+        track.loopDelta = mark.delta;
     }
 }
 

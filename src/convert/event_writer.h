@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "base/alloc.h"
@@ -86,14 +87,46 @@ inline void writeShortMessage(const TrackEvents& out, int32_t tick, uint8_t stat
     out.writer.lastEventTick = tick;
     out.writer.notes.status = static_cast<uint8_t>(status + out.channelId % 16);
 }
-// The delta time and the opening byte of a meta (0xFF) or exclusive (0xF0,
-// 0xF7) event; the caller writes the rest at out.position. Ends running status.
-void openEvent(const TrackEvents& out, int32_t tick, uint8_t byte);
+// An exclusive message: 0xF0, the length and the bytes, which end with its
+// 0xF7. Ends running status.
+void writeExclusive(const TrackEvents& out, int32_t tick, std::span<const uint8_t> bytes);
 // A meta event of the type carrying the text up to its first zero byte.
 void writeTextEvent(const TrackEvents& out, int32_t tick, uint8_t type, std::string_view text);
-
-// A meta event of a few data bytes: a tempo, a key or time signature, a port.
+// The same carrying every byte of the text, zero bytes included.
+void writeTextBytes(const TrackEvents& out, int32_t tick, uint8_t type, std::string_view bytes);
+// A meta event of a few data bytes: a tempo, a key or time signature, a loop
+// mark. Meta events end running status.
 void writeMetaEvent(const TrackEvents& out, int32_t tick, const MetaEvent& event);
-// Chunks that are written before any track runs (track names, the
-// conductor's common section) take putText and putMeta (smf/meta.h) with
-// the delta given.
+// FF 21 01 pp: the port the following channel messages go to.
+void writePortSelect(const TrackEvents& out, int32_t tick, uint8_t port);
+// The end-of-track at the tick; the chunk's length is set, and the end of the
+// song knows where the end-of-track stands.
+void writeEndOfTrack(const TrackEvents& out, int32_t tick);
+
+// The next channel message carries its status byte whatever went before: the
+// track moved to another channel, or the bytes before are no longer those
+// the running status was taken from.
+inline void restartRunningStatus(EventWriter& writer) {
+    writer.runningStatus = 0;
+}
+
+// The next event's delta counts from the tick, as though the writer's last
+// event stood there: the clock a track starts on, the conductor's clock
+// taken over by the tracks.
+inline void countDeltasFrom(EventWriter& writer, int32_t tick) {
+    writer.lastEventTick = tick;
+}
+
+// What a later dropWrittenSince needs to take the chunk back to this point:
+// the write position and the delta an event at this tick would carry.
+struct WrittenMark {
+    int32_t position = -1;  // -1: none taken
+    int32_t delta = 0;
+};
+inline WrittenMark markWritten(const TrackEvents& out, int32_t tick) {
+    return WrittenMark{out.position, tick - out.writer.lastEventTick};
+}
+// Takes back every byte written since the mark (when it lies in the chunk)
+// and the time since it: the next event carries the mark's delta plus the
+// time from tick on.
+void dropWrittenSince(const TrackEvents& out, int32_t tick, const WrittenMark& mark);

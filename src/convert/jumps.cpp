@@ -40,21 +40,14 @@ void jumpToLoopStart(TrackWork& track) {
 // between: the next event carries the delta that was pending at [do] plus the
 // time since [loop].
 void dropLoopSection(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    if (track.loopOutPtr >= 0 && track.loopOutPtr <= c.writePos[k])
-        c.writePos[k] = track.loopOutPtr;
-    track.out.lastEventTick = c.currentTick - track.loopDelta;
-    track.out.runningStatus = 0;
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    dropWrittenSince(eventsOf(c, i), c.currentTick, WrittenMark{track.loopOutPtr, track.loopDelta});
     track.out.notes.exact = false;  // what the dropped section sounded is read back at the end
 }
 
 // -l256: the [loop] end marker, the counterpart of the [do] mark's.
 void writeLoopEndMarker(Conversion& c, int32_t i) {
-    TrackEvents out = eventsOf(c, i);
-    openEvent(out, c.currentTick, 0xFF);
-    for (uint8_t byte : {kSequencerMetaType, uint8_t{0x02}, kLoopMarkId, kLoopEndMark})
-        putByte(out.chunk, out.position++, byte);
+    writeMetaEvent(eventsOf(c, i), c.currentTick, loopMarkEvent(kLoopEndMark));
 }
 
 void startSongFadeOut(SongWork& song, int32_t speed) {

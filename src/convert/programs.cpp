@@ -45,13 +45,11 @@ bool resendProgram(Conversion& c, const TrackWork& track) {
     return track.lastProgram != -1;
 }
 
-// FF 21 01 pp: the port the following channel messages of the track go to.
+// The port the following channel messages of the track go to.
 void writePortMeta(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    TrackEvents out = eventsOf(c, i);
-    uint8_t port = static_cast<uint8_t>(track.portSetting - kMidiPortA);
-    writeMetaEvent(out, c.currentTick, MetaEvent{kPortMetaType, 1, {port}});
-    out.writer.notes.port = port % 4;
+    writePortSelect(eventsOf(c, i), c.currentTick,
+                    static_cast<uint8_t>(track.portSetting - kMidiPortA));
     c.song.portMetaUsed = 1;
 }
 
@@ -102,7 +100,7 @@ void cmdPortChannel(Conversion& c, int32_t i) {
     track.portSetting = port;
     uint32_t portBase = static_cast<uint32_t>(port - kMidiPortA) * 16u;
     int16_t channelId = static_cast<int16_t>(static_cast<uint16_t>(channel + portBase));
-    if (channelId != track.channelId) track.out.runningStatus = 0;
+    if (channelId != track.channelId) restartRunningStatus(track.out);
     track.channelId = channelId;
     if (track.portSetting > kMidiPortA || c.song.portMetaUsed != 0) writePortMeta(c, i);
 }

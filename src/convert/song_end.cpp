@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bitset>
-#include <initializer_list>
 #include <vector>
 
 #include "convert/conversion.h"
@@ -110,19 +109,25 @@ void alignTrackEnds(Conversion& c) {
 
 // The end-of-track's delta goes to the first note-off; the others and the
 // end-of-track follow at the same tick. The port in force is visited first,
-// the others are selected in front of their notes.
+// the others are selected in front of their notes. They are written through
+// a writer of their own that stands where the chunk ends, with the status in
+// force there.
 void endNotes(TrackedBlock& chunk, const ChunkNotes& notes, bool statusEveryTime) {
     bool any = false;
     for (const auto& channels : notes.sounding)
         for (const std::bitset<128>& keys : channels) any = any || keys.any();
     if (!any) return;
-    int32_t pos = notes.endStart;
-    int32_t delta = notes.endDelta;
-    uint8_t runningStatus = notes.status;
-    auto put = [&](std::initializer_list<uint8_t> bytes) {
-        pos += putVarLen(chunk, pos, delta);
-        delta = 0;
-        for (uint8_t byte : bytes) putByte(chunk, pos++, byte);
+    // Note-offs never meet the controller cache: the encoder carries the -s
+    // mode only.
+    EncoderState encoder;
+    encoder.runningStatusAlways = statusEveryTime ? 0xFF : 0xFE;
+    int32_t position = notes.endStart;
+    // The note-offs name the MIDI channel alone (0..15), so that the writer's
+    // running status is the status byte in force where the chunk ends.
+    EventWriter writer{0, notes.status, ChunkNotes{}};
+    int32_t tick = notes.endDelta;
+    auto onChannel = [&](uint8_t channel) {
+        return TrackEvents{encoder, chunk, position, writer, channel};
     };
     for (int step = 0; step < kPorts; ++step) {
         int p = (notes.port + step) % kPorts;
@@ -133,22 +138,14 @@ void endNotes(TrackedBlock& chunk, const ChunkNotes& notes, bool statusEveryTime
             for (uint8_t key = 0; key < 128; ++key) {
                 if (!keys.test(key)) continue;
                 if (!selected) {
-                    put({kMetaStatus, kPortMeta, 0x01, static_cast<uint8_t>(p)});
-                    runningStatus = 0;
+                    writePortSelect(onChannel(channel), tick, static_cast<uint8_t>(p));
                     selected = true;
                 }
-                uint8_t status = static_cast<uint8_t>(kNoteOn | channel);
-                if (status != runningStatus || statusEveryTime) {
-                    put({status, key, 0});
-                } else {
-                    put({key, 0});
-                }
-                runningStatus = status;
+                writeChannelMessage(onChannel(channel), tick, kNoteOn, key, 0);
             }
         }
     }
-    put({kMetaStatus, kEndOfTrack, 0x00});
-    putU32(chunk, 4, static_cast<uint32_t>(pos - kChunkHeaderSize));
+    writeEndOfTrack(onChannel(0), tick);
 }
 
 ChunkEnd endSoundingNotes(TrackedBlock& chunk, bool statusEveryTime) {

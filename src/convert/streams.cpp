@@ -1,7 +1,9 @@
 #include "convert/streams.h"
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/alloc.h"
 #include "convert/dispatch.h"
@@ -51,15 +53,12 @@ void readLabel(Conversion& c, int32_t i) {
     writeTextEvent(eventsOf(c, i), c.currentTick, 1, label);
 }
 
-// The exclusive collected from a stream: 0xF0, its length, the bytes, 0xF7.
+// The exclusive collected from a stream, closed by its 0xF7.
 void writeStreamExclusive(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    TrackEvents out = eventsOf(c, i);
-    openEvent(out, c.currentTick, 0xF0);
-    out.position += putVarLen(out.chunk, out.position, track.stream.length + 1);
-    for (size_t b = 0; b < track.stream.length; ++b)
-        putByte(out.chunk, out.position++, track.stream.buffer[b]);
-    putByte(out.chunk, out.position++, 0xF7);
+    StreamParser& stream = c.tracks[static_cast<size_t>(i)].stream;
+    stream.buffer[stream.length] = 0xF7;  // there is room behind the longest exclusive
+    writeExclusive(eventsOf(c, i), c.currentTick,
+                   std::span<const uint8_t>(stream.buffer.data(), stream.length + size_t{1}));
 }
 
 // One byte of a stream. Status bytes start a message, data bytes continue
@@ -150,16 +149,12 @@ void sendChecksumExclusive(Conversion& c, int32_t i) {
     }
     if ((highBits & 0x80) != 0) return;
 
-    TrackEvents out = eventsOf(c, i);
-    TrackedBlock& buffer = out.chunk;
-    int32_t& position = out.position;
-    openEvent(out, c.currentTick, 0xF0);
-    position += putVarLen(buffer, position, static_cast<int32_t>(count + 6));
-    for (uint8_t byte : {track.exclMaker, track.exclDevice, track.exclModel, uint8_t{0x12}})
-        putByte(buffer, position++, byte);
-    for (uint32_t b = 0; b < count; ++b) putByte(buffer, position++, readU8(c.zbuf, data + b));
-    putByte(buffer, position++, static_cast<uint8_t>((0u - sum) & 0x7F));
-    putByte(buffer, position++, 0xF7);
+    std::vector<uint8_t> message{track.exclMaker, track.exclDevice, track.exclModel, 0x12};
+    message.reserve(count + size_t{6});
+    for (uint32_t b = 0; b < count; ++b) message.push_back(readU8(c.zbuf, data + b));
+    message.push_back(static_cast<uint8_t>((0u - sum) & 0x7F));
+    message.push_back(0xF7);
+    writeExclusive(eventsOf(c, i), c.currentTick, message);
 }
 
 // Mode 0: the negated length and the text, written unless it starts with a

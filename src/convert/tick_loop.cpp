@@ -59,19 +59,17 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     initTrackWork(c.ti[index - 1], c.tx[index - 1], track);
 
     bool markedLoop = c.options.loopPasses == 256;
+    TrackEvents out = eventsOf(c, i);
     if (track.portSetting == kDisabledPortWord) {
         track.playState = kTrackEnded;
     } else {
         if (track.portSetting > kMidiPortA) {
-            const uint8_t portMeta[] = {0x00, 0xFF, 0x21, 0x01,
-                                        static_cast<uint8_t>(track.portSetting - kMidiPortA)};
-            for (uint8_t byte : portMeta) putByte(buffer, position++, byte);
-            track.out.notes.port = portMeta[4] % 4;
+            writePortSelect(out, 0, static_cast<uint8_t>(track.portSetting - kMidiPortA));
             c.song.portMetaUsed = 1;
         }
         std::string name = trackName(c.zbuf, c.ti[index - 1], c.tx[index - 1]);
         std::string_view shown = withoutTrailingLineEnds(name);
-        if (!shown.empty()) position += putText(buffer, position, 0, 3, shown);
+        if (!shown.empty()) writeTextEvent(out, 0, kTrackNameMetaType, shown);
     }
 
     // A disabled track takes its channel's init codes too, into a chunk that is
@@ -81,16 +79,11 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
         int32_t T = markedLoop ? c.startTick : c.startTick - c.pendingDelta;
         int32_t delay = T - initCodeTime(c.options);
         if (delay < 0) delay = 0;
-        position += writeInitCodes(c.encoder, buffer, position, c.options.initCodesFull(),
-                                   c.initSpacing, delay, channelByte(track));
+        writeInitCodes(out, c.options.initCodesFull(), c.initSpacing, delay);
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
-        // The full codes hold a pitch bend; both end with data entry (B0 06 0C),
-        // which the controller cache never drops behind the RPN select.
-        track.out.notes.pitchBend = c.options.initCodesFull();
-        track.out.notes.status = static_cast<uint8_t>(0xB0 + channelByte(track) % 16);
-        track.out.lastEventTick = T - clockLead(c);
+        countDeltasFrom(track.out, T - clockLead(c));
     } else {
-        track.out.lastEventTick = -clockLead(c);
+        countDeltasFrom(track.out, -clockLead(c));
     }
 }
 
@@ -176,16 +169,10 @@ void skipCountingTicks(Conversion& c) {
     c.currentTick += static_cast<int32_t>(ticks);
 }
 
+// The conductor ends with its last event, the tracks on the song's last tick.
 void closeChunks(Conversion& c) {
-    c.writePos[0] = closeChunk(c.MTrk[0], c.writePos[0], 0);
-    for (int32_t i = 1; i <= c.trackCount; ++i) {
-        size_t index = static_cast<size_t>(i);
-        int32_t delta = c.currentTick - c.tracks[index].out.lastEventTick - 1;
-        ChunkNotes& notes = c.tracks[index].out.notes;
-        notes.endStart = c.writePos[index];
-        notes.endDelta = delta;
-        c.writePos[index] = closeChunk(c.MTrk[index], c.writePos[index], delta);
-    }
+    writeEndOfTrack(conductorEvents(c), c.conductor.lastEventTick);
+    for (int32_t i = 1; i <= c.trackCount; ++i) writeEndOfTrack(eventsOf(c, i), c.currentTick - 1);
 }
 
 }  // namespace
@@ -196,18 +183,19 @@ int32_t initCodeTime(const Options& options) {
     return 0;
 }
 
-int32_t writeInitCodes(EncoderState& encoder, TrackedBlock& buffer, int32_t position, bool full,
-                       int32_t spacing, int32_t delay, uint8_t channelId) {
+void writeInitCodes(const TrackEvents& out, bool full, int32_t spacing, int32_t delay) {
     struct Event {
         uint8_t status, data1, data2;
     };
-    int32_t written = 0;
+    // Each event stands the spacing after the one written before it (a
+    // control change the controller cache drops takes no time), the first
+    // one the delay more. Each group starts with its status byte, and so
+    // does the track's first message behind them.
     auto writeGroup = [&](const Event* events, size_t count) {
-        uint8_t runningStatus = 0;  // each group starts with its status byte
+        restartRunningStatus(out.writer);
         for (size_t e = 0; e < count; ++e) {
-            int32_t delta = spacing + (e == 0 ? delay : 0);
-            written += Code3(encoder, buffer, position + written, delta, runningStatus, channelId,
-                             events[e].status, events[e].data1, events[e].data2);
+            int32_t tick = out.writer.lastEventTick + spacing + (e == 0 ? delay : 0);
+            writeChannelMessage(out, tick, events[e].status, events[e].data1, events[e].data2);
         }
         delay = 0;
     };
@@ -220,7 +208,7 @@ int32_t writeInitCodes(EncoderState& encoder, TrackedBlock& buffer, int32_t posi
     }
     static const Event bendRangeGroup[] = {{0xB0, 101, 0}, {0xB0, 100, 0}, {0xB0, 6, 12}};
     writeGroup(bendRangeGroup, std::size(bendRangeGroup));
-    return written;
+    restartRunningStatus(out.writer);
 }
 
 void songFadeTick(Conversion& c) {
@@ -244,7 +232,7 @@ void makeMTrk(Conversion& c) {
     c.currentTick = c.startTick;
     // Tempo events of the tracks count their delta from the conductor's last
     // event on the tracks' clock, so that they stand at the tick of the command.
-    c.tracks[0].out.lastEventTick = c.conductorLastTick - clockLead(c);
+    countDeltasFrom(c.conductor, c.conductor.lastEventTick - clockLead(c));
 
     computeTimerValue(c.song, c.options.roundTempo);
     c.zmsVersion = c.options.zmsVersion;

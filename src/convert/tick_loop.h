@@ -14,9 +14,9 @@ void makeMTrk(Conversion& c);
 
 // Time the init codes take before the performance starts.
 int32_t initCodeTime(const Options& options);
-// Writes the init codes for a channel (all of them, or the bend range only);
-// returns the bytes written.
-int32_t writeInitCodes(EncoderState& encoder, TrackedBlock& buffer, int32_t position, bool full,
-                       int32_t spacing, int32_t delay, uint8_t channelId);
+// Writes the init codes for the track's channel (all of them, or the bend
+// range only), the first one delay + spacing ticks after the track's last
+// event.
+void writeInitCodes(const TrackEvents& out, bool full, int32_t spacing, int32_t delay);
 // Moves the song fade one tick.
 void songFadeTick(Conversion& c);

@@ -48,6 +48,7 @@ bool validMetaEvent(const MetaEvent& event) {
         case kTimeSignatureMetaType: return event.length == 4;
         case kKeySignatureMetaType:
             return event.length == 2 && validKeySignature(event.data[0], event.data[1]);
+        case kSequencerMetaType: return event.length >= 1 && event.length <= event.data.size();
         default: return false;  // the converter writes no other meta event of data bytes
     }
 }
@@ -62,9 +63,14 @@ int32_t putMeta(TrackedBlock& buffer, int32_t position, int32_t delta, const Met
 
 int32_t putText(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t type,
                 std::string_view text) {
+    // The text ends at its first zero byte.
+    return putTextBytes(buffer, position, delta, type, text.substr(0, text.find('\0')));
+}
+
+int32_t putTextBytes(TrackedBlock& buffer, int32_t position, int32_t delta, uint8_t type,
+                     std::string_view text) {
     if (type == 0 || type > kLastTextType) [[unlikely]]
         metaEventFault(type);
-    text = text.substr(0, text.find('\0'));  // the text ends at its first zero byte
     int32_t written = putMetaHead(buffer, position, delta, type, static_cast<int32_t>(text.size()));
     for (char ch : text) {
         putByte(buffer, position + written, static_cast<uint8_t>(ch));

@@ -129,14 +129,14 @@ TEST(DebugCommand, LoopStartMarkFollowsSwitchL) {
 TEST(DebugCommand, SignaturesGoIntoTheConductorAtItsOwnDelta) {
     // Time 4/4 (the current one: nothing), time 3/8, key 2 sharps minor.
     DebugRun run({0x05, 0x00, 0x04, 0x04, 0x05, 0x09, 0x03, 0x08, 0x04, 0x00, 0x02, 0x01}, 2);
-    run.c.tracks[0].out.lastEventTick = 192;
+    run.c.conductor.lastEventTick = 192;
     run.run(240);
     run.run(300);
     run.run(360);
     EXPECT_EQ(run.events(0, 192),
               (std::vector<std::string>{"300: FF 58 04 03 03 18 08", "360: FF 59 02 02 01"}));
     EXPECT_EQ(run.c.song.timeSignature, 0x0308);
-    EXPECT_EQ(run.c.tracks[0].out.lastEventTick, 360);
+    EXPECT_EQ(run.c.conductor.lastEventTick, 360);
     EXPECT_TRUE(run.events(2).empty());
     EXPECT_EQ(run.c.tracks[2].out.lastEventTick, 0);
     EXPECT_EQ(run.c.tracks[2].cmdPtr, run.start + 12);
@@ -198,7 +198,7 @@ TEST(DebugCommand, KeySignatureThatNamesNoKeyIsLeftOutWithARemark) {
         EXPECT_TRUE(run.events(0).empty()) << k.remark;
         EXPECT_NE(run.out.find(k.remark), std::string::npos) << run.out;
         EXPECT_EQ(run.c.tracks[1].cmdPtr, run.start + 4);
-        EXPECT_EQ(run.c.tracks[0].out.lastEventTick, 0);
+        EXPECT_EQ(run.c.conductor.lastEventTick, 0);
     }
 }
 

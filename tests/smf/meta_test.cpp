@@ -30,12 +30,16 @@ TEST(SmfMeta, WritesEveryKindTheConverterAsksFor) {
     w.meta(0, MetaEvent{kTempoMetaType, 3, {0x07, 0xA1, 0x20}});
     w.meta(10, MetaEvent{kTimeSignatureMetaType, 4, {0x03, 0xFF, 0x18, 0x08}});
     w.meta(0, MetaEvent{kKeySignatureMetaType, 2, {0xF9, 0x01}});
-    w.meta(200, MetaEvent{kPortMetaType, 1, {0x03}});
+    w.meta(200, portSelectEvent(0x03));
     w.text(0, 0x03, std::string_view("ab\0cd", 5));
+    w.meta(1, loopMarkEvent(kLoopStartMark));
+    w.meta(0, loopMarkEvent(kLoopEndMark));
+    w.pos += putTextBytes(w.buf, w.pos, 0, 0x01, std::string_view("a\0b", 3));
     EXPECT_EQ(formatEvents(parseEvents(w.buf, 0, w.pos).events),
               (std::vector<std::string>{"0: FF 51 03 07 A1 20", "10: FF 58 04 03 FF 18 08",
                                         "10: FF 59 02 F9 01", "210: FF 21 01 03",
-                                        "210: FF 03 02 61 62"}));
+                                        "210: FF 03 02 61 62", "211: FF 7F 02 58 00",
+                                        "211: FF 7F 02 58 01", "211: FF 01 03 61 00 62"}));
 }
 
 // Events no player could read: the debug and fuzz builds stop at once, the
@@ -70,8 +74,15 @@ TEST(SmfMeta, RefusesContentsNoPlayerReads) {
         [&] {
             w.meta(0, MetaEvent{0x2F, 0, {}});
         },
+        [&] {
+            w.meta(0, MetaEvent{kSequencerMetaType, 0, {}});  // no maker's id
+        },
+        [&] {
+            w.meta(0, MetaEvent{kSequencerMetaType, 5, {}});  // more than it holds
+        },
         [&] { w.text(0, 0x00, "x"); },
         [&] { w.text(0, 0x51, "xyz"); },
+        [&] { w.pos += putTextBytes(w.buf, w.pos, 0, 0x10, "x"); },
     };
     for (const auto& write : writes) expectRefusedAsAFault(write, "meta event");
     EXPECT_EQ(w.pos, 0);

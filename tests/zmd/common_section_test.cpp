@@ -48,7 +48,7 @@ TEST(MakeCommon, TempoCommandAloneGivesOneTempoEventAndAFourFourSong) {
     EXPECT_EQ(run.result.startTick, 0);
     EXPECT_EQ(run.result.pendingDelta, 0);
     EXPECT_EQ(run.c.song.timeSignature, 0x0404);
-    EXPECT_EQ(run.c.conductorLastTick, 0);
+    EXPECT_EQ(run.c.conductor.lastEventTick, 0);
 }
 
 TEST(MakeCommon, HeaderTempoIsWrittenAndAMissingOneBecomes120) {
@@ -72,7 +72,7 @@ TEST(MakeCommon, ExclusivesLieTheSpacingApartAndTheStartIsRoundedToAWholeNote) {
               (std::vector<std::string>{"10: F0 04 41 10 42 F7", "20: F0 05 7E 7F 09 01 F7"}));
     EXPECT_EQ(run.result.startTick, 192);
     EXPECT_EQ(run.result.pendingDelta, 172);
-    EXPECT_EQ(run.c.conductorLastTick, 20);
+    EXPECT_EQ(run.c.conductor.lastEventTick, 20);
 }
 
 TEST(MakeCommon, SignaturesTakeThePendingDeltaAtTheStartTick) {
@@ -88,7 +88,7 @@ TEST(MakeCommon, SignaturesTakeThePendingDeltaAtTheStartTick) {
     EXPECT_EQ(run.events[3], "192: FF 59 02 FD 01");
     EXPECT_EQ(run.result.startTick, 192);
     EXPECT_EQ(run.result.pendingDelta, 0);
-    EXPECT_EQ(run.c.conductorLastTick, 192);
+    EXPECT_EQ(run.c.conductor.lastEventTick, 192);
 }
 
 TEST(MakeCommon, ExclusiveCommentStandsTheSpacingBeforeItsMessage) {
@@ -130,7 +130,7 @@ TEST(MakeCommon, TrailingWaitAndInitCodeReserveComeBeforeTheRounding) {
         CommonRun run = runMakeCommon(b.build(), k.switches);
         EXPECT_EQ(run.result.startTick, k.startTick);
         EXPECT_EQ(run.result.pendingDelta, k.pendingDelta);
-        EXPECT_EQ(run.c.conductorLastTick, 0);  // only the header tempo was written
+        EXPECT_EQ(run.c.conductor.lastEventTick, 0);  // only the header tempo was written
     }
 }
 
