@@ -269,7 +269,7 @@ function showSong(source, result) {
     article.classList.add('silent');
     actions.append(download, remove);
     article.append(actions);
-    article.append(tracksTable(song));
+    article.append(tracksTable(song, source.label));
     return view;
   }
   facts.textContent = texts.convertedFacts(source.label, view.midiName, result.smf.length, song.tracks.length,
@@ -281,7 +281,7 @@ function showSong(source, result) {
   actions.append(play, download, remove);
   article.append(actions);
   article.append(rollSection(view, song, heading, index));
-  article.append(tracksTable(song));
+  article.append(tracksTable(song, source.label));
   return view;
 }
 
@@ -373,7 +373,7 @@ function legend(song) {
   return list;
 }
 
-function tracksTable(song) {
+function tracksTable(song, name) {
   const table = element('table');
   table.append(element('caption', { text: texts.tracks }));
   const head = element('tr');
@@ -394,7 +394,8 @@ function tracksTable(song) {
     body.append(row);
   }
   table.append(body);
-  return element('div', { class: 'table-box' }, table);
+  // On a narrow screen the table scrolls sideways: the keyboard can reach it.
+  return element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': texts.tracksOf(name) }, table);
 }
 
 function startPlaying(view) {

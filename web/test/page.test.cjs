@@ -111,6 +111,13 @@ async function markColumns(fileName, [r, g, b]) {
   }, [r, g, b]);
 }
 
+// axe-core's findings on the page as it stands, as [rule, element] pairs.
+async function axeViolations(on) {
+  await on.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const { violations } = await on.evaluate(() => window.axe.run());
+  return violations.flatMap((v) => v.nodes.map((n) => [v.id, n.html.slice(0, 80)]));
+}
+
 // The page converts again once the switches stand still; this waits until
 // every song has its result for the switches as they are.
 async function settled(on = page) {
@@ -534,7 +541,8 @@ test('a file without notes says so and offers no Play', { skip: !sharedZmd || !f
 test('the page speaks the browser\'s language, Japanese or English', async () => {
   assert.equal(await page.getAttribute('html', 'lang'), 'en');
   assert.equal(await page.textContent('#open-heading'), 'Songs');
-  const context = await browser.newContext({ locale: 'ja-JP' });
+  // A Japanese phone, where the tracks table scrolls sideways.
+  const context = await browser.newContext({ locale: 'ja-JP', viewport: { width: 360, height: 740 }, isMobile: true });
   const ja = await context.newPage();
   await ja.goto(siteUrl);
   await ja.waitForFunction(() => document.getElementById('songs').getAttribute('aria-busy') !== null
@@ -551,6 +559,7 @@ test('the page speaks the browser\'s language, Japanese or English', async () =>
   await ja.waitForSelector('a[download="hello.MID"]');
   assert.match(await ja.locator('article.song:not(.failed) .facts').textContent(), /1 トラック|トラック、/);
   assert.equal(await ja.locator('article.song:not(.failed) button.play').textContent(), '再生');
+  assert.deepEqual(await axeViolations(ja), []);
   await context.close();
 });
 
@@ -592,6 +601,14 @@ test('250 songs: every one is converted and shown, and no step of the page is lo
   // A generous bound: the step that froze the page was 1.8 s.
   assert.ok(longest < 1000, `the longest step took ${longest} ms`);
   await context.close();
+});
+
+test('axe-core finds nothing wrong with the page of several songs and a marked field', async () => {
+  await page.fill('#passes', '0');
+  await settled();
+  assert.ok(await page.locator('article.song').count() >= 2);
+  assert.deepEqual(await axeViolations(page), []);
+  await setSwitches({});
 });
 
 test('every control has a name a screen reader can say', async () => {
