@@ -167,15 +167,14 @@ function showResult(source, result, reveal) {
   }
 }
 
-// Where the playing song is, in seconds; and playing a song from there. The
-// player of this page starts a song only from its beginning.
+// Where the playing song is, in seconds; and playing a song from there.
 function playingSeconds() {
   return playing ? playing.player.positionMS() / 1000 : 0;
 }
 
 function resumeAt(view, seconds) {
-  void seconds;
   startPlaying(view);
+  if (seconds > 0) playing?.player.jumpMS(seconds * 1000);
 }
 
 // The status line, the busy mark and the one download of all songs, once no

@@ -436,18 +436,34 @@ test('two files of one name are both kept, the second with its number; songs are
   assert.match(await page.textContent('#status'), /^Choose/);
 });
 
-test('a song whose result did not change stays as drawn; one that changed is drawn anew', async () => {
+test('a song whose result did not change stays as drawn; one that changed is drawn anew and plays on', async () => {
   await page.locator('input[type=file]').first().setInputFiles(hello);
   await page.waitForSelector('a[download="hello.MID"]');
   await settled();
   const mark = () => songArticle('hello.MID').evaluate((a) => { a.dataset.seen = 'yes'; });
   const kept = () => songArticle('hello.MID').evaluate((a) => a.dataset.seen === 'yes');
+  const playButton = () => songArticle('hello.MID').locator('button.play');
+  // Polled rather than timed, so that a busy machine only makes it slower.
+  const lineAt = async (found, what) => {
+    for (const start = Date.now(); Date.now() - start < 20000; await page.waitForTimeout(100)) {
+      const columns = await positionLine('hello.MID');
+      if (columns.length && found(columns[0])) return columns[0];
+    }
+    return assert.fail(what);
+  };
   await mark();
+  await playButton().click();
+  const early = await lineAt((x) => x > 40, 'the song plays on');
   // hello has nothing on channel D16.
   await setSwitches({ leaveOut: 'd16' });
   assert.equal(await kept(), true, 'the same result leaves the song as it is');
+  assert.equal(await playButton().getAttribute('aria-pressed'), 'true', 'and it goes on playing');
   await setSwitches({ fade: 64 });
   assert.equal(await kept(), false, 'another result is drawn anew');
+  assert.equal(await playButton().getAttribute('aria-pressed'), 'true', 'the new result plays');
+  const resumed = await lineAt(() => true, 'the new result shows where it plays');
+  assert.ok(resumed >= early, `the new result plays on from where the old one was (${early}), not from ${resumed}`);
+  await playButton().click();
   assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-f64', '-i0'], hello)));
   await setSwitches({});
 });
