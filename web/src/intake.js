@@ -8,6 +8,8 @@ import { unzipSync } from 'fflate';
 // to a bound as well, so that a small archive cannot fill the memory.
 const LARGEST_SONG = 16 << 20;
 const LARGEST_UNPACKED = 256 << 20;
+// Folders deeper than this in a dropped one are not walked.
+const DEEPEST_FOLDER = 16;
 
 const isZip = (name, bytes) =>
   /\.zip$/i.test(name) || (bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 3 && bytes[3] === 4);
@@ -46,19 +48,19 @@ function readEntries(reader) {
   return new Promise((resolve, reject) => reader.readEntries(resolve, reject));
 }
 
-// A folder's files, those of its folders after them; each reading gives
+// A folder's songs by name, those of its folders after them; each reading gives
 // only a part of a large folder, so it is read until it gives nothing.
-async function filesOfEntry(entry) {
+async function filesOfEntry(entry, depth = 0) {
   if (entry.isFile) return [await new Promise((resolve, reject) => entry.file(resolve, reject))];
-  if (!entry.isDirectory) return [];
+  if (!entry.isDirectory || depth > DEEPEST_FOLDER) return [];
   const reader = entry.createReader();
   const children = [];
   for (let part = await readEntries(reader); part.length; part = await readEntries(reader)) children.push(...part);
-  children.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
+  const songs = children.filter((c) => c.isFile && /\.(zmd|zip)$/i.test(c.name)).sort(byName);
+  const folders = children.filter((c) => c.isDirectory).sort(byName);
   const files = [];
-  for (const child of children) {
-    if (child.isDirectory || /\.(zmd|zip)$/i.test(child.name)) files.push(...await filesOfEntry(child));
-  }
+  for (const child of [...songs, ...folders]) files.push(...await filesOfEntry(child, depth + 1));
   return files;
 }
 

@@ -519,6 +519,36 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
   assert.ok((await downloadedBytes('marks.MID')).equals(commandBytes(['-i0'], marksSong)));
 });
 
+test('a dropped folder is walked for songs, its folders too', async () => {
+  await page.click('#remove-all');
+  // The browser's entries of a dropped folder, made here as a drop made by
+  // a test cannot carry a folder: each folder gives its entries in parts,
+  // as a large one does, and holds a file that is no song.
+  await page.evaluate(({ helloBytes, marksBytes }) => {
+    const file = (name, bytes) => ({ isFile: true, isDirectory: false, name,
+                                     file: (ok) => ok(new File([new Uint8Array(bytes)], name)) });
+    const folder = (name, children) => ({ isFile: false, isDirectory: true, name, createReader: () => {
+      const parts = [children.slice(0, 1), children.slice(1), []];
+      return { readEntries: (ok) => ok(parts.shift() ?? []) };
+    } });
+    const tree = folder('songs', [file('notes.txt', [1, 2, 3]), folder('inner', [file('a.ZMD', helloBytes)]),
+                                  file('b.zmd', marksBytes)]);
+    const drop = new Event('drop', { bubbles: true, cancelable: true });
+    Object.defineProperty(drop, 'dataTransfer', { value: { items: [{ webkitGetAsEntry: () => tree }], files: [] } });
+    document.dispatchEvent(drop);
+  }, { helloBytes: [...fs.readFileSync(hello)], marksBytes: [...fs.readFileSync(marksSong)] });
+  await page.waitForSelector('a[download="b.MID"]');
+  await settled();
+  assert.deepEqual(await page.locator('article.song a[download]').evaluateAll((links) => links.map((a) => a.download)),
+                   ['b.MID', 'a.MID'], 'the folder\'s own songs, then those of its folders');
+  assert.ok((await downloadedBytes('a.MID')).equals(commandBytes(['-i0'], hello)));
+  assert.ok((await downloadedBytes('b.MID')).equals(commandBytes(['-i0'], marksSong)));
+  await page.click('#remove-all');
+  await page.locator('input[type=file]').first().setInputFiles(hello);
+  await page.waitForSelector('a[download="hello.MID"]');
+  await settled();
+});
+
 test('the wheel over a roll of the whole song scrolls the page; over a zoomed roll it scrolls the roll', async () => {
   const article = songArticle('hello.MID');
   const canvas = article.locator('canvas');
