@@ -579,7 +579,9 @@ test('a file without notes says so and offers no Play', { skip: !sharedZmd || !f
   await page.locator('input[type=file]').first().setInputFiles(vip);
   await page.waitForSelector('a[download="VIP.MID"]');
   const article = songArticle('VIP.MID');
-  assert.match(await article.locator('.facts').textContent(), /no notes: there is nothing to play/);
+  // VIP.ZMD has its conductor track alone: one track, in the singular.
+  assert.match(await article.locator('.facts').textContent(),
+               /^VIP\.ZMD → VIP\.MID: [\d,]+ bytes, 1 track, no notes: there is nothing to play/);
   assert.equal(await article.locator('button.play').count(), 0);
   assert.ok((await downloadedBytes('VIP.MID')).equals(commandBytes(['-i0'], vip)));
 });
@@ -603,7 +605,8 @@ test('the page speaks the browser\'s language, Japanese or English', async () =>
                'junk.zmd: 変換できませんでした（ステータス 2: ZMDファイルではありません）。');
   await ja.locator('input[type=file]').first().setInputFiles(hello);
   await ja.waitForSelector('a[download="hello.MID"]');
-  assert.match(await ja.locator('article.song:not(.failed) .facts').textContent(), /1 トラック|トラック、/);
+  assert.match(await ja.locator('article.song:not(.failed) .facts').textContent(),
+               /^hello\.zmd → hello\.MID: [\d,]+ バイト、4 トラック、[\d,]+ ノート、[\d,]+ ティック。$/);
   assert.equal(await ja.locator('article.song:not(.failed) button.play').textContent(), '再生');
   assert.deepEqual(await axeViolations(ja), []);
   await context.close();
