@@ -17,7 +17,7 @@ import { PianoRoll, channelColour } from './roll.js';
 import { parseSmf } from './smf.js';
 import { SongList } from './songs.js';
 import { japanese, statusMeaning, texts, translatePage } from './texts.js';
-import { storedZip } from './zip.js';
+import { crc32, storedZip } from './zip.js';
 
 smfPlugin(JZZ);
 tinySynth(JZZ);
@@ -200,7 +200,7 @@ function settle() {
   downloadAllUrl = null;
   $('all-songs').hidden = converted.length < 2;
   if (converted.length >= 2) {
-    downloadAllUrl = URL.createObjectURL(storedZip(converted.map((v) => ({ name: v.midiName, bytes: v.smf }))));
+    downloadAllUrl = URL.createObjectURL(storedZip(converted.map((v) => ({ name: v.midiName, bytes: v.smf, crc: v.crc }))));
     $('download-all').href = downloadAllUrl;
   }
 }
@@ -250,6 +250,7 @@ function showSong(source, result) {
     return view;
   }
   view.smf = result.smf;
+  view.crc = crc32(result.smf);
   let song;
   try {
     song = parseSmf(result.smf);

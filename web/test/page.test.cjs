@@ -615,10 +615,16 @@ test('the page speaks the browser\'s language, Japanese or English', async () =>
 test('250 songs: every one is converted and shown, and no step of the page is long', async (t) => {
   const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 900 } });
   const many = await context.newPage();
+  // Each long step with its start, and when the file input's change came:
+  // a step that began before it is the browser taking in the files, which
+  // ends by sending the change; the page's own work comes after.
   await many.addInitScript(() => {
     window.longTasks = [];
-    new PerformanceObserver((list) => { for (const e of list.getEntries()) window.longTasks.push(e.duration); })
-      .observe({ type: 'longtask', buffered: true });
+    window.changedAt = Infinity;
+    document.addEventListener('change', () => { window.changedAt = Math.min(window.changedAt, performance.now()); }, true);
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.longTasks.push({ duration: e.duration, start: e.startTime });
+    }).observe({ type: 'longtask', buffered: true });
   });
   await many.goto(siteUrl);
   await many.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
@@ -631,16 +637,20 @@ test('250 songs: every one is converted and shown, and no step of the page is lo
   await many.waitForFunction(() => document.querySelectorAll('article.song a[download]').length === 250
     && document.getElementById('songs').getAttribute('aria-busy') === 'false', null, { timeout: 120000 });
   const addMs = Date.now() - started;
-  const adding = await many.evaluate(() => [...window.longTasks]);
+  const taking = await many.evaluate(() => window.longTasks.filter((e) => e.start < window.changedAt)
+    .map((e) => e.duration));
+  const adding = await many.evaluate(() => window.longTasks.filter((e) => e.start >= window.changedAt)
+    .map((e) => e.duration));
   await many.evaluate(() => { window.longTasks.length = 0; });
   const changed = Date.now();
   await many.fill('#fade', '64');
   await settled(many);
   const changeMs = Date.now() - changed;
   await many.waitForTimeout(300);
-  const changing = await many.evaluate(() => [...window.longTasks]);
+  const changing = await many.evaluate(() => window.longTasks.map((e) => e.duration));
   const longest = Math.max(0, ...adding, ...changing);
-  t.diagnostic(`250 songs: added in ${addMs} ms, longest step ${Math.max(0, ...adding).toFixed(0)} ms `
+  t.diagnostic(`250 songs: the browser took in the files with a longest step of ${Math.max(0, ...taking).toFixed(0)} ms; `
+    + `added in ${addMs} ms, the page's longest step ${Math.max(0, ...adding).toFixed(0)} ms `
     + `(${adding.length} steps over 50 ms); a switch change in ${changeMs} ms, longest step `
     + `${Math.max(0, ...changing).toFixed(0)} ms (${changing.length} over 50 ms)`);
   assert.equal(await many.locator('article.song').count(), 250);
