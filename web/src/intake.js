@@ -8,6 +8,8 @@ import { unzipSync } from 'fflate';
 // to a bound as well, so that a small archive cannot fill the memory.
 const LARGEST_SONG = 16 << 20;
 const LARGEST_UNPACKED = 256 << 20;
+// The songs one archive may give; a page of more would not be of use.
+const MOST_SONGS = 1000;
 // Folders deeper than this in a dropped one are not walked.
 const DEEPEST_FOLDER = 16;
 
@@ -20,13 +22,19 @@ const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
 // taken and why.
 export function songsOfArchive(name, bytes, texts) {
   let unpacked = 0;
+  let taken = 0;
+  let cut = false;
   let entries;
   try {
     entries = unzipSync(bytes, {
       filter: (file) => {
         if (!/\.zmd$/i.test(file.name) || file.originalSize > LARGEST_SONG) return false;
         unpacked += file.originalSize;
-        return unpacked <= LARGEST_UNPACKED;
+        if (unpacked > LARGEST_UNPACKED || ++taken > MOST_SONGS) {
+          cut = true;
+          return false;
+        }
+        return true;
       },
     });
   } catch (error) {
@@ -35,7 +43,9 @@ export function songsOfArchive(name, bytes, texts) {
   const songs = Object.entries(entries)
     .filter(([, data]) => data.length <= LARGEST_SONG)
     .map(([path, data]) => ({ name: baseName(path), bytes: data }));
-  return { songs, notes: songs.length ? [] : [texts.nothingInZip(name)] };
+  const notes = songs.length ? [] : [texts.nothingInZip(name)];
+  if (cut) notes.push(texts.zipCut(name, songs.length));
+  return { songs, notes };
 }
 
 async function songsOfFile(file, texts) {

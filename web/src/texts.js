@@ -19,6 +19,8 @@ const ENGLISH = {
   alreadyHere: (name) => `${name} is already on the page.`,
   nothingInZip: (name) => `${name}: no ZMD file inside.`,
   zipUnreadable: (name, reason) => `${name} cannot be opened as a zip archive (${reason}).`,
+  zipCut: (name, taken) => `${name}: only the first ${count(taken, 'song', 'songs')} are taken, `
+    + 'as the page holds no more (1,000 songs or 256 MiB from one archive).',
   convertedFacts: (name, midi, bytes, tracks, notes, ticks) =>
     `${name} → ${midi}: ${count(bytes, 'byte', 'bytes')}, ${count(tracks, 'track', 'tracks')}, `
     + `${count(notes, 'note', 'notes')}, ${count(ticks, 'tick', 'ticks')}.`,
@@ -62,6 +64,7 @@ const JAPANESE = {
   alreadyHere: (name) => `${name} はすでにこのページにあります。`,
   nothingInZip: (name) => `${name}: ZMDファイルが入っていません。`,
   zipUnreadable: (name, reason) => `${name} はzipアーカイブとして開けません（${reason}）。`,
+  zipCut: (name, taken) => `${name}: 最初の ${taken} 曲だけを取りました（一つのアーカイブからは 1,000 曲、256 MiB まで）。`,
   convertedFacts: (name, midi, bytes, tracks, notes, ticks) =>
     `${name} → ${midi}: ${bytes.toLocaleString('ja')} バイト、${tracks} トラック、`
     + `${notes.toLocaleString('ja')} ノート、${ticks.toLocaleString('ja')} ティック。`,
