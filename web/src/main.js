@@ -15,7 +15,7 @@ import { inFrames } from './frames.js';
 import { songsOfDrop, songsOfFiles } from './intake.js';
 import { PianoRoll, channelColour } from './roll.js';
 import { parseSmf } from './smf.js';
-import { SongList } from './songs.js';
+import { SongList, sameBytes } from './songs.js';
 import { japanese, statusMeaning, texts, translatePage } from './texts.js';
 import { crc32, storedZip } from './zip.js';
 
@@ -45,7 +45,7 @@ let generation = 0;
 let inFlight = 0;
 let changeTimer = 0;
 const CHANGE_PAUSE_MS = 250;
-const notes = [];         // what the last songs that came in left out, and why
+const arrivalNotes = [];  // what the last songs that came in left out, and why
 // The converter's texts follow the browser's language: Japanese, the tool's
 // own wording, for a Japanese browser, English for any other.
 const wantsEnglish = !japanese;
@@ -136,12 +136,6 @@ function convertSong(source, reveal) {
                                   err: new TextEncoder().encode(String(error)) }));
 }
 
-function sameBytes(a, b) {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
-  return true;
-}
-
 // A result the same as the one on the page leaves the page as it is; one
 // that differs takes the old one's place, and a song that was playing goes
 // on from where it was.
@@ -192,7 +186,7 @@ function settle() {
     return;
   }
   const converted = [...sources].map((s) => views.get(s.id)).filter((v) => v?.smf);
-  const said = [...notes];
+  const said = [...arrivalNotes];
   if (switches && !switches.listValid) said.unshift(texts.listNotUnderstood);
   said.push(sources.length === 0 ? texts.chooseOrDrop : texts.converted(converted.length, sources.length));
   statusLine.textContent = said.join(' ');
@@ -219,7 +213,7 @@ function removeAll() {
   for (const view of views.values()) view.dispose();
   views.clear();
   sources.clear();
-  notes.length = 0;
+  arrivalNotes.length = 0;
   settle();
 }
 
@@ -435,14 +429,14 @@ function stopPlaying() {
 
 // Songs that came in are converted at once, or as soon as the converter is
 // ready; the first of them is brought into view.
-function addSongs({ songs, notes: said }) {
-  notes.length = 0;
-  notes.push(...said);
+function addSongs({ songs, notes }) {
+  arrivalNotes.length = 0;
+  arrivalNotes.push(...notes);
   const added = [];
   for (const { name, bytes } of songs) {
     const source = sources.add(name, bytes);
     if (source) added.push(source);
-    else notes.push(texts.alreadyHere(name));
+    else arrivalNotes.push(texts.alreadyHere(name));
   }
   if (!switches) switches = readSwitches();
   added.forEach((source, i) => convertSong(source, i === 0));

@@ -3,7 +3,7 @@
 // song of the same name is kept as well and shown with its number, and its
 // download gets the number too, so that no file takes another's place.
 
-function sameBytes(a, b) {
+export function sameBytes(a, b) {
   if (a.length !== b.length) return false;
   for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
   return true;
