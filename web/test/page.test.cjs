@@ -468,6 +468,31 @@ test('a song whose result did not change stays as drawn; one that changed is dra
   await setSwitches({});
 });
 
+test('switches changed in quick succession convert the songs once, with the last of them', async () => {
+  const songs = await page.locator('article.song').count();
+  assert.ok(songs >= 1);
+  await page.evaluate(() => {
+    window.asked = 0;
+    const send = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function counted(...args) { ++window.asked; return send.apply(this, args); };
+  });
+  // Three changes in one go, as a quick hand makes them, so that no timing
+  // of this machine decides the count.
+  await page.evaluate(() => {
+    const change = (id, set) => {
+      set(document.getElementById(id));
+      document.getElementById(id).dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    change('fade', (field) => { field.value = '204'; });
+    change('status-every', (box) => { box.checked = true; });
+    change('status-every', (box) => { box.checked = false; });
+  });
+  await settled();
+  assert.equal(await page.evaluate(() => window.asked), songs, 'one conversion of each song');
+  assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-f204', '-i0'], hello)));
+  await setSwitches({});
+});
+
 test('a number out of range is marked, said and corrected in its field', async () => {
   await page.fill('#passes', '0');
   await settled();
