@@ -114,7 +114,12 @@ function showCommand(read) {
 function convertAll() {
   switches = readSwitches();
   showCommand(switches);
-  const fragment = stateToFragment(formState());
+  // The address holds the values used, so that a number put right here is
+  // put right in a link too (a typed 0 passes is 1, not -l0).
+  const state = formState();
+  if (state.loop === 'passes') state.passes = String(switches.options.loopPasses);
+  state.fade = String(switches.options.fadeSpeed);
+  const fragment = stateToFragment(state);
   if (fragment !== location.hash.replace(/^#/, ''))
     history.replaceState(null, '', fragment ? `#${fragment}` : location.pathname + location.search);
   ++generation;

@@ -499,6 +499,7 @@ test('a number out of range is marked, said and corrected in its field', async (
   assert.equal(await page.getAttribute('#passes', 'aria-invalid'), 'true');
   assert.equal(await page.textContent('#passes-note'), '0 is not between 1 and 255: 1 is used.');
   assert.equal(await page.textContent('#command'), 'tovo -c -l1 -i0 song.zmd');
+  assert.equal(new URL(page.url()).hash, '#l=1', 'a link holds the value used, not -l0');
   assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-l1', '-i0'], hello)));
   await page.locator('#passes').blur();
   assert.equal(await page.inputValue('#passes'), '1', 'leaving the field shows the value used');
