@@ -372,7 +372,7 @@ function legend(song) {
   return list;
 }
 
-function tracksTable(song, name) {
+function tracksTable(song, songName) {
   const table = element('table');
   table.append(element('caption', { text: texts.tracks }));
   const head = element('tr');
@@ -394,7 +394,7 @@ function tracksTable(song, name) {
   }
   table.append(body);
   // On a narrow screen the table scrolls sideways: the keyboard can reach it.
-  return element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': texts.tracksOf(name) }, table);
+  return element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': texts.tracksOf(songName) }, table);
 }
 
 function startPlaying(view) {
