@@ -199,7 +199,8 @@ function settle() {
   downloadAllUrl = null;
   $('all-songs').hidden = converted.length < 2;
   if (converted.length >= 2) {
-    downloadAllUrl = URL.createObjectURL(storedZip(converted.map((v) => ({ name: v.midiName, bytes: v.smf, crc: v.crc }))));
+    const files = converted.map((v) => ({ name: v.midiName, bytes: v.smf, crc: v.crc }));
+    downloadAllUrl = URL.createObjectURL(storedZip(files));
     $('download-all').href = downloadAllUrl;
   }
 }
@@ -394,7 +395,8 @@ function tracksTable(song, songName) {
   }
   table.append(body);
   // On a narrow screen the table scrolls sideways: the keyboard can reach it.
-  return element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': texts.tracksOf(songName) }, table);
+  return element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': texts.tracksOf(songName) },
+                 table);
 }
 
 function startPlaying(view) {

@@ -600,7 +600,9 @@ test('the wheel over a roll of the whole song scrolls the page; over a zoomed ro
   await article.getByRole('button', { name: 'Whole song' }).click();
 });
 
-test('a file without notes says so and offers no Play', { skip: !sharedZmd || !fs.existsSync(path.join(sharedZmd, 'VIP.ZMD')) ? `no VIP.ZMD at ${sharedZmd}` : false }, async () => {
+const haveVip = !!sharedZmd && fs.existsSync(path.join(sharedZmd, 'VIP.ZMD'));
+test('a file without notes says so and offers no Play', { skip: haveVip ? false : `no VIP.ZMD at ${sharedZmd}` },
+     async () => {
   const vip = path.join(sharedZmd, 'VIP.ZMD');
   await page.locator('input[type=file]').first().setInputFiles(vip);
   await page.waitForSelector('a[download="VIP.MID"]');
