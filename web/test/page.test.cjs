@@ -691,6 +691,8 @@ test('250 songs: every one is converted and shown, and no step of the page is lo
 });
 
 test('axe-core finds nothing wrong with the page of several songs and a marked field', async () => {
+  await page.locator('input[type=file]').first().setInputFiles(marksSong);
+  await page.waitForSelector('a[download="marks.MID"]');
   await page.fill('#passes', '0');
   await settled();
   assert.ok(await page.locator('article.song').count() >= 2);
