@@ -1,19 +1,29 @@
 // The page: reads the chosen songs, converts each with the switches of the
-// form, and shows, plays and offers every result. A change of a switch
-// converts every song again at once; nothing leaves the browser.
+// form in the converter's worker, and shows, plays and offers every result.
+// A change of the switches converts every song again once the reader stops
+// changing them; a song whose result is the same stays as it is drawn.
+// Nothing leaves the browser.
 import JZZ from 'jzz';
 import smfPlugin from 'jzz-midi-smf';
 import tinySynth from 'jzz-synth-tiny';
 
+import { applyState, formState, fragmentToState, stateToFragment } from './address.js';
 import { channelName, maskLeavingOut } from './channels.js';
+import { Converter } from './converter.js';
+import { checkedNumber, correctOnLeaving } from './fields.js';
+import { inFrames } from './frames.js';
+import { songsOfDrop, songsOfFiles } from './intake.js';
 import { PianoRoll, channelColour } from './roll.js';
 import { parseSmf } from './smf.js';
-import { storedZip } from './zip.js';
+import { SongList, sameBytes } from './songs.js';
+import { japanese, statusMeaning, texts, translatePage } from './texts.js';
+import { crc32, storedZip } from './zip.js';
 
 smfPlugin(JZZ);
 tinySynth(JZZ);
 
 const $ = (id) => document.getElementById(id);
+translatePage();
 // The converter's texts come as UTF-8; the song's own texts in the MIDI file
 // (track names) keep their cp932 bytes.
 const utf8 = new TextDecoder('utf-8');
@@ -21,22 +31,31 @@ const cp932 = new TextDecoder('shift_jis');
 const songsBox = $('songs');
 const statusLine = $('status');
 
-let tovo = null;          // the WebAssembly module, once loaded
-const sources = [];       // [{name, bytes}] in the order they were chosen
-let views = [];           // what is on the page for each source
+const converter = new Converter('worker.js');
+let ready = false;        // the converter has loaded
+const sources = new SongList();
+const views = new Map();  // source id -> what is on the page for it
 let playing = null;       // {view, player}
 let synth = null;         // opened at the first Play, as browsers want a click first
 let downloadAllUrl = null;
+// The switches of the songs' conversions; a change makes a new generation,
+// and a result of an older one is dropped when it comes.
+let switches = null;
+let generation = 0;
+let inFlight = 0;
+let changeTimer = 0;
+const CHANGE_PAUSE_MS = 250;
+const arrivalNotes = [];  // what the last songs that came in left out, and why
 // The converter's texts follow the browser's language: Japanese, the tool's
 // own wording, for a Japanese browser, English for any other.
-const wantsEnglish = !(navigator.languages?.[0] ?? navigator.language ?? '').toLowerCase().startsWith('ja');
+const wantsEnglish = !japanese;
 
 // The form as the library's options, and as the command's switches.
 function readSwitches() {
   const loop = document.querySelector('input[name=loop]:checked').value;
-  const passes = clampInt($('passes').value, 1, 255, 2);
+  const passes = checkedNumber($('passes'), 1, 255, 2, texts);
   const loopPasses = loop === 'marked' ? 256 : loop === 'none' ? 0 : passes;
-  const fadeSpeed = clampInt($('fade').value, 0, 32767, 20);
+  const fadeSpeed = checkedNumber($('fade'), 0, 32767, 20, texts);
   const init = document.querySelector('input[name=init]:checked').value;
   const initCodes = init === 'none' ? -1 : init === 'bend' ? 0 : -2;
   const v2 = $('v2').checked;
@@ -60,18 +79,6 @@ function readSwitches() {
   };
 }
 
-function clampInt(text, low, high, fallback) {
-  const n = Number.parseInt(text, 10);
-  return Number.isFinite(n) ? Math.min(high, Math.max(low, n)) : fallback;
-}
-
-// The command writes NAME.MID for NAME.zmd: the extension is cut at the last
-// dot that does not open the name.
-function midiName(name) {
-  const dot = name.lastIndexOf('.');
-  return (dot > 0 ? name.slice(0, dot) : name) + '.MID';
-}
-
 function titleOf(outText) {
   const at = outText.indexOf('TITLE:');
   if (at < 0) return '';
@@ -88,72 +95,193 @@ function element(tag, attributes = {}, ...children) {
   return node;
 }
 
+// The command line and the marks of the form follow every keystroke; the
+// songs are converted again once the switches have stood still a moment.
+function switchesChanged() {
+  showCommand(readSwitches());
+  songsBox.setAttribute('aria-busy', 'true');
+  clearTimeout(changeTimer);
+  changeTimer = setTimeout(() => {
+    changeTimer = 0;
+    convertAll();
+  }, CHANGE_PAUSE_MS);
+}
+
+function showCommand(read) {
+  $('command').textContent = ['tovo', '-c', ...read.args, 'song.zmd'].join(' ');
+}
+
 function convertAll() {
-  stopPlaying();
-  const { options, args, listValid } = readSwitches();
-  $('command').textContent = ['tovo', '-c', ...args, 'song.zmd'].join(' ');
-  if (!listValid) {
-    statusLine.textContent = 'The list of channels to leave out is not understood; the songs keep every channel until it is.';
+  switches = readSwitches();
+  showCommand(switches);
+  // The address holds the values used, so that a number put right here is
+  // put right in a link too (a typed 0 passes is 1, not -l0).
+  const state = formState();
+  if (state.loop === 'passes') state.passes = String(switches.options.loopPasses);
+  state.fade = String(switches.options.fadeSpeed);
+  const fragment = stateToFragment(state);
+  if (fragment !== location.hash.replace(/^#/, ''))
+    history.replaceState(null, '', fragment ? `#${fragment}` : location.pathname + location.search);
+  ++generation;
+  for (const source of sources) convertSong(source, false);
+  settle();
+}
+
+function convertSong(source, reveal) {
+  const asked = generation;
+  ++inFlight;
+  songsBox.setAttribute('aria-busy', 'true');
+  const done = (result) => {
+    --inFlight;
+    if (asked === generation && sources.has(source.id)) showResult(source, result, reveal);
+    settle();
+  };
+  converter.convert(source.bytes, switches.options, source.name)
+    .then(done, (error) => done({ status: -1, smf: new Uint8Array(0), out: new Uint8Array(0),
+                                  err: new TextEncoder().encode(String(error)) }));
+}
+
+// A result the same as the one on the page leaves the page as it is; one
+// that differs takes the old one's place, and a song that was playing goes
+// on from where it was.
+function showResult(source, result, reveal) {
+  const old = views.get(source.id);
+  if (old && old.status === result.status && sameBytes(old.smf ?? new Uint8Array(0), result.smf)
+      && sameBytes(old.said, result.err) && sameBytes(old.out, result.out)) return;
+  const wasPlaying = old && playing?.view === old ? playingSeconds() : null;
+  if (wasPlaying !== null) stopPlaying();
+  const view = showSong(source, result);
+  if (old) {
+    old.article.replaceWith(view.article);
+    old.dispose();
+  } else {
+    songsBox.append(view.article);
   }
-  for (const view of views) view.dispose();
-  views = sources.map((source, index) => showSong(source, index, options));
-  const converted = views.filter((v) => v.smf);
-  if (listValid) {
-    statusLine.textContent = sources.length === 0 ? 'Choose or drop ZMD files to convert them.'
-      : `${converted.length} of ${sources.length} song${sources.length === 1 ? '' : 's'} converted.`;
+  views.set(source.id, view);
+  if (wasPlaying !== null && view.playButton) resumeAt(view, wasPlaying);
+  // On a narrow screen the songs stand under the switches, out of sight.
+  if (reveal && window.matchMedia('(max-width: 899px)').matches) {
+    const motion = window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 'auto' : 'smooth';
+    view.article.scrollIntoView({ block: 'start', behavior: motion });
   }
+}
+
+// Where the playing song is, in seconds; and playing a song from there.
+function playingSeconds() {
+  return playing ? playing.player.positionMS() / 1000 : 0;
+}
+
+function resumeAt(view, seconds) {
+  startPlaying(view);
+  if (seconds > 0) playing?.player.jumpMS(seconds * 1000);
+}
+
+// The status line, the busy mark and the one download of all songs, once no
+// conversion is waiting.
+function settle() {
+  if (!ready) {
+    statusLine.textContent = texts.loading;
+    return;
+  }
+  const busy = inFlight > 0 || changeTimer !== 0;
+  songsBox.setAttribute('aria-busy', busy ? 'true' : 'false');
+  $('remove-all').hidden = sources.length === 0;
+  if (busy) {
+    statusLine.textContent = texts.converting(inFlight);
+    return;
+  }
+  const converted = [...sources].map((s) => views.get(s.id)).filter((v) => v?.smf);
+  const said = [...arrivalNotes];
+  if (switches && !switches.listValid) said.unshift(texts.listNotUnderstood);
+  said.push(sources.length === 0 ? texts.chooseOrDrop : texts.converted(converted.length, sources.length));
+  statusLine.textContent = said.join(' ');
   if (downloadAllUrl) URL.revokeObjectURL(downloadAllUrl);
   downloadAllUrl = null;
   $('all-songs').hidden = converted.length < 2;
   if (converted.length >= 2) {
-    downloadAllUrl = URL.createObjectURL(storedZip(converted.map((v) => ({ name: v.midiName, bytes: v.smf }))));
+    const files = converted.map((v) => ({ name: v.midiName, bytes: v.smf, crc: v.crc }));
+    downloadAllUrl = URL.createObjectURL(storedZip(files));
     $('download-all').href = downloadAllUrl;
   }
 }
 
-function showSong(source, index, options) {
-  const result = tovo.convert(source.bytes, options, source.name);
+function removeSong(id) {
+  const view = views.get(id);
+  if (view && playing?.view === view) stopPlaying();
+  view?.dispose();
+  views.delete(id);
+  sources.remove(id);
+  settle();
+}
+
+function removeAll() {
+  stopPlaying();
+  for (const view of views.values()) view.dispose();
+  views.clear();
+  sources.clear();
+  arrivalNotes.length = 0;
+  settle();
+}
+
+function showSong(source, result) {
   const outText = utf8.decode(result.out);
   const errText = utf8.decode(result.err);
   const title = titleOf(outText);
+  const index = source.id;
   const headingId = `song-${index}-title`;
   const article = element('article', { class: 'song', 'aria-labelledby': headingId });
-  article.append(element('h2', { id: headingId, text: title || source.name }));
+  const heading = title ? `${title}${source.number > 1 ? ` (${source.number})` : ''}` : source.label;
+  article.append(element('h2', { id: headingId, text: heading }));
   const facts = element('p', { class: 'facts' });
   article.append(facts);
   const consoleText = (outText + errText).replace(/\r\n/g, '\n').trimEnd();
   article.append(element('pre', { class: 'console', lang: wantsEnglish ? 'en' : 'ja',
-                                  'aria-label': 'What the converter said' }, consoleText));
-  songsBox.append(article);
-  const view = { article, midiName: midiName(source.name), smf: null, roll: null, url: null,
+                                  'aria-label': texts.consoleLabel }, consoleText));
+  const remove = element('button', { type: 'button', class: 'remove', 'aria-label': texts.removeLabel(source.label),
+                                     text: texts.remove });
+  remove.addEventListener('click', () => removeSong(source.id));
+  const view = { article, midiName: source.midiName, smf: null, roll: null, url: null,
+                 status: result.status, out: result.out, said: result.err,
                  dispose() { if (this.url) URL.revokeObjectURL(this.url); this.article.remove(); } };
   if (result.status !== 0) {
-    facts.textContent = `${source.name}: not converted (status ${result.status}).`;
+    facts.textContent = texts.notConverted(source.label, result.status, statusMeaning(result.status));
     article.classList.add('failed');
+    article.append(element('div', { class: 'actions' }, remove));
     return view;
   }
   view.smf = result.smf;
+  view.crc = crc32(result.smf);
   let song;
   try {
     song = parseSmf(result.smf);
   } catch (e) {
-    facts.textContent = `${source.name}: converted, but the result cannot be shown (${e.message}).`;
+    facts.textContent = texts.cannotShow(source.label, e.message);
+    article.append(element('div', { class: 'actions' }, remove));
     return view;
   }
   view.song = song;
-  facts.textContent = `${source.name} → ${view.midiName}: ${result.smf.length.toLocaleString('en')} bytes, `
-    + `${song.tracks.length} tracks, ${song.noteCount.toLocaleString('en')} notes, ${song.lastTick.toLocaleString('en')} ticks.`;
-
   view.url = URL.createObjectURL(new Blob([result.smf], { type: 'audio/midi' }));
   const actions = element('div', { class: 'actions' });
-  const play = element('button', { type: 'button', class: 'play', 'aria-pressed': 'false', text: 'Play' });
+  const download = element('a', { href: view.url, download: view.midiName, text: texts.download(view.midiName) });
+  // A song without notes says so, and offers nothing to play.
+  if (song.noteCount === 0) {
+    facts.textContent = texts.noNotes(source.label, view.midiName, result.smf.length, song.tracks.length);
+    article.classList.add('silent');
+    actions.append(download, remove);
+    article.append(actions);
+    article.append(tracksTable(song, source.label));
+    return view;
+  }
+  facts.textContent = texts.convertedFacts(source.label, view.midiName, result.smf.length, song.tracks.length,
+                                           song.noteCount, song.lastTick);
+
+  const play = element('button', { type: 'button', class: 'play', 'aria-pressed': 'false', text: texts.play });
   play.addEventListener('click', () => (playing?.view === view ? stopPlaying() : startPlaying(view)));
   view.playButton = play;
-  actions.append(play, element('a', { href: view.url, download: view.midiName, text: `Download ${view.midiName}` }));
+  actions.append(play, download, remove);
   article.append(actions);
-
-  article.append(rollSection(view, song, title || source.name, index));
-  article.append(tracksTable(song));
+  article.append(rollSection(view, song, heading, index));
+  article.append(tracksTable(song, source.label));
   return view;
 }
 
@@ -161,15 +289,15 @@ function rollSection(view, song, name, index) {
   const box = element('div', { class: 'roll' });
   const canvas = element('canvas', {
     tabindex: '0', role: 'img',
-    'aria-label': `Piano roll of ${name}: ${song.noteCount} notes. Left and right arrows scroll, + and - zoom, 0 shows the whole song.`,
+    'aria-label': texts.rollLabel(name, song.noteCount),
   });
   const tools = element('div', { class: 'roll-tools' });
-  const zoomIn = element('button', { type: 'button', text: 'Zoom in' });
-  const zoomOut = element('button', { type: 'button', text: 'Zoom out' });
-  const fit = element('button', { type: 'button', text: 'Whole song' });
+  const zoomIn = element('button', { type: 'button', text: texts.zoomIn });
+  const zoomOut = element('button', { type: 'button', text: texts.zoomOut });
+  const fit = element('button', { type: 'button', text: texts.wholeSong });
   const scrollId = `song-${index}-scroll`;
   const scroll = element('input', { type: 'range', id: scrollId, min: '0', max: '1000', value: '0' });
-  tools.append(zoomIn, zoomOut, fit, element('label', { for: scrollId, text: 'Scroll' }), scroll);
+  tools.append(zoomIn, zoomOut, fit, element('label', { for: scrollId, text: texts.scroll }), scroll);
   box.append(canvas, tools, legend(song));
   const roll = new PianoRoll(canvas, song);
   view.roll = roll;
@@ -201,12 +329,18 @@ function rollSection(view, song, name, index) {
     actions[e.key]();
     redraw();
   });
+  // The wheel scrolls the page over a roll that shows the whole song; a
+  // sideways wheel, or the wheel with Shift, scrolls a zoomed roll, and so
+  // does the plain wheel once the roll is zoomed. With Ctrl it zooms.
   canvas.addEventListener('wheel', (e) => {
-    e.preventDefault();
     const rect = canvas.getBoundingClientRect();
     const x = ((e.clientX - rect.left) / rect.width) * canvas.width;
+    const zoomed = roll.maxStart() > 0;
+    const sideways = e.shiftKey || Math.abs(e.deltaX) > Math.abs(e.deltaY);
     if (e.ctrlKey || e.metaKey) roll.zoom(e.deltaY < 0 ? 1.25 : 0.8, x);
-    else roll.scrollBy(((e.deltaX || e.deltaY) / rect.width) * canvas.width);
+    else if (zoomed) roll.scrollBy(((sideways ? e.deltaX || e.deltaY : e.deltaY) / rect.width) * canvas.width);
+    else return;
+    e.preventDefault();
     redraw();
   }, { passive: false });
   // Dragging moves the song sideways, with a mouse or a finger.
@@ -220,7 +354,7 @@ function rollSection(view, song, name, index) {
     redraw();
   });
   for (const end of ['pointerup', 'pointercancel']) canvas.addEventListener(end, () => { dragX = null; });
-  requestAnimationFrame(() => { view.resize(); roll.fit(); redraw(); });
+  inFrames(() => { view.resize(); roll.fit(); redraw(); });
   return box;
 }
 
@@ -228,22 +362,22 @@ function legend(song) {
   const used = new Map();
   for (const track of song.tracks)
     for (const note of track.notes) used.set(note.port * 16 + note.channel, note);
-  const list = element('ul', { class: 'legend', 'aria-label': 'Colours of the channels' });
+  const list = element('ul', { class: 'legend', 'aria-label': texts.legendLabel });
   for (const key of [...used.keys()].sort((a, b) => a - b)) {
     const swatch = element('span', { class: 'swatch', 'aria-hidden': 'true' });
     swatch.style.background = channelColour(key >> 4, key & 15);
     list.append(element('li', {}, swatch, channelName(key >> 4, key & 15)));
   }
-  if (song.loopMarks.length) list.append(element('li', { class: 'mark-loop', text: 'green: loop markers' }));
-  if (song.cueMarks.length) list.append(element('li', { class: 'mark-cut', text: 'red: cut marks' }));
+  if (song.loopMarks.length) list.append(element('li', { class: 'mark-loop', text: texts.loopMarkers }));
+  if (song.cueMarks.length) list.append(element('li', { class: 'mark-cut', text: texts.cutMarks }));
   return list;
 }
 
-function tracksTable(song) {
+function tracksTable(song, songName) {
   const table = element('table');
-  table.append(element('caption', { text: 'Tracks' }));
+  table.append(element('caption', { text: texts.tracks }));
   const head = element('tr');
-  for (const h of ['Track', 'Name', 'Port', 'Channels', 'Notes', 'First note', 'Last note ends'])
+  for (const h of texts.trackHeads)
     head.append(element('th', { scope: 'col', text: h }));
   table.append(element('thead', {}, head));
   const body = element('tbody');
@@ -254,13 +388,15 @@ function tracksTable(song) {
     // last end, as a track can hold more notes than a call takes arguments.
     const first = track.notes.length ? track.notes[0].start : '';
     const last = track.notes.reduce((end, n) => Math.max(end, n.end), track.notes.length ? 0 : '');
-    const name = track.nameBytes ? cp932.decode(track.nameBytes) : (track.index === 1 ? '(conductor)' : '');
+    const name = track.nameBytes ? cp932.decode(track.nameBytes) : (track.index === 1 ? texts.conductor : '');
     for (const cell of [track.index, name, 'ABCD'[track.port], channels, track.notes.length, first, last])
       row.append(element('td', { text: String(cell) }));
     body.append(row);
   }
   table.append(body);
-  return element('div', { class: 'table-box' }, table);
+  // On a narrow screen the table scrolls sideways: the keyboard can reach it.
+  return element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': texts.tracksOf(songName) },
+                 table);
 }
 
 function startPlaying(view) {
@@ -270,7 +406,7 @@ function startPlaying(view) {
   player.connect(synth);
   player.onEnd = () => stopPlaying();
   playing = { view, player };
-  view.playButton.textContent = 'Stop';
+  view.playButton.textContent = texts.stop;
   view.playButton.setAttribute('aria-pressed', 'true');
   player.play();
   const frame = () => {
@@ -292,41 +428,56 @@ function stopPlaying() {
   playing = null;
   player.stop();
   for (let ch = 0; ch < 16; ++ch) synth.send([0xb0 + ch, 120, 0]);  // all sound off
-  view.playButton.textContent = 'Play';
+  view.playButton.textContent = texts.play;
   view.playButton.setAttribute('aria-pressed', 'false');
   view.roll.position = null;
   view.roll.draw();
 }
 
-async function addFiles(fileList) {
-  for (const file of fileList) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    addSource(file.name, bytes);
+// Songs that came in are converted at once, or as soon as the converter is
+// ready; the first of them is brought into view.
+function addSongs({ songs, notes }) {
+  arrivalNotes.length = 0;
+  arrivalNotes.push(...notes);
+  const added = [];
+  for (const { name, bytes } of songs) {
+    const source = sources.add(name, bytes);
+    if (source) added.push(source);
+    else arrivalNotes.push(texts.alreadyHere(name));
   }
-  if (tovo) convertAll();
+  if (!switches) switches = readSwitches();
+  added.forEach((source, i) => convertSong(source, i === 0));
+  settle();
 }
 
-function addSource(name, bytes) {
-  const same = sources.findIndex((s) => s.name === name);
-  if (same >= 0) sources[same] = { name, bytes };
-  else sources.push({ name, bytes });
-}
+// The switches of the address, before the first conversion.
+applyState(fragmentToState(location.hash));
+showCommand(readSwitches());
+correctOnLeaving($('passes'), 1, 255, 2, texts);
+correctOnLeaving($('fade'), 0, 32767, 20, texts);
 
-$('files').addEventListener('change', (e) => addFiles(e.target.files));
+$('files').addEventListener('change', async (e) => {
+  addSongs(await songsOfFiles([...e.target.files], texts));
+  e.target.value = '';
+});
 $('example').addEventListener('click', async () => {
   const response = await fetch('hello.zmd');
-  if (!response.ok) { statusLine.textContent = 'The example song could not be loaded.'; return; }
-  addSource('hello.zmd', new Uint8Array(await response.arrayBuffer()));
-  if (tovo) convertAll();
+  if (!response.ok) { statusLine.textContent = texts.exampleFailed; return; }
+  addSongs({ songs: [{ name: 'hello.zmd', bytes: new Uint8Array(await response.arrayBuffer()) }], notes: [] });
 });
-$('switches').addEventListener('input', () => { if (tovo) convertAll(); });
+$('remove-all').addEventListener('click', removeAll);
+$('switches').addEventListener('input', switchesChanged);
 $('switches').addEventListener('submit', (e) => e.preventDefault());
+window.addEventListener('hashchange', () => {
+  applyState(fragmentToState(location.hash));
+  switchesChanged();
+});
 document.addEventListener('dragover', (e) => { e.preventDefault(); $('drop').classList.add('over'); });
 document.addEventListener('dragleave', () => $('drop').classList.remove('over'));
-document.addEventListener('drop', (e) => {
+document.addEventListener('drop', async (e) => {
   e.preventDefault();
   $('drop').classList.remove('over');
-  addFiles(e.dataTransfer.files);
+  addSongs(await songsOfDrop(e.dataTransfer, texts));
 });
 let resizeTimer = 0;
 window.addEventListener('resize', () => {
@@ -334,9 +485,11 @@ window.addEventListener('resize', () => {
   resizeTimer = setTimeout(() => views.forEach((v) => v.resize?.()), 100);
 });
 
-createTovo().then((module) => {
-  tovo = module;
-  convertAll();
+settle();
+converter.ready.then(() => {
+  ready = true;
+  if (!switches) switches = readSwitches();
+  settle();
 }, (error) => {
-  statusLine.textContent = `The converter could not be loaded: ${error}`;
+  statusLine.textContent = texts.loadFailed(error.message);
 });

@@ -17,15 +17,16 @@ export function crc32(bytes) {
   return (crc ^ 0xffffffff) >>> 0;
 }
 
-// files: [{name, bytes}]; names are ASCII (the page makes them from the
-// songs' file names).
+// files: [{name, bytes, crc}]; names are ASCII (the page makes them from the
+// songs' file names). A file's CRC may come with it, worked out when the
+// file was made, so that an archive of many files takes no long step.
 export function storedZip(files) {
   const parts = [];
   const central = [];
   let offset = 0;
   for (const file of files) {
     const name = new TextEncoder().encode(file.name);
-    const crc = crc32(file.bytes);
+    const crc = file.crc ?? crc32(file.bytes);
     const local = new DataView(new ArrayBuffer(30));
     local.setUint32(0, 0x04034b50, true);
     local.setUint16(4, 20, true);           // version needed: 2.0

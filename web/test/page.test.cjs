@@ -111,6 +111,19 @@ async function markColumns(fileName, [r, g, b]) {
   }, [r, g, b]);
 }
 
+// axe-core's findings on the page as it stands, as [rule, element] pairs.
+async function axeViolations(on) {
+  await on.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const { violations } = await on.evaluate(() => window.axe.run());
+  return violations.flatMap((v) => v.nodes.map((n) => [v.id, n.html.slice(0, 80)]));
+}
+
+// The page converts again once the switches stand still; this waits until
+// every song has its result for the switches as they are.
+async function settled(on = page) {
+  await on.waitForFunction(() => document.getElementById('songs').getAttribute('aria-busy') === 'false');
+}
+
 async function setSwitches({ loop = 'passes', passes = 2, fade = 20, init = 'bend', v2 = false, status = false,
                              leaveOut = '' }) {
   await page.check(`#loop-${loop}`);
@@ -120,6 +133,7 @@ async function setSwitches({ loop = 'passes', passes = 2, fade = 20, init = 'ben
   await page.check(`#init-${init}`);
   await page.setChecked('#status-every', status);
   await page.fill('#leave-out', leaveOut);
+  await settled();
 }
 
 before(async () => {
@@ -236,13 +250,16 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 
 test('a malformed channel list is marked and leaves every channel in', async () => {
   await page.fill('#leave-out', 'a17');
+  await settled();
   assert.equal(await page.getAttribute('#leave-out', 'aria-invalid'), 'true');
   assert.match(await page.textContent('#status'), /not understood/);
   assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-i0'], hello)));
   await page.fill('#leave-out', '2');
+  await settled();
   assert.equal(await page.getAttribute('#leave-out', 'aria-invalid'), 'false');
   assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-i0', '-m2'], hello)));
   await page.fill('#leave-out', '');
+  await settled();
 });
 
 test('playing moves the position line, stopping removes it', async () => {
@@ -300,9 +317,14 @@ test('on a phone-sized screen nothing is wider than the screen', async () => {
   small.on('console', (msg) => { if (msg.type() === 'error') consoleErrors.push(msg.text()); });
   small.on('pageerror', (error) => consoleErrors.push(String(error)));
   await small.goto(siteUrl);
-  await small.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+  await settled(small);
   await small.click('#example');
   await small.waitForSelector('a[download="hello.MID"]');
+  // The result stands under the switches on a phone: it is brought into view.
+  await small.waitForFunction(() => {
+    const top = document.querySelector('article.song').getBoundingClientRect().top;
+    return top >= 0 && top < window.innerHeight / 2;
+  });
   const example = await small.locator('a[download="hello.MID"]').getAttribute('href');
   const exampleBytes = await small.evaluate(async (url) => [...new Uint8Array(await (await fetch(url)).arrayBuffer())], example);
   assert.ok(Buffer.from(exampleBytes).equals(commandBytes(['-i0'], hello)), 'the example song as the command converts it');
@@ -348,7 +370,8 @@ test('a file that is not a song says why, readable, and offers nothing', async (
   const article = page.locator('article.song.failed', { hasText: 'junk.zmd' });
   await article.waitFor();
   assert.equal(await page.locator('a[download="junk.MID"]').count(), 0);
-  assert.match(await article.locator('.facts').textContent(), /status 2\b/);
+  // The status comes with what it means.
+  assert.match(await article.locator('.facts').textContent(), /status 2: not a ZMD file\)/);
   // The message names the file and decodes cleanly (no replacement
   // characters), in whichever language the library wrote it.
   const said = await article.locator('pre').textContent();
@@ -356,6 +379,325 @@ test('a file that is not a song says why, readable, and offers nothing', async (
   assert.ok(!said.includes('\ufffd'), said);
   // This browser speaks English, and so do the texts.
   assert.match(said, /^[\x20-\x7e\n]+$/, said);
+});
+
+test('songs chosen while the converter loads are converted once it is ready, in its worker', async () => {
+  const context = await browser.newContext({ acceptDownloads: true, locale: 'en-US' });
+  const early = await context.newPage();
+  early.on('pageerror', (error) => consoleErrors.push(String(error)));
+  // The converter's module is held back until the songs are chosen.
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await context.route(/\/tovo\.wasm$/, async (route) => { await held; await route.continue(); });
+  await early.goto(siteUrl);
+  assert.match(await early.textContent('#status'), /^Loading the converter/);
+  await early.locator('input[type=file]').first().setInputFiles(hello);
+  await early.click('#example');
+  await early.waitForTimeout(300);
+  assert.equal(await early.locator('article.song').count(), 0, 'nothing is converted before the converter is ready');
+  release();
+  await early.waitForSelector('a[download="hello.MID"]');
+  await settled(early);
+  const url = await early.locator('a[download="hello.MID"]').getAttribute('href');
+  const bytes = await early.evaluate(async (u) => [...new Uint8Array(await (await fetch(u)).arrayBuffer())], url);
+  assert.ok(Buffer.from(bytes).equals(commandBytes(['-i0'], hello)));
+  // The example is the same file as the one chosen: it is said, not shown twice.
+  assert.equal(await early.locator('article.song').count(), 1);
+  assert.match(await early.textContent('#status'), /hello\.zmd is already on the page/);
+  // The converter runs in a worker: the page itself never loaded it.
+  assert.equal(early.workers().length, 1);
+  assert.equal(await early.evaluate(() => typeof window.createTovo), 'undefined');
+  await context.close();
+});
+
+test('two files of one name are both kept, the second with its number; songs are removed one by one and all at once', async () => {
+  await page.click('#remove-all');
+  assert.equal(await page.locator('article.song').count(), 0);
+  assert.match(await page.textContent('#status'), /^Choose/);
+  assert.equal(await page.locator('#remove-all').isVisible(), false);
+  await page.locator('input[type=file]').first().setInputFiles([
+    { name: 'song.zmd', mimeType: 'application/octet-stream', buffer: fs.readFileSync(hello) },
+    { name: 'song.zmd', mimeType: 'application/octet-stream', buffer: fs.readFileSync(marksSong) },
+  ]);
+  await page.waitForSelector('a[download="song (2).MID"]');
+  await settled();
+  assert.ok((await downloadedBytes('song.MID')).equals(commandBytes(['-i0'], hello)));
+  assert.ok((await downloadedBytes('song (2).MID')).equals(commandBytes(['-i0'], marksSong)));
+  assert.match(await songArticle('song (2).MID').locator('.facts').textContent(), /^song\.zmd \(2\) → song \(2\)\.MID: /);
+  assert.match(await page.textContent('#status'), /2 of 2 songs converted/);
+  await songArticle('song.MID').getByRole('button', { name: 'Remove song.zmd', exact: true }).click();
+  assert.equal(await page.locator('article.song').count(), 1);
+  assert.equal(await page.locator('a[download="song.MID"]').count(), 0);
+  assert.match(await page.textContent('#status'), /1 of 1 song converted/);
+  await page.locator('input[type=file]').first().setInputFiles(hello);
+  await page.waitForSelector('a[download="hello.MID"]');
+  await page.click('#remove-all');
+  assert.equal(await page.locator('article.song').count(), 0);
+  assert.match(await page.textContent('#status'), /^Choose/);
+});
+
+test('a song whose result did not change stays as drawn; one that changed is drawn anew and plays on', async () => {
+  await page.locator('input[type=file]').first().setInputFiles(hello);
+  await page.waitForSelector('a[download="hello.MID"]');
+  await settled();
+  const mark = () => songArticle('hello.MID').evaluate((a) => { a.dataset.seen = 'yes'; });
+  const kept = () => songArticle('hello.MID').evaluate((a) => a.dataset.seen === 'yes');
+  const playButton = () => songArticle('hello.MID').locator('button.play');
+  // Polled rather than timed, so that a busy machine only makes it slower.
+  const lineAt = async (found, what) => {
+    for (const start = Date.now(); Date.now() - start < 20000; await page.waitForTimeout(100)) {
+      const columns = await positionLine('hello.MID');
+      if (columns.length && found(columns[0])) return columns[0];
+    }
+    return assert.fail(what);
+  };
+  await mark();
+  await playButton().click();
+  const early = await lineAt((x) => x > 40, 'the song plays on');
+  // hello has nothing on channel D16.
+  await setSwitches({ leaveOut: 'd16' });
+  assert.equal(await kept(), true, 'the same result leaves the song as it is');
+  assert.equal(await playButton().getAttribute('aria-pressed'), 'true', 'and it goes on playing');
+  await setSwitches({ fade: 64 });
+  assert.equal(await kept(), false, 'another result is drawn anew');
+  assert.equal(await playButton().getAttribute('aria-pressed'), 'true', 'the new result plays');
+  const resumed = await lineAt(() => true, 'the new result shows where it plays');
+  assert.ok(resumed >= early, `the new result plays on from where the old one was (${early}), not from ${resumed}`);
+  await playButton().click();
+  assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-f64', '-i0'], hello)));
+  await setSwitches({});
+});
+
+test('switches changed in quick succession convert the songs once, with the last of them', async () => {
+  const songs = await page.locator('article.song').count();
+  assert.ok(songs >= 1);
+  await page.evaluate(() => {
+    window.asked = 0;
+    const send = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function counted(...args) { ++window.asked; return send.apply(this, args); };
+  });
+  // Three changes in one go, as a quick hand makes them, so that no timing
+  // of this machine decides the count.
+  await page.evaluate(() => {
+    const change = (id, set) => {
+      set(document.getElementById(id));
+      document.getElementById(id).dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    change('fade', (field) => { field.value = '204'; });
+    change('status-every', (box) => { box.checked = true; });
+    change('status-every', (box) => { box.checked = false; });
+  });
+  await settled();
+  assert.equal(await page.evaluate(() => window.asked), songs, 'one conversion of each song');
+  assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-f204', '-i0'], hello)));
+  await setSwitches({});
+});
+
+test('a number out of range is marked, said and corrected in its field', async () => {
+  await page.fill('#passes', '0');
+  await settled();
+  assert.equal(await page.getAttribute('#passes', 'aria-invalid'), 'true');
+  assert.equal(await page.textContent('#passes-note'), '0 is not between 1 and 255: 1 is used.');
+  assert.equal(await page.textContent('#command'), 'tovo -c -l1 -i0 song.zmd');
+  assert.equal(new URL(page.url()).hash, '#l=1', 'a link holds the value used, not -l0');
+  assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-l1', '-i0'], hello)));
+  await page.locator('#passes').blur();
+  assert.equal(await page.inputValue('#passes'), '1', 'leaving the field shows the value used');
+  assert.equal(await page.getAttribute('#passes', 'aria-invalid'), 'false');
+  await setSwitches({});
+  assert.equal(await page.textContent('#passes-note'), '');
+});
+
+test('the switches live in the address, and a link reproduces the conversion', async () => {
+  await setSwitches({ passes: 3, fade: 64, init: 'all', status: true, leaveOut: 'b16' });
+  const address = page.url();
+  assert.equal(new URL(address).hash, '#l=3&f=64&i=all&s=1&m=b16');
+  const other = await browser.newPage({ locale: 'en-US' });
+  await other.goto(address);
+  await other.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+  assert.equal(await other.textContent('#command'), 'tovo -c -l3 -f64 -i -s -mb16 song.zmd');
+  await other.locator('input[type=file]').first().setInputFiles(hello);
+  await other.waitForSelector('a[download="hello.MID"]');
+  const url = await other.locator('a[download="hello.MID"]').getAttribute('href');
+  const bytes = await other.evaluate(async (u) => [...new Uint8Array(await (await fetch(u)).arrayBuffer())], url);
+  assert.ok(Buffer.from(bytes).equals(commandBytes(['-l3', '-f64', '-i', '-s', '-mb16'], hello)));
+  await other.close();
+  await setSwitches({});
+  assert.equal(new URL(page.url()).hash, '', 'the defaults need no address of their own');
+});
+
+test('a zip archive of songs is opened in the page', async () => {
+  const folder = fs.mkdtempSync(path.join(outDir, 'zip-'));
+  const archive = path.join(folder, 'songs.zip');
+  // Python's zipfile, deflated, with a folder inside and a file that is no song.
+  execFileSync('python3', ['-c', `
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    z.write(sys.argv[2], 'first/hello.zmd')
+    z.write(sys.argv[3], 'second/marks.ZMD')
+    z.writestr('readme.txt', 'not a song')`, archive, hello, marksSong]);
+  await page.click('#remove-all');
+  await page.locator('input[type=file]').first().setInputFiles(archive);
+  await page.waitForSelector('a[download="marks.MID"]');
+  await settled();
+  assert.equal(await page.locator('article.song').count(), 2);
+  assert.ok((await downloadedBytes('hello.MID')).equals(commandBytes(['-i0'], hello)));
+  assert.ok((await downloadedBytes('marks.MID')).equals(commandBytes(['-i0'], marksSong)));
+});
+
+test('a dropped folder is walked for songs, its folders too', async () => {
+  await page.click('#remove-all');
+  // The browser's entries of a dropped folder, made here as a drop made by
+  // a test cannot carry a folder: each folder gives its entries in parts,
+  // as a large one does, and holds a file that is no song.
+  await page.evaluate(({ helloBytes, marksBytes }) => {
+    const file = (name, bytes) => ({ isFile: true, isDirectory: false, name,
+                                     file: (ok) => ok(new File([new Uint8Array(bytes)], name)) });
+    const folder = (name, children) => ({ isFile: false, isDirectory: true, name, createReader: () => {
+      const parts = [children.slice(0, 1), children.slice(1), []];
+      return { readEntries: (ok) => ok(parts.shift() ?? []) };
+    } });
+    const tree = folder('songs', [file('notes.txt', [1, 2, 3]), folder('inner', [file('a.ZMD', helloBytes)]),
+                                  file('b.zmd', marksBytes)]);
+    const drop = new Event('drop', { bubbles: true, cancelable: true });
+    Object.defineProperty(drop, 'dataTransfer', { value: { items: [{ webkitGetAsEntry: () => tree }], files: [] } });
+    document.dispatchEvent(drop);
+  }, { helloBytes: [...fs.readFileSync(hello)], marksBytes: [...fs.readFileSync(marksSong)] });
+  await page.waitForSelector('a[download="b.MID"]');
+  await settled();
+  assert.deepEqual(await page.locator('article.song a[download]').evaluateAll((links) => links.map((a) => a.download)),
+                   ['b.MID', 'a.MID'], 'the folder\'s own songs, then those of its folders');
+  assert.ok((await downloadedBytes('a.MID')).equals(commandBytes(['-i0'], hello)));
+  assert.ok((await downloadedBytes('b.MID')).equals(commandBytes(['-i0'], marksSong)));
+  await page.click('#remove-all');
+  await page.locator('input[type=file]').first().setInputFiles(hello);
+  await page.waitForSelector('a[download="hello.MID"]');
+  await settled();
+});
+
+test('the wheel over a roll of the whole song scrolls the page; over a zoomed roll it scrolls the roll', async () => {
+  const article = songArticle('hello.MID');
+  const canvas = article.locator('canvas');
+  await canvas.scrollIntoViewIfNeeded();
+  await page.evaluate(() => window.scrollBy(0, -100));
+  const box = await canvas.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  const before = await page.evaluate(() => window.scrollY);
+  await page.mouse.wheel(0, 200);
+  await page.waitForFunction((y) => window.scrollY !== y, before);
+  assert.ok(await page.evaluate(() => window.scrollY) > before, 'the page scrolled down');
+  const scroll = article.locator('.roll-tools input[type=range]');
+  await article.getByRole('button', { name: 'Zoom in' }).click();
+  await article.getByRole('button', { name: 'Zoom in' }).click();
+  const box2 = await canvas.boundingBox();
+  await page.mouse.move(box2.x + box2.width / 2, box2.y + box2.height / 2);
+  const still = await page.evaluate(() => window.scrollY);
+  const fraction = await scroll.inputValue();
+  await page.mouse.wheel(0, 200);
+  await page.waitForTimeout(200);
+  assert.notEqual(await scroll.inputValue(), fraction, 'the zoomed roll scrolled');
+  assert.equal(await page.evaluate(() => window.scrollY), still, 'the page stood still');
+  await article.getByRole('button', { name: 'Whole song' }).click();
+});
+
+const haveVip = !!sharedZmd && fs.existsSync(path.join(sharedZmd, 'VIP.ZMD'));
+test('a file without notes says so and offers no Play', { skip: haveVip ? false : `no VIP.ZMD at ${sharedZmd}` },
+     async () => {
+  const vip = path.join(sharedZmd, 'VIP.ZMD');
+  await page.locator('input[type=file]').first().setInputFiles(vip);
+  await page.waitForSelector('a[download="VIP.MID"]');
+  const article = songArticle('VIP.MID');
+  // VIP.ZMD has its conductor track alone: one track, in the singular.
+  assert.match(await article.locator('.facts').textContent(),
+               /^VIP\.ZMD → VIP\.MID: [\d,]+ bytes, 1 track, no notes: there is nothing to play/);
+  assert.equal(await article.locator('button.play').count(), 0);
+  assert.ok((await downloadedBytes('VIP.MID')).equals(commandBytes(['-i0'], vip)));
+});
+
+test('the page speaks the browser\'s language, Japanese or English', async () => {
+  assert.equal(await page.getAttribute('html', 'lang'), 'en');
+  assert.equal(await page.textContent('#open-heading'), 'Songs');
+  // A Japanese phone, where the tracks table scrolls sideways.
+  const context = await browser.newContext({ locale: 'ja-JP', viewport: { width: 360, height: 740 }, isMobile: true });
+  const ja = await context.newPage();
+  await ja.goto(siteUrl);
+  await ja.waitForFunction(() => document.getElementById('songs').getAttribute('aria-busy') !== null
+    && document.getElementById('status').textContent.startsWith('ZMD'));
+  assert.equal(await ja.getAttribute('html', 'lang'), 'ja');
+  assert.equal(await ja.textContent('#open-heading'), '曲');
+  assert.equal(await ja.textContent('label[for=files]'), 'ZMDファイルを選ぶ');
+  const junk = { name: 'junk.zmd', mimeType: 'application/octet-stream', buffer: Buffer.from('not a song') };
+  await ja.locator('input[type=file]').first().setInputFiles(junk);
+  await ja.locator('article.song.failed').waitFor();
+  assert.equal(await ja.locator('article.song.failed .facts').textContent(),
+               'junk.zmd: 変換できませんでした（ステータス 2: ZMDファイルではありません）。');
+  await ja.locator('input[type=file]').first().setInputFiles(hello);
+  await ja.waitForSelector('a[download="hello.MID"]');
+  assert.match(await ja.locator('article.song:not(.failed) .facts').textContent(),
+               /^hello\.zmd → hello\.MID: [\d,]+ バイト、4 トラック、[\d,]+ ノート、[\d,]+ ティック。$/);
+  assert.equal(await ja.locator('article.song:not(.failed) button.play').textContent(), '再生');
+  assert.deepEqual(await axeViolations(ja), []);
+  await context.close();
+});
+
+test('250 songs: every one is converted and shown, and no step of the page is long', async (t) => {
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 900 } });
+  const many = await context.newPage();
+  // Each long step with its start, and when the file input's change came:
+  // a step that began before it is the browser taking in the files, which
+  // ends by sending the change; the page's own work comes after.
+  await many.addInitScript(() => {
+    window.longTasks = [];
+    window.changedAt = Infinity;
+    document.addEventListener('change', () => { window.changedAt = Math.min(window.changedAt, performance.now()); }, true);
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.longTasks.push({ duration: e.duration, start: e.startTime });
+    }).observe({ type: 'longtask', buffered: true });
+  });
+  await many.goto(siteUrl);
+  await many.waitForFunction(() => document.getElementById('status').textContent.startsWith('Choose'));
+  const bytes = fs.readFileSync(hello);
+  const files = Array.from({ length: 250 }, (_, i) => ({ name: `song${String(i).padStart(3, '0')}.zmd`,
+                                                         mimeType: 'application/octet-stream', buffer: bytes }));
+  const started = Date.now();
+  await many.evaluate(() => { window.longTasks.length = 0; });
+  await many.locator('input[type=file]').first().setInputFiles(files);
+  await many.waitForFunction(() => document.querySelectorAll('article.song a[download]').length === 250
+    && document.getElementById('songs').getAttribute('aria-busy') === 'false', null, { timeout: 120000 });
+  const addMs = Date.now() - started;
+  const taking = await many.evaluate(() => window.longTasks.filter((e) => e.start < window.changedAt)
+    .map((e) => e.duration));
+  const adding = await many.evaluate(() => window.longTasks.filter((e) => e.start >= window.changedAt)
+    .map((e) => e.duration));
+  await many.evaluate(() => { window.longTasks.length = 0; });
+  const changed = Date.now();
+  await many.fill('#fade', '64');
+  await settled(many);
+  const changeMs = Date.now() - changed;
+  await many.waitForTimeout(300);
+  const changing = await many.evaluate(() => window.longTasks.map((e) => e.duration));
+  const longest = Math.max(0, ...adding, ...changing);
+  t.diagnostic(`250 songs: the browser took in the files with a longest step of ${Math.max(0, ...taking).toFixed(0)} ms; `
+    + `added in ${addMs} ms, the page's longest step ${Math.max(0, ...adding).toFixed(0)} ms `
+    + `(${adding.length} steps over 50 ms); a switch change in ${changeMs} ms, longest step `
+    + `${Math.max(0, ...changing).toFixed(0)} ms (${changing.length} over 50 ms)`);
+  assert.equal(await many.locator('article.song').count(), 250);
+  const url = await many.locator('a[download="song249.MID"]').getAttribute('href');
+  const last = await many.evaluate(async (u) => [...new Uint8Array(await (await fetch(u)).arrayBuffer())], url);
+  assert.ok(Buffer.from(last).equals(commandBytes(['-f64', '-i0'], hello)));
+  // A generous bound: the step that froze the page was 1.8 s.
+  assert.ok(longest < 1000, `the longest step took ${longest} ms`);
+  await context.close();
+});
+
+test('axe-core finds nothing wrong with the page of several songs and a marked field', async () => {
+  await page.locator('input[type=file]').first().setInputFiles(marksSong);
+  await page.waitForSelector('a[download="marks.MID"]');
+  await page.fill('#passes', '0');
+  await settled();
+  assert.ok(await page.locator('article.song').count() >= 2);
+  assert.deepEqual(await axeViolations(page), []);
+  await setSwitches({});
 });
 
 test('every control has a name a screen reader can say', async () => {

@@ -1,0 +1,25 @@
+// The converter in a worker of its own, so that a long song or many of them
+// never hold up the page. Requests are answered in the order they came;
+// those that come while the module still loads wait for it.
+/* global createTovo, importScripts */
+importScripts('tovo.js');
+
+const loaded = createTovo();
+loaded.then(() => postMessage({ ready: true }), (error) => postMessage({ failed: String(error) }));
+
+let queue = loaded;
+onmessage = ({ data }) => {
+  queue = queue.then((tovo) => {
+    const { id, bytes, options, name } = data;
+    let answer;
+    try {
+      const r = tovo.convert(bytes, options, name);
+      answer = { id, status: r.status, smf: r.smf, out: r.out, err: r.err };
+    } catch (error) {
+      answer = { id, error: String(error) };
+    }
+    const moved = answer.smf ? [answer.smf.buffer, answer.out.buffer, answer.err.buffer] : [];
+    postMessage(answer, moved);
+    return tovo;
+  }, () => undefined);
+};
