@@ -1,0 +1,112 @@
+#include "convert/shortcuts/counting_run.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "convert/levels.h"
+#include "convert/pitch_lfo.h"
+#include "convert/shortcuts/slot_lanes.h"
+#include "convert/tick_effects.h"
+
+namespace {
+
+// Whether the track's counting run goes on in the current tick: not once
+// its services are spent, from the tick its pitch modulation steps on, nor
+// while a fade of the track that another track started runs.
+bool runGoesOn(const Conversion& c, const TrackWork& track) {
+    const CountingRun& run = track.shortcuts.counting;
+    return run.servicesLeft != 0 && c.currentTick < run.untilTick && track.fader.speed == 0;
+}
+
+// Whether the volume the song fade sends would be dropped by the controller
+// cache: the track's channel already holds it, so the service writes nothing.
+bool songFadeVolumeHeld(const Conversion& c, const TrackWork& track) {
+    return channelHoldsVolume(c, track, fadedVolume(c, track, track.volume));
+}
+
+// What the counters of n serviced ticks do, at once.
+void applyCounts(TrackWork& track, int32_t n) {
+    track.waitTicks = static_cast<int16_t>(track.waitTicks - n);
+    track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + n);
+    track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + n);
+    track.shortcuts.gateRanOut = slot_lanes::lanes::countGates(track.slots, n);
+}
+
+}  // namespace
+
+// The services until the wait ends, the first gate of a sounding note runs
+// out or the pitch modulation's next change only count, if nothing else
+// steps. Nothing but the track's own commands starts its modulations or
+// glides; fades can be started by others, and onlyCounts looks at them in
+// every service (the song fade's volume too).
+void openCountingRun(const Conversion& c, TrackWork& track) {
+    if (track.waitTicks <= 0 || track.shortcuts.gateRanOut) return;
+    if (track.glide.portaActive != 0) return;
+    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 &&
+        (track.glide.autoBendFlags & kNoNoteSounding) == 0)
+        return;
+    if (track.fader.speed != 0) return;
+    int32_t services = track.waitTicks;
+    int32_t untilTick = INT32_MAX;
+    int32_t steps = 0;  // the pitch modulation's step is taken, and counted, in every service
+    if (track.pitchLfo.mode != 0 && (track.effectFlags & kPitchLfoFollowsNotes) != 0) {
+        if (!pitchLfoWaits(c, track, services, untilTick)) return;
+        steps = 1;
+    }
+    // The wait is below 32768 too: 32767 for no note leaves it as it is.
+    services = std::min<int32_t>(services, slot_lanes::lanes::shortestSoundingGate(track.slots));
+    CountingRun& run = track.shortcuts.counting;
+    run.servicesLeft = services;
+    run.untilTick = untilTick;
+    run.stepsPerService = steps;
+}
+
+bool onlyCounts(const Conversion& c, TrackWork& track) {
+    if (!runGoesOn(c, track)) return false;
+    if (songFadeSendsVolume(c, track) && !songFadeVolumeHeld(c, track)) return false;
+    CountingRun& run = track.shortcuts.counting;
+    --run.servicesLeft;
+    ++run.pending;
+    return true;
+}
+
+int32_t stepsOfCountedService(const Conversion& c, const TrackWork& track) {
+    return track.shortcuts.counting.stepsPerService + (songFadeSendsVolume(c, track) ? 1 : 0);
+}
+
+void applyPendingCounts(TrackWork& track) {
+    CountingRun& run = track.shortcuts.counting;
+    run.servicesLeft = 0;
+    if (run.pending == 0) return;
+    applyCounts(track, run.pending);
+    run.pending = 0;
+}
+
+SkippedTicks skipCountingTicks(Conversion& c) {
+    // The song fade changes its levels, and may send volumes, in every tick.
+    if (c.song.fade.speed != 0) return {};
+    int64_t ticks = c.limits.songTicks - (c.currentTick - c.startTick);
+    SkippedTicks skipped;
+    for (int32_t t = 1; t <= c.trackCount; ++t) {
+        const TrackWork& track = c.tracks[static_cast<size_t>(t)];
+        if (track.stepDivider != 0 || track.dividerCount != 0) return {};
+        if (!isServiced(track.playState)) continue;
+        if (!runGoesOn(c, track)) return {};
+        const CountingRun& run = track.shortcuts.counting;
+        ticks =
+            std::min({ticks, int64_t{run.servicesLeft}, int64_t{run.untilTick} - c.currentTick});
+        if (ticks <= 0) return {};
+        ++skipped.services;
+        skipped.stepsPerTick += run.stepsPerService;
+    }
+    // A track that ended in this tick leaves none: the song ends.
+    if (skipped.services == 0) return {};
+    for (int32_t t = 1; t <= c.trackCount; ++t) {
+        CountingRun& run = c.tracks[static_cast<size_t>(t)].shortcuts.counting;
+        if (!isServiced(c.tracks[static_cast<size_t>(t)].playState)) continue;
+        run.servicesLeft -= static_cast<int32_t>(ticks);
+        run.pending += static_cast<int32_t>(ticks);
+    }
+    skipped.ticks = static_cast<int32_t>(ticks);
+    return skipped;
+}
