@@ -28,8 +28,8 @@ void countTick(TrackWork& track, bool fast) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
-    bool ranOut = slot_lanes::countGatesOnce(track.slots, fast);
-    if (fast) track.shortcuts.gateRanOut = ranOut;
+    // Read only by the shortcuts' gate check.
+    track.shortcuts.gateRanOut = slot_lanes::countGatesOnce(track.slots, fast);
 }
 
 }  // namespace

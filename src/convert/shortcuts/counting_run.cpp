@@ -3,36 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "convert/levels.h"
 #include "convert/pitch_lfo.h"
 #include "convert/shortcuts/slot_lanes.h"
-#include "convert/tick_effects.h"
 
-namespace {
-
-// Whether the track's counting run goes on in the current tick: not once
-// its services are spent, from the tick its pitch modulation steps on, nor
-// while a fade of the track that another track started runs.
-bool runGoesOn(const Conversion& c, const TrackWork& track) {
-    const CountingRun& run = track.shortcuts.counting;
-    return run.servicesLeft != 0 && c.currentTick < run.untilTick && track.fader.speed == 0;
-}
-
-// Whether the volume the song fade sends would be dropped by the controller
-// cache: the track's channel already holds it, so the service writes nothing.
-bool songFadeVolumeHeld(const Conversion& c, const TrackWork& track) {
-    return channelHoldsVolume(c, track, fadedVolume(c, track, track.volume));
-}
-
-// What the counters of n serviced ticks do, at once.
 void applyCounts(TrackWork& track, int32_t n) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - n);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + n);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + n);
     track.shortcuts.gateRanOut = slot_lanes::lanes::countGates(track.slots, n);
 }
-
-}  // namespace
 
 // The services until the wait ends, the first gate of a sounding note runs
 // out or the pitch modulation's next change only count, if nothing else
@@ -59,27 +38,6 @@ void openCountingRun(const Conversion& c, TrackWork& track) {
     run.servicesLeft = services;
     run.untilTick = untilTick;
     run.stepsPerService = steps;
-}
-
-bool onlyCounts(const Conversion& c, TrackWork& track) {
-    if (!runGoesOn(c, track)) return false;
-    if (songFadeSendsVolume(c, track) && !songFadeVolumeHeld(c, track)) return false;
-    CountingRun& run = track.shortcuts.counting;
-    --run.servicesLeft;
-    ++run.pending;
-    return true;
-}
-
-int32_t stepsOfCountedService(const Conversion& c, const TrackWork& track) {
-    return track.shortcuts.counting.stepsPerService + (songFadeSendsVolume(c, track) ? 1 : 0);
-}
-
-void applyPendingCounts(TrackWork& track) {
-    CountingRun& run = track.shortcuts.counting;
-    run.servicesLeft = 0;
-    if (run.pending == 0) return;
-    applyCounts(track, run.pending);
-    run.pending = 0;
 }
 
 SkippedTicks skipCountingTicks(Conversion& c) {

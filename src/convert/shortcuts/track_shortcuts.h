@@ -1,6 +1,6 @@
 // What a track keeps only for the conversion's shortcuts: none of it is a
 // field of the driver, and nothing of the driver's rules reads it. With the
-// shortcuts switched off (tovo::Limits::shortcuts) it stays as it starts and
+// shortcuts switched off (tovo::Limits::shortcuts) nothing reads it either:
 // the plain rule runs in its place.
 #pragma once
 #include <cstdint>
