@@ -147,14 +147,20 @@ void serviceTrack(Conversion& c, int32_t i) {
 }
 
 // Ticks in which every running track only counts are taken together, with
-// the work they would have counted, so the work limit stops the same songs.
+// the work they would have counted. Only as many as the work limit allows
+// in full are taken: the tick in which the work runs out is looked at as
+// usual, so the limit stops the song in the same tick as it would without.
 void skipTicksThatOnlyCount(Conversion& c) {
-    SkippedTicks skipped = skipCountingTicks(c);
+    TicksThatOnlyCount skipped = ticksThatOnlyCount(c);
     if (skipped.ticks == 0) return;
     int64_t workPerTick = kWorkPerTrackLook * c.trackCount + kWorkPerService * skipped.services +
                           kWorkPerStep * skipped.stepsPerTick;
-    countWork(c, skipped.ticks * workPerTick);
-    c.currentTick += skipped.ticks;
+    int64_t affordable = (c.limits.work - c.workDone) / workPerTick;
+    int32_t ticks = static_cast<int32_t>(std::min<int64_t>(skipped.ticks, affordable));
+    if (ticks <= 0) return;
+    skipCountingTicks(c, ticks);
+    countWork(c, ticks * workPerTick);
+    c.currentTick += ticks;
 }
 
 void closeChunks(Conversion& c) {

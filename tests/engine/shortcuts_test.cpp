@@ -13,6 +13,7 @@
 #include "support/random_songs.h"
 #include "support/real_songs.h"
 #include "support/run_tool.h"
+#include "support/zmd_builder.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ struct Outcome {
 };
 
 Outcome convertWith(const std::vector<uint8_t>& image, const std::vector<std::string>& switches,
-                    bool shortcuts) {
-    tovo::Limits limits;
+                    bool shortcuts, tovo::Limits limits = {}) {
     limits.shortcuts = shortcuts;
     Outcome outcome;
     try {
@@ -88,6 +88,44 @@ TEST(Shortcuts, RandomSongsAndDamagedCopiesConvertAlikeBothWays) {
     }
     // Most random songs convert; a run in which none did compared nothing.
     EXPECT_GT(files, kSongs * static_cast<int>(kSwitchSets.size()) / 2);
+}
+
+// The ticks that only count are taken together with the work they would
+// have counted: a song that runs out of work or of ticks stops at the same
+// tick, with the same message (which names it), both ways.
+TEST(Shortcuts, SongsStoppedByALimitStopAtTheSameTickBothWays) {
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> image;
+        tovo::Limits limits;
+    };
+    auto longRests = [](int tracks) {
+        ZmdBuilder b;
+        ZmdStream& t = b.track();
+        for (int k = 0; k < 8; ++k) t.bytes({0x3C, 0xFF, 0xF0, 0xC0, 0x00, 0x64});
+        t.end();
+        for (int k = 1; k < tracks; ++k)
+            b.track({.channel = static_cast<uint16_t>(k % 16)})
+                .bytes(
+                    {0x80, 0xFF, 0xFE, 0x00, 0x40, 0x81, 0x00, 0x60, 0x64, 0x80, 0xFF, 0xFE, 0x00})
+                .end();
+        return b.build();
+    };
+    tovo::Limits littleWork;
+    littleWork.work = int64_t{1} << 20;
+    tovo::Limits fewTicks;
+    fewTicks.songTicks = 100000;
+    Row rows[] = {{"one track, little work", longRests(1), littleWork},
+                  {"twelve tracks, little work", longRests(12), littleWork},
+                  {"twelve tracks, few ticks", longRests(12), fewTicks}};
+    for (const Row& row : rows) {
+        Outcome fast = convertWith(row.image, {}, true, row.limits);
+        Outcome plain = convertWith(row.image, {}, false, row.limits);
+        EXPECT_EQ(fast.status, 14) << row.name;
+        EXPECT_EQ(fast.status, plain.status) << row.name;
+        EXPECT_EQ(fast.message, plain.message) << row.name;
+        EXPECT_FALSE(fast.message.empty()) << row.name;
+    }
 }
 
 TEST(Shortcuts, RealSongsConvertAlikeBothWays) {

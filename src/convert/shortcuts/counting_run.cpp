@@ -40,11 +40,11 @@ void openCountingRun(const Conversion& c, TrackWork& track) {
     run.stepsPerService = steps;
 }
 
-SkippedTicks skipCountingTicks(Conversion& c) {
+TicksThatOnlyCount ticksThatOnlyCount(const Conversion& c) {
     // The song fade changes its levels, and may send volumes, in every tick.
     if (c.song.fade.speed != 0) return {};
     int64_t ticks = c.limits.songTicks - (c.currentTick - c.startTick);
-    SkippedTicks skipped;
+    TicksThatOnlyCount skipped;
     for (int32_t t = 1; t <= c.trackCount; ++t) {
         const TrackWork& track = c.tracks[static_cast<size_t>(t)];
         if (track.stepDivider != 0 || track.dividerCount != 0) return {};
@@ -59,12 +59,15 @@ SkippedTicks skipCountingTicks(Conversion& c) {
     }
     // A track that ended in this tick leaves none: the song ends.
     if (skipped.services == 0) return {};
-    for (int32_t t = 1; t <= c.trackCount; ++t) {
-        CountingRun& run = c.tracks[static_cast<size_t>(t)].shortcuts.counting;
-        if (!isServiced(c.tracks[static_cast<size_t>(t)].playState)) continue;
-        run.servicesLeft -= static_cast<int32_t>(ticks);
-        run.pending += static_cast<int32_t>(ticks);
-    }
     skipped.ticks = static_cast<int32_t>(ticks);
     return skipped;
+}
+
+void skipCountingTicks(Conversion& c, int32_t ticks) {
+    for (int32_t t = 1; t <= c.trackCount; ++t) {
+        TrackWork& track = c.tracks[static_cast<size_t>(t)];
+        if (!isServiced(track.playState)) continue;
+        track.shortcuts.counting.servicesLeft -= ticks;
+        track.shortcuts.counting.pending += ticks;
+    }
 }

@@ -66,15 +66,18 @@ inline void applyPendingCounts(TrackWork& track) {
     run.pending = 0;
 }
 
-// Ticks in which every track that runs only counts, taken together.
-struct SkippedTicks {
+// Ticks in which every track that runs only counts, which can be taken
+// together.
+struct TicksThatOnlyCount {
     int32_t ticks = 0;         // 0: the next tick is looked at as usual
     int32_t services = 0;      // tracks serviced in each of them
     int64_t stepsPerTick = 0;  // modulation steps their services would have taken
 };
 // When every track that runs is inside a counting run (and none steps only
-// every few ticks) and the song does not fade, the ticks until the first run
-// ends, counted into every run; the tick loop counts their work and moves
-// the song's clock on by them. Nothing that changes a run can happen in
+// every few ticks) and the song does not fade, the ticks from the current
+// one until the first run ends. Nothing that changes a run can happen in
 // them, as no command runs.
-SkippedTicks skipCountingTicks(Conversion& c);
+TicksThatOnlyCount ticksThatOnlyCount(const Conversion& c);
+// Counts that many of them into the run of every track that runs; the tick
+// loop counts their work and moves the song's clock on by them.
+void skipCountingTicks(Conversion& c, int32_t ticks);
