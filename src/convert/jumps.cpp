@@ -6,6 +6,7 @@
 #include "convert/dispatch.h"
 #include "convert/flow.h"
 #include "convert/loop_census.h"
+#include "convert/shortcuts/kept_notes.h"
 #include "smf/encode.h"
 #include "smf/meta.h"
 #include "smf/outbuf.h"
@@ -42,7 +43,7 @@ void jumpToLoopStart(TrackWork& track) {
 void dropLoopSection(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     dropWrittenSince(eventsOf(c, i), c.currentTick, WrittenMark{track.loopOutPtr, track.loopDelta});
-    track.out.notes.exact = false;  // what the dropped section sounded is read back at the end
+    chunkRewritten(track);  // what the dropped section sounded is read back at the end
 }
 
 // -l256: the [loop] end marker, the counterpart of the [do] mark's.

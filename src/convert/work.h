@@ -9,6 +9,7 @@
 #include "convert/event_writer.h"
 #include "convert/glides.h"
 #include "convert/modulation.h"
+#include "convert/shortcuts/track_shortcuts.h"
 #include "convert/track_parts.h"
 #include "zmd/zbuf.h"
 
@@ -70,7 +71,6 @@ struct TrackWork {
 
     // The parts.
     NoteSlots slots;
-    CountingRun counting;
     PitchModulation pitchLfo;
     std::array<ControllerModulation, 4> ctrlLfo{};
     SteadyControls ctrlLfoSent;
@@ -105,6 +105,9 @@ struct TrackWork {
     uint8_t exclMaker = 0xFF;
     uint8_t exclDevice = 0xFF;
     uint8_t exclModel = 0xFF;
+
+    // Kept for speed only, apart from the driver's fields.
+    TrackShortcuts shortcuts;
 };
 
 struct SongWork {
