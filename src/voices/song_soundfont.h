@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "soundfont/soundfont.h"
 #include "zmd/voice.h"
 
 namespace voices {
@@ -21,15 +22,22 @@ struct VoiceUse {
 
 enum class Fault {
     none,
-    noVoices,     // no use names a voice the set defines
-    overBudget,   // rendering would take more work than it was given
+    noVoices,    // no use names a voice the set defines
+    overBudget,  // rendering would take more work than it was given
+    badUse,      // a bank above 128, a program above 127, or two voices at one bank and program
+    tooLarge,    // the bank would exceed the SoundFont's size bound
+    unwritable,  // the SoundFont writer refused the bank (writerFault says why)
 };
+
+// A short English name of a fault.
+const char* faultName(Fault fault);
 
 struct SongSoundFont {
     Fault fault = Fault::none;
     std::vector<uint8_t> bytes;     // the .sf2 file; empty unless fault is none
     std::vector<uint16_t> missing;  // voice numbers used but not defined, ascending
     int64_t work = 0;               // the work the rendering took, in the conversion's units
+    soundfont::Fault writerFault = soundfont::Fault::none;
 };
 
 // Renders every used voice the set defines; the uses may name one voice at
