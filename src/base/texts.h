@@ -967,4 +967,17 @@ inline constexpr Text soundFontIsMidiFile{
     "C\x83\x8B\x82\xC6\x93\xAF\x82\xB6\x82\xC5\x82\xB7.\n",
     "%s\tError: the SoundFont would take the MIDI file's place.\n"};
 
+// SoundFont: バンクをコントロール0だけで選ぶプレーヤーでは FM音色 @%d はバンク %d, プログラム %d の @%d のプリセットで鳴ります.\n
+inline constexpr Text soundFontSharedPreset{
+    "SoundFont: \x83o\x83\x93\x83N\x82\xF0\x83R\x83\x93\x83g\x83\x8D\x81[\x83\x8B"
+    "0\x82\xBE\x82\xAF\x82\xC5\x91I\x82\xD4\x83v\x83\x8C\x81[\x83\x84\x81[\x82\xC5\x82\xCD FM\x89\xB9\x90"
+    "F @%d \x82\xCD\x83o\x83\x93\x83N %d, \x83v\x83\x8D\x83O\x83\x89\x83\x80 %d \x82\xCC @%d \x82\xCC\x83v\x83\x8A\x83Z\x83"
+    "b\x83g\x82\xC5\x96\xC2\x82\xE8\x82\xDC\x82\xB7.\n",
+    "SoundFont: a player that takes the bank from controller 0 alone plays the FM voice @%d with the preset of @%d at bank %d, program %d.\n"};
+// Error: FM音色の SoundFont を作れません: %s.\n
+inline constexpr Text soundFontFailed{
+    "Error: FM\x89\xB9\x90"
+    "F\x82\xCC SoundFont \x82\xF0\x8D\xEC\x82\xEA\x82\xDC\x82\xB9\x82\xF1: %s.\n",
+    "Error: the SoundFont of the song's FM voices cannot be made: %s.\n"};
+
 }  // namespace texts

@@ -39,8 +39,8 @@ struct LongOptions {
     std::vector<std::string> rest;  // the command name and the other arguments
     bool outDirGiven = false;
     std::string outDir;
-    bool info = false;  // --info: a look inside each song instead of a conversion
-    bool json = false;  // --json: that look as JSON
+    bool info = false;          // --info: a look inside each song instead of a conversion
+    bool json = false;          // --json: that look as JSON
     bool soundFont = false;     // --soundfont: the song's FM voices as a SoundFont too
     std::string soundFontName;  // --soundfont=FILE; empty: NAME.sf2 beside the MIDI file
     bool voicesGiven = false;   // --voices FILE: a voice file for the voices the song lacks
@@ -286,7 +286,8 @@ int makeDirectories(const std::string& directory) {
 // --soundfont=x.MID both names are one file.
 void refuseMidiFileAsSoundFont(const std::string& soundFont, const std::string& midiFile) {
     if (sameFile(soundFont, identityOfName(soundFont), midiFile))
-        fatalExit(tovo::Status::badSwitch, texts::soundFontIsMidiFile, shownName(soundFont).c_str());
+        fatalExit(tovo::Status::badSwitch, texts::soundFontIsMidiFile,
+                  shownName(soundFont).c_str());
 }
 
 // The bytes of the voice file (--voices), checked as a source is.

@@ -135,8 +135,7 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
         // The SoundFont's bends sound at the driver's range only with the
         // range set up in the file.
         if (!options.initCodesGiven()) conversion.options.initCodes = 0;
-        if (!options.voiceLibrary.empty())
-            conversion.libraryVoices = voicesOfLibrary(options);
+        if (!options.voiceLibrary.empty()) conversion.libraryVoices = voicesOfLibrary(options);
     }
     conversion.sourceName = name;
     conversion.limits = options.limits;

@@ -122,6 +122,40 @@ FmVoices withLibraryVoices(const FmVoices& song, const FmVoices& library) {
     return voices;
 }
 
+namespace {
+
+// A player that reads the bank from controller 0 alone finds voice v and
+// v + 128 (bank select 0/0 and 0/1) at one bank and program. One preset
+// stands there: the first of them the song or the library defines.
+void keepOnePerPreset(Conversion& c, const FmVoices& voices, std::vector<voices::VoiceUse>& uses,
+                      std::vector<uint16_t>& missing) {
+    std::vector<voices::VoiceUse> kept;
+    std::map<uint32_t, size_t> at;  // bank * 128 + program -> index into kept
+    for (voices::VoiceUse& use : uses) {
+        const uint32_t place = uint32_t{use.bank} * 128 + use.program;
+        auto [entry, added] = at.try_emplace(place, kept.size());
+        if (added) {
+            kept.push_back(std::move(use));
+            continue;
+        }
+        voices::VoiceUse& holder = kept[entry->second];
+        const bool holderDefined = findFmVoice(voices, holder.voice) != nullptr;
+        const bool defined = findFmVoice(voices, use.voice) != nullptr;
+        if (!holderDefined && defined) {
+            missing.push_back(holder.voice);
+            holder = std::move(use);
+        } else if (!defined) {
+            missing.push_back(use.voice);
+        } else {
+            addOutF(c.texts, texts::soundFontSharedPreset, use.voice + 1, holder.voice + 1,
+                    use.bank, use.program);
+        }
+    }
+    uses = std::move(kept);
+}
+
+}  // namespace
+
 void makeSoundFontOfSong(Conversion& c) {
     const bool fmTrack = std::any_of(c.ti.begin(), c.ti.end(), [](const TrackInfo& track) {
         return track.portWord == kFmPortWord;
@@ -136,14 +170,26 @@ void makeSoundFontOfSong(Conversion& c) {
         return;
     }
     const FmVoices voices = withLibraryVoices(c.voices, c.libraryVoices);
+    std::vector<uint16_t> missing;
+    keepOnePerPreset(c, voices, uses, missing);
     const int64_t budget = std::max<int64_t>(0, c.limits.work - c.workDone);
     voices::SongSoundFont made = voices::makeSongSoundFont(voices, uses, budget);
-    if (made.fault == voices::Fault::overBudget)
-        fatalExit(tovo::Status::doesNotEnd, texts::soundFontOverWork);
+    switch (made.fault) {
+        case voices::Fault::none:
+        case voices::Fault::noVoices: break;
+        case voices::Fault::overBudget:
+            fatalExit(tovo::Status::doesNotEnd, texts::soundFontOverWork);
+        default:
+            fatalExit(tovo::Status::doesNotEnd, texts::soundFontFailed,
+                      voices::faultName(made.fault));
+    }
     c.workDone += made.work;
-    c.missingVoices = made.missing;
-    if (!made.missing.empty())
-        addOutF(c.texts, texts::soundFontMissingVoices, atNumbers(made.missing).c_str());
+    missing.insert(missing.end(), made.missing.begin(), made.missing.end());
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    c.missingVoices = missing;
+    if (!missing.empty())
+        addOutF(c.texts, texts::soundFontMissingVoices, atNumbers(missing).c_str());
     if (made.fault == voices::Fault::noVoices) {
         addOut(c.texts, texts::soundFontNoVoice);
         return;

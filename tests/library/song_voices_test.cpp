@@ -51,21 +51,33 @@ ZmdVoiceRecord voiceRecord(uint16_t number, const std::string& name) {
 // 10: @5 on 40; a MIDI track: program 5 on 36, which is no FM voice.
 struct Fixture {
     static constexpr size_t kTracks = 5;
-    std::vector<uint16_t> portWords{kFmPortWord, kFmPortWord, kFmPortWord, kFmPortWord,
-                                    kMidiPortA};
+    std::vector<uint16_t> portWords{kFmPortWord, kFmPortWord, kFmPortWord, kFmPortWord, kMidiPortA};
     std::vector<uint8_t> song;
 
     Fixture() {
         ZmdBuilder b;
         b.common().voice(voiceRecord(4, "Five")).voice(voiceRecord(200, "TwoHundredOne")).end();
         b.track({.portWord = kFmPortWord, .channel = 0})
-            .bytes(cat({program(4), note(60, 24), {kTranspose, 12}, note(62, 24), {kTranspose, 0},
-                        program(200), note(64, 24)}))
+            .bytes(cat({program(4),
+                        note(60, 24),
+                        {kTranspose, 12},
+                        note(62, 24),
+                        {kTranspose, 0},
+                        program(200),
+                        note(64, 24)}))
             .end();
-        b.track({.portWord = kFmPortWord, .channel = 1}).bytes(cat({program(4), note(72, 24)})).end();
-        b.track({.portWord = kFmPortWord, .channel = 2}).bytes(cat({program(9), note(50, 24)})).end();
-        b.track({.portWord = kFmPortWord, .channel = 9}).bytes(cat({program(4), note(40, 24)})).end();
-        b.track({.portWord = kMidiPortA, .channel = 0}).bytes(cat({program(5), note(36, 24)})).end();
+        b.track({.portWord = kFmPortWord, .channel = 1})
+            .bytes(cat({program(4), note(72, 24)}))
+            .end();
+        b.track({.portWord = kFmPortWord, .channel = 2})
+            .bytes(cat({program(9), note(50, 24)}))
+            .end();
+        b.track({.portWord = kFmPortWord, .channel = 9})
+            .bytes(cat({program(4), note(40, 24)}))
+            .end();
+        b.track({.portWord = kMidiPortA, .channel = 0})
+            .bytes(cat({program(5), note(36, 24)}))
+            .end();
         song = b.build();
     }
 };
@@ -79,8 +91,9 @@ std::vector<TrackedBlock> chunksOf(const std::vector<uint8_t>& smf) {
                         static_cast<size_t>(smf[position + 5]) << 16 |
                         static_cast<size_t>(smf[position + 6]) << 8 | smf[position + 7];
         TrackedBlock chunk;
-        chunk.bytes.assign(smf.begin() + static_cast<std::ptrdiff_t>(position),
-                           smf.begin() + static_cast<std::ptrdiff_t>(position + 8 + length));
+        chunk.bytes =
+            std::vector<uint8_t>(smf.begin() + static_cast<std::ptrdiff_t>(position),
+                                 smf.begin() + static_cast<std::ptrdiff_t>(position + 8 + length));
         chunks.push_back(std::move(chunk));
         position += 8 + length;
     }
