@@ -353,7 +353,12 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
         printErr(console, result.err);
         if (result.status != tovo::Status::ok) throw FatalError{tovo::Status{result.status}, ""};
         const std::string soundFont = inDirectory(directory, soundFontNameFor(state.destName));
-        if (!result.soundFont.empty()) refuseMidiFileAsSoundFont(soundFont, destination);
+        if (!result.soundFont.empty()) {
+            if (sameIdentity(identityOfName(soundFont), source))
+                fatalExit(tovo::Status::notFound, texts::destIsSource,
+                          shownName(soundFont).c_str());
+            refuseMidiFileAsSoundFont(soundFont, destination);
+        }
         writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported, source);
         written.push_back({destination, song, identityOfName(destination)});
         endOpenLine(console);
@@ -531,6 +536,8 @@ int runConversion(CommandRun& run, int argc, char** argv) {
                                       ? soundFontNameFor(switches.destName)
                                       : longOptions.soundFontName;
     if (!result.soundFont.empty()) {
+        if (sameIdentity(identityOfName(soundFont), source))
+            fatalExit(tovo::Status::notFound, texts::destIsSource, shownName(soundFont).c_str());
         if (switches.value('c') == -1) refuseMidiFileAsSoundFont(soundFont, switches.destName);
         if (switches.value('c') != -1 &&
             sameIdentity(identityOfName(soundFont), identityOfStream(STDOUT_FILENO)))

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t kFmPortWord = 0;
 constexpr uint8_t kBankMsbController = 0;
 constexpr uint8_t kBankLsbController = 32;
 // FluidSynth plays MIDI channel 10 from the drum bank, whatever the file's
@@ -124,6 +123,12 @@ FmVoices withLibraryVoices(const FmVoices& song, const FmVoices& library) {
 
 namespace {
 
+// The remarks of the SoundFont start a line of their own, also after a
+// remark of the tracks that left its line open.
+void openLine(ConversionTexts& texts) {
+    if (!texts.out.empty() && texts.out.back() != '\n') texts.out += '\n';
+}
+
 // A player that reads the bank from controller 0 alone finds voice v and
 // v + 128 (bank select 0/0 and 0/1) at one bank and program. One preset
 // stands there: the first of them the song or the library defines.
@@ -157,6 +162,7 @@ void keepOnePerPreset(Conversion& c, const FmVoices& voices, std::vector<voices:
 }  // namespace
 
 void makeSoundFontOfSong(Conversion& c) {
+    openLine(c.texts);
     const bool fmTrack = std::any_of(c.ti.begin(), c.ti.end(), [](const TrackInfo& track) {
         return track.portWord == kFmPortWord;
     });

@@ -46,7 +46,8 @@ ZmdVoiceRecord voiceRecord(uint16_t number, const std::string& name) {
 }
 
 // Voices 4 (@5) and 200 (@201) defined; voice 9 (@10) used but not defined.
-// FM track 1: @5 on keys 60 and 62 + 12 (transposed), then @201 on 64;
+// FM track 1: @5 on keys 60 and 62 + 12 (transposed), then @201 on 64,
+// then @5 again on 65;
 // FM track 2: @5 on 72; FM track 3: @10 on 50; FM track 4, on MIDI channel
 // 10: @5 on 40; a MIDI track: program 5 on 36, which is no FM voice.
 struct Fixture {
@@ -64,7 +65,9 @@ struct Fixture {
                         note(62, 24),
                         {kTranspose, 0},
                         program(200),
-                        note(64, 24)}))
+                        note(64, 24),
+                        program(4),
+                        note(65, 24)}))
             .end();
         b.track({.portWord = kFmPortWord, .channel = 1})
             .bytes(cat({program(4), note(72, 24)}))
@@ -115,7 +118,9 @@ std::set<int> keysOf(const voices::VoiceUse& use) {
 
 TEST(SongVoices, UsesAreTheFileProgramChangesAndKeys) {
     Fixture fixture;
-    tovo::Result result = tovo::convert(fixture.song);
+    tovo::Options options;
+    options.soundFont = true;
+    tovo::Result result = tovo::convert(fixture.song, options);
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<TrackedBlock> chunks = chunksOf(result.smf);
     ASSERT_EQ(chunks.size(), Fixture::kTracks + 1);
@@ -130,7 +135,7 @@ TEST(SongVoices, UsesAreTheFileProgramChangesAndKeys) {
     // which FluidSynth's default style reads the controller 0 value alone.
     // MIDI channel 10 plays from the drum bank 128 whatever the bank select.
     const std::vector<Expected> expected = {
-        {4, 0, 4, {60, 74, 72}}, {200, 0, 72, {64}}, {9, 0, 9, {50}}, {4, 128, 4, {40}}};
+        {4, 0, 4, {60, 74, 72, 65}}, {200, 0, 72, {64}}, {9, 0, 9, {50}}, {4, 128, 4, {40}}};
     ASSERT_EQ(uses.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("use " + std::to_string(i));
@@ -140,18 +145,30 @@ TEST(SongVoices, UsesAreTheFileProgramChangesAndKeys) {
         EXPECT_EQ(keysOf(uses[i]), expected[i].keys);
     }
 
-    // The program change of the file that selects voice 200 is the one the
-    // use names: bank select MSB 0, LSB 1, then program 72.
-    SmfFile file = parseSmf(result.smf);
-    std::vector<std::vector<uint8_t>> selects;
-    for (const SmfEvent& event : file.tracks[1].events) {
-        if (event.kind != SmfEventKind::channel) continue;
-        if (event.statusKind() == 0xB0 && (event.bytes[1] == 0 || event.bytes[1] == 32))
-            selects.push_back(event.bytes);
-        if (event.statusKind() == 0xC0) selects.push_back(event.bytes);
-    }
-    EXPECT_EQ(selects, (std::vector<std::vector<uint8_t>>{
-                           {0xC0, 4}, {0xB0, 0, 0}, {0xB0, 32, 1}, {0xC0, 72}}));
+    // The file selects voice 200 by bank select MSB 0, LSB 1 and program
+    // 72; voice 4 after it by bank 0/0 again, which the default file leaves
+    // out, so that a player that reads both bytes would take it for 132.
+    using Selects = std::vector<std::vector<uint8_t>>;
+    auto selectsOf = [](const std::vector<uint8_t>& smf) {
+        Selects selects;
+        const SmfFile file = parseSmf(smf);
+        for (const SmfEvent& event : file.tracks[1].events) {
+            if (event.kind != SmfEventKind::channel) continue;
+            if (event.statusKind() == 0xB0 && (event.bytes[1] == 0 || event.bytes[1] == 32))
+                selects.push_back(event.bytes);
+            if (event.statusKind() == 0xC0) selects.push_back(event.bytes);
+        }
+        return selects;
+    };
+    EXPECT_EQ(selectsOf(result.smf), (Selects{{0xC0, 4},
+                                              {0xB0, 0, 0},
+                                              {0xB0, 32, 1},
+                                              {0xC0, 72},
+                                              {0xB0, 0, 0},
+                                              {0xB0, 32, 0},
+                                              {0xC0, 4}}));
+    EXPECT_EQ(selectsOf(tovo::convert(fixture.song).smf),
+              (Selects{{0xC0, 4}, {0xB0, 0, 0}, {0xB0, 32, 1}, {0xC0, 72}, {0xC0, 4}}));
 }
 
 TEST(SongVoices, NoteOffsAndVoicesNeverPlayedAddNothing) {
@@ -262,10 +279,44 @@ TEST(SongSoundFont, WithoutUsableVoicesNoFileAndOneRemark) {
     }
 }
 
+// Voices 5 and 133 are bank select 0/0 and 0/1 with program 5: a player
+// that reads controller 0 alone finds both at bank 0, program 5, where the
+// first one the song selects keeps the preset; one that is not defined
+// leaves the place to one that is.
+TEST(SongSoundFont, VoicesThatMeetAtOnePresetKeepTheFirstDefined) {
+    ZmdBuilder b;
+    b.common()
+        .voice(voiceRecord(5, ""))
+        .voice(voiceRecord(133, ""))
+        .voice(voiceRecord(134, ""))
+        .end();
+    b.track({.portWord = kFmPortWord, .channel = 0})
+        .bytes(cat({program(5), note(60, 24), program(133), note(61, 24), program(6), note(62, 24),
+                    program(134), note(63, 24)}))
+        .end();
+    tovo::Options options;
+    options.soundFont = true;
+    tovo::Result result = tovo::convert(b.build(), options);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(presetsOf(result.soundFont), (std::set<std::pair<int, int>>{{0, 5}, {0, 6}}));
+    EXPECT_NE(result.out.find("plays the FM voice @134 with the preset of @6 at bank 0, program 5"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("@135 with"), std::string::npos) << result.out;
+    EXPECT_EQ(result.missingVoices, std::vector<int32_t>{7}) << result.out;
+}
+
 // The file for the SoundFont is the file -i0 writes (or -i, where asked):
 // its bends sound at the driver's range of 12 semitones.
 TEST(SongSoundFont, TheMidiFileCarriesTheBendRangeSetUp) {
-    Fixture fixture;
+    // Voices below 128 alone: nothing of the bank select differs.
+    ZmdBuilder b;
+    b.common().voice(voiceRecord(4, "")).end();
+    for (uint16_t channel : {uint16_t{0}, uint16_t{1}})
+        b.track({.portWord = kFmPortWord, .channel = channel})
+            .bytes(cat({program(4), note(60, 24), note(67, 24)}))
+            .end();
+    const std::vector<uint8_t> song = b.build();
     for (int32_t initCodes : {-1, 0, -2, 4}) {
         SCOPED_TRACE("initCodes " + std::to_string(initCodes));
         tovo::Options asked;
@@ -273,16 +324,16 @@ TEST(SongSoundFont, TheMidiFileCarriesTheBendRangeSetUp) {
         asked.soundFont = true;
         tovo::Options plain;
         plain.initCodes = initCodes == -1 ? 0 : initCodes;
-        tovo::Result withSoundFont = tovo::convert(fixture.song, asked);
-        tovo::Result without = tovo::convert(fixture.song, plain);
+        tovo::Result withSoundFont = tovo::convert(song, asked);
+        tovo::Result without = tovo::convert(song, plain);
         ASSERT_EQ(withSoundFont.status, 0) << withSoundFont.err;
         EXPECT_EQ(withSoundFont.smf, without.smf);
     }
     // And without the option, nothing of it: the default file has no set-up.
-    tovo::Result plain = tovo::convert(fixture.song);
+    tovo::Result plain = tovo::convert(song);
     tovo::Options minusI0;
     minusI0.initCodes = 0;
-    EXPECT_NE(plain.smf, tovo::convert(fixture.song, minusI0).smf);
+    EXPECT_NE(plain.smf, tovo::convert(song, minusI0).smf);
     EXPECT_TRUE(plain.soundFont.empty());
 }
 
