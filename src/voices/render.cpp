@@ -53,6 +53,7 @@ constexpr int32_t kMinLead = 256;
 // interpolation across the join.
 constexpr int32_t kGuardPoints = 8;
 constexpr int64_t kWorkPerMirrorSample = 4;
+static_assert(kMaxLeadPoints + kSettle + kMaxLoopLength + kGuardPoints <= kMaxNotePoints);
 constexpr int64_t kWorkPerJoinCompare = 1;
 
 double keyHertz(int32_t key) {

@@ -11,15 +11,17 @@
 
 namespace voices {
 
-// The most points of one rendered note before its loop or its end: the attack
-// and first decay, at most about a quarter of a second.
-inline constexpr int32_t kMaxLeadPoints = 16384;
+// The most points of one rendered note before its loop: the attack and first
+// decay, at most about a sixth of a second.
+inline constexpr int32_t kMaxLeadPoints = 10240;
 // The loop's length is searched among these, in points at 62 500 a second.
 inline constexpr int32_t kMinLoopLength = 1024;
 inline constexpr int32_t kMaxLoopLength = 6144;
 // A note that falls silent within this many points is kept whole, without a
 // loop: the voice's own decay is the sound (drums, plucks).
-inline constexpr int32_t kMaxUnloopedPoints = 31250;
+inline constexpr int32_t kMaxUnloopedPoints = 25000;
+// The most points one rendered note has, looped or not.
+inline constexpr int32_t kMaxNotePoints = kMaxUnloopedPoints;
 // Work units: the conversion's units are about a nanosecond of CPU; one chip
 // sample costs about this many.
 inline constexpr int64_t kWorkPerChipSample = 128;

@@ -113,7 +113,7 @@ TEST(SongSoundFontBank, EveryUsedVoiceIsAPresetAtItsBankAndProgram) {
     for (const Sf2Preset& p : file.presets) presets.emplace_back(p.bank, p.program, p.name);
     std::sort(presets.begin(), presets.end());
     const std::vector<std::tuple<int, int, std::string>> wanted = {
-        {0, 0, "0"}, {1, 4, "4 Bell"}, {2, 9, "4 Bell"}};
+        {0, 0, "0"}, {1, 4, "4 Bell"}, {2, 9, "4 Bell"}, {128, 0, "Default 128"}};
     EXPECT_EQ(presets, wanted);
     // The bell's two presets share one instrument of two key zones.
     EXPECT_EQ(file.instruments.size(), 2u);
