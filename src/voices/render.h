@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "opm/opm.h"
 #include "zmd/voice.h"
 
 namespace voices {
@@ -50,6 +51,10 @@ struct RenderedNote {
 // the key's equal-tempered pitch (A4 = 440 Hz), the LFO left out (the
 // SoundFont's own LFOs carry it), both outputs on.
 RenderedNote renderNote(const FmVoice& voice, uint8_t key);
+
+// Writes the voice to channel 0 of the chip as renderNote plays it at the
+// key, and keys it on: for a test that plays on past what a sample keeps.
+void startNote(Opm& chip, const FmVoice& voice, uint8_t key);
 
 // The chip's key code (octave and note) that plays nearest to the key's
 // equal-tempered pitch.
