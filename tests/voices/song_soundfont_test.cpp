@@ -266,4 +266,178 @@ TEST(SongSoundFontRelease, TheReleaseRateSetsTheReleaseAsTheChipTakesIt) {
     }
 }
 
+std::bitset<128> allKeys() {
+    std::bitset<128> keys;
+    keys.set();
+    return keys;
+}
+
+// The bank read back: every preset's every key reaches a sample.
+void expectEveryKeyPlays(const Sf2File& file, const char* what) {
+    for (const Sf2Preset& p : file.presets)
+        for (const Sf2Zone& pz : p.zones)
+            for (const Sf2Generator& g : pz.generators)
+                if (g.op == 41) {
+                    std::bitset<128> reached;
+                    for (const Sf2Zone& iz : file.instruments.at(g.amount).zones)
+                        for (const Sf2Generator& ig : iz.generators)
+                            if (ig.op == 43)
+                                for (int k = ig.amount & 0xFF; k <= ig.amount >> 8 && k < 128; ++k)
+                                    reached.set(static_cast<size_t>(k));
+                    EXPECT_TRUE(reached.all()) << what << ": preset " << p.name;
+                }
+}
+
+TEST(SongSoundFontBounds, HostileRecordsGiveAValidBankOrAClearFault) {
+    // Records of every field at its bottom and at its top, and loud ones at
+    // the top of pitch, detune and feedback.
+    ZmdBuilder b;
+    b.header.tempo = 0xFFFF;
+    ZmdStream& s = b.common();
+    s.bytes({0x18}).bytes(std::vector<uint8_t>(kFmVoiceRecordSize, 0x00));
+    s.bytes({0x18}).bytes(std::vector<uint8_t>(kFmVoiceRecordSize, 0xFF));
+    ZmdVoiceRecord loud = sineVoice(7);
+    loud.af = 63;
+    loud.om = 15;
+    loud.lfrq = 255;
+    loud.pmd = 127;
+    loud.amd = 127;
+    loud.pms = 7;
+    loud.ams = 3;
+    for (ZmdVoiceOperator& op : loud.operators)
+        op = {.ar = 31,
+              .d1r = 0,
+              .d2r = 0,
+              .rr = 0,
+              .d1l = 0,
+              .tl = 0,
+              .ks = 3,
+              .mul = 15,
+              .dt1 = 7,
+              .dt2 = 3,
+              .ame = 1};
+    s.voice(loud).end();
+    const FmVoices set = runMakeCommon(b.build()).c.voices;
+    ASSERT_EQ(set.voices.size(), 3u);
+    const std::vector<VoiceUse> uses = {
+        {0, 0, 0, allKeys()}, {0xFFFF, 128, 127, allKeys()}, {7, 3, 1, allKeys()}};
+    const SongSoundFont made = makeSongSoundFont(set, uses, kBudget);
+    ASSERT_EQ(made.fault, Fault::none) << faultName(made.fault);
+    Sf2File file;
+    ASSERT_EQ(readSf2(made.bytes, file), "");
+    expectEveryKeyPlays(file, "extremes");
+    EXPECT_LE(made.work, kBudget);
+}
+
+TEST(SongSoundFontBounds, TheMostVoicesASongDefinesFitTheBound) {
+    // 255 voices, each a little different, every one on every key.
+    std::vector<ZmdVoiceRecord> records;
+    std::vector<VoiceUse> uses;
+    for (uint16_t v = 0; v < 255; ++v) {
+        ZmdVoiceRecord r = brassVoice(static_cast<uint8_t>(v % 32));
+        r.number = v;
+        r.af = static_cast<uint8_t>(v % 64);
+        r.operators[0].mul = static_cast<uint8_t>(v % 16);
+        r.operators[3].d1r = static_cast<uint8_t>(v % 32);
+        records.push_back(r);
+        uses.push_back(
+            {v, static_cast<uint16_t>(v >> 7), static_cast<uint8_t>(v & 127), allKeys()});
+    }
+    const FmVoices set = readVoices(records);
+    const SongSoundFont made = makeSongSoundFont(set, uses, kBudget);
+    ASSERT_EQ(made.fault, Fault::none) << faultName(made.fault);
+    Sf2File file;
+    ASSERT_EQ(readSf2(made.bytes, file), "");
+    EXPECT_LE(file.samples.size(), static_cast<size_t>(kMaxNotes));
+    EXPECT_GE(file.samples.size(), 255u);
+    EXPECT_LT(made.bytes.size(),
+              static_cast<size_t>(kMaxNotes) * (kMaxNotePoints + 46) * 2 + (size_t{1} << 20));
+    expectEveryKeyPlays(file, "255 voices");
+    EXPECT_LE(made.work, kBudget);
+
+    // More voices than the bank has notes: refused before any rendering.
+    std::vector<VoiceUse> tooMany;
+    for (uint16_t v = 0; v <= kMaxNotes; ++v)
+        tooMany.push_back({static_cast<uint16_t>(v % 255), static_cast<uint16_t>(v >> 7),
+                           static_cast<uint8_t>(v & 127), allKeys()});
+    // The set holds 255 voices; more places are reached by defining them again
+    // under other numbers.
+    std::vector<ZmdVoiceRecord> more = records;
+    for (uint16_t v = 255; v <= kMaxNotes; ++v) {
+        ZmdVoiceRecord r = records[v % 255];
+        r.number = v;
+        more.push_back(r);
+        tooMany[v].voice = v;
+    }
+    const SongSoundFont refused = makeSongSoundFont(readVoices(more), tooMany, kBudget);
+    EXPECT_EQ(refused.fault, Fault::tooLarge);
+    EXPECT_TRUE(refused.bytes.empty());
+    EXPECT_EQ(refused.work, 0);
+}
+
+TEST(SongSoundFontBounds, AVoiceDefinedAgainSoundsAsItsLastDefinition) {
+    ZmdVoiceRecord silent = sineVoice(3);
+    silent.operators[3].tl = 127;
+    const ZmdVoiceRecord loud = sineVoice(3);
+    for (const auto& [order, peaked] : {std::pair{std::vector{silent, loud}, true},
+                                        std::pair{std::vector{loud, silent}, false}}) {
+        const FmVoices set = readVoices(order);
+        const SongSoundFont made = makeSongSoundFont(set, {{3, 0, 3, keysOf({60})}}, kBudget);
+        ASSERT_EQ(made.fault, Fault::none);
+        Sf2File file;
+        ASSERT_EQ(readSf2(made.bytes, file), "");
+        ASSERT_EQ(file.samples.size(), 1u);
+        const Sf2Sample& sample = file.samples[0];
+        const std::vector<int16_t> points(file.points.begin() + sample.start,
+                                          file.points.begin() + sample.end);
+        EXPECT_EQ(peakOf(points, 0, points.size()) > 4000, peaked);
+    }
+}
+
+TEST(SongSoundFontBounds, UsesNoFileCanSelectAreRefused) {
+    const FmVoices set = readVoices({sineVoice(0), sineVoice(1)});
+    struct Case {
+        const char* name;
+        std::vector<VoiceUse> uses;
+        Fault fault;
+    } cases[] = {
+        {"bank above the percussion bank", {{0, 129, 0, keysOf({60})}}, Fault::badUse},
+        {"program above 127", {{0, 0, 128, keysOf({60})}}, Fault::badUse},
+        {"two voices at one place",
+         {{0, 0, 5, keysOf({60})}, {1, 0, 5, keysOf({62})}},
+         Fault::badUse},
+        {"only voices nobody defines", {{9, 0, 9, keysOf({60})}, {4, 0, 4, {}}}, Fault::noVoices},
+        {"one voice at one place twice",
+         {{1, 0, 5, keysOf({60})}, {1, 0, 5, keysOf({72})}},
+         Fault::none},
+    };
+    for (const Case& c : cases) {
+        const SongSoundFont made = makeSongSoundFont(set, c.uses, kBudget);
+        EXPECT_EQ(made.fault, c.fault) << c.name;
+        EXPECT_EQ(made.bytes.empty(), c.fault != Fault::none) << c.name;
+    }
+    EXPECT_EQ(makeSongSoundFont(set, cases[3].uses, kBudget).missing,
+              (std::vector<uint16_t>{4, 9}));
+}
+
+TEST(SongSoundFontBounds, RenderingRefusesBeforeItExceedsTheBudget) {
+    const FmVoices set = readVoices({brassVoice(3)});
+    // Three notes: three key groups of one voice.
+    const SongSoundFont whole = makeSongSoundFont(set, {{0, 0, 0, keysOf({40, 60, 80})}}, kBudget);
+    ASSERT_EQ(whole.fault, Fault::none);
+    for (const int64_t budget :
+         {int64_t{0}, maxNoteWork() - 1, maxNoteWork() * 2, whole.work - 1}) {
+        const SongSoundFont made =
+            makeSongSoundFont(set, {{0, 0, 0, keysOf({40, 60, 80})}}, budget);
+        EXPECT_EQ(made.fault, Fault::overBudget) << budget;
+        EXPECT_LE(made.work, budget);
+        EXPECT_TRUE(made.bytes.empty());
+    }
+    const SongSoundFont enough =
+        makeSongSoundFont(set, {{0, 0, 0, keysOf({40, 60, 80})}}, maxNoteWork() * 3);
+    EXPECT_EQ(enough.fault, Fault::none);
+    EXPECT_EQ(enough.work, whole.work);
+    EXPECT_EQ(enough.bytes, whole.bytes);
+}
+
 }  // namespace
