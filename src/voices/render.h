@@ -23,9 +23,9 @@ inline constexpr int32_t kMaxLoopLength = 6144;
 inline constexpr int32_t kMaxUnloopedPoints = 25000;
 // The most points one rendered note has, looped or not.
 inline constexpr int32_t kMaxNotePoints = kMaxUnloopedPoints;
-// Work units: the conversion's units are about a nanosecond of CPU; one chip
-// sample costs about this many.
-inline constexpr int64_t kWorkPerChipSample = 128;
+// Work units: 2^31 of the conversion's units take about 1.5 s of CPU, and one
+// sample of the chip model about 150 ns, this many units.
+inline constexpr int64_t kWorkPerChipSample = 224;
 // The most work one rendered note can take (its chip samples, the envelope
 // mirror and the loop search).
 int64_t maxNoteWork();

@@ -202,7 +202,8 @@ TEST(SongSoundFontRealSongs, EverySongsVoicesPlayInFluidSynthWithinTheBound) {
         const ConversionRun run = convertInProcess(image);
         ASSERT_EQ(run.status, 0);
         std::vector<VoiceUse> uses = usesOf(run.file);
-        if (uses.empty()) {
+        const bool library = uses.empty();
+        if (library) {
             // A library of voices and no tracks: every voice at three keys.
             for (const FmVoice& v : voices.voices) {
                 uses.push_back({v.number,
@@ -212,7 +213,12 @@ TEST(SongSoundFontRealSongs, EverySongsVoicesPlayInFluidSynthWithinTheBound) {
                 for (size_t k : {48, 60, 72}) uses.back().keys.set(k);
             }
         }
-        const SongSoundFont made = makeSongSoundFont(voices, uses, int64_t{1} << 31);
+        // Every voice of a library at three keys takes more work than a
+        // conversion may (2^31 units, about 1.5 s); a song's own voices less.
+        const SongSoundFont made = makeSongSoundFont(voices, uses, int64_t{1} << 32);
+        if (!library) {
+            EXPECT_LT(made.work, int64_t{1} << 31);
+        }
         ASSERT_EQ(made.fault, Fault::none) << faultName(made.fault);
         EXPECT_EQ(made.missing, std::vector<uint16_t>{});
         Sf2File file;
@@ -266,7 +272,7 @@ TEST(SongSoundFontRealSongs, EverySongsVoicesPlayInFluidSynthWithinTheBound) {
                     << "voice " << uses[i].voice << " plays far below its level " << own;
             }
         }
-        if (run.file.tracks.size() < 2) continue;
+        if (library) continue;
         // The song's opening, sixteen whole notes, loud and unclipped.
         const std::vector<int16_t> song = playInFluidSynth(
             dir, made.bytes, opening(run.file, int64_t{run.file.division} * 4 * 16), said);

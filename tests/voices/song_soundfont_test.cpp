@@ -316,17 +316,28 @@ TEST(SongSoundFontBounds, HostileRecordsGiveAValidBankOrAClearFault) {
               .dt1 = 7,
               .dt2 = 3,
               .ame = 1};
-    s.voice(loud).end();
+    // A voice on neither output: the track's pan places the sample.
+    ZmdVoiceRecord unpanned = sineVoice(8);
+    unpanned.pan = 0;
+    s.voice(loud).voice(unpanned).end();
     const FmVoices set = runMakeCommon(b.build()).c.voices;
-    ASSERT_EQ(set.voices.size(), 3u);
-    const std::vector<VoiceUse> uses = {
-        {0, 0, 0, allKeys()}, {0xFFFF, 128, 127, allKeys()}, {7, 3, 1, allKeys()}};
+    ASSERT_EQ(set.voices.size(), 4u);
+    const std::vector<VoiceUse> uses = {{0, 0, 0, allKeys()},
+                                        {0xFFFF, 128, 127, allKeys()},
+                                        {7, 3, 1, allKeys()},
+                                        {8, 3, 2, keysOf({60})}};
     const SongSoundFont made = makeSongSoundFont(set, uses, kBudget);
     ASSERT_EQ(made.fault, Fault::none) << faultName(made.fault);
     Sf2File file;
     ASSERT_EQ(readSf2(made.bytes, file), "");
     expectEveryKeyPlays(file, "extremes");
     EXPECT_LE(made.work, kBudget);
+    const auto sample = std::find_if(file.samples.begin(), file.samples.end(),
+                                     [](const Sf2Sample& x) { return x.name == "v8 k60"; });
+    ASSERT_NE(sample, file.samples.end());
+    const std::vector<int16_t> unpannedPoints(file.points.begin() + sample->start,
+                                              file.points.begin() + sample->end);
+    EXPECT_GT(peakOf(unpannedPoints, 0, unpannedPoints.size()), 4000);
 }
 
 TEST(SongSoundFontBounds, TheMostVoicesASongDefinesFitTheBound) {
