@@ -49,10 +49,13 @@ constexpr int32_t kJoinWindow = 64;
 // stands still (the envelope steps every third sample).
 constexpr int32_t kSettle = 6;
 constexpr int32_t kMinLead = 256;
+constexpr int32_t kLoopFade = 256;
 // Points after the loop's end, copies of its first ones, for the player's
 // interpolation across the join.
 constexpr int32_t kGuardPoints = 8;
 constexpr int64_t kWorkPerMirrorSample = 4;
+static_assert(kMaxLeadPoints + kSettle + kLoopFade + kMaxLoopLength + kGuardPoints <=
+              kMaxNotePoints);
 constexpr int64_t kWorkPerJoinCompare = 1;
 
 double keyHertz(int32_t key) {
@@ -96,6 +99,14 @@ struct Mirror {
     std::array<EnvelopeRates, kFmOperators> rates{};
     uint32_t counter = 0;
 };
+
+// One envelope step of the keyed operators: the chip's counter counts the
+// step once for all of them.
+void stepMirror(Mirror& m, uint8_t keyed) {
+    ++m.counter;
+    for (size_t j = 0; j < kFmOperators; ++j)
+        if (keyed & (1u << j)) stepEnvelope(m.env[j], m.rates[j], m.counter);
+}
 
 EnvelopeRates ratesOf(const FmOperator& op, uint8_t keyCode) {
     EnvelopeRates r;
@@ -199,10 +210,14 @@ int64_t maxNoteWork() {
     const int64_t mirror = int64_t{kMaxUnloopedPoints} * kWorkPerMirrorSample;
     const int64_t unlooped = int64_t{kMaxUnloopedPoints} * kWorkPerChipSample;
     const int64_t looped =
-        int64_t{kMaxLeadPoints + kSettle + kMaxLoopLength + kJoinWindow + kGuardPoints} *
+        int64_t{kMaxLeadPoints + kSettle + kLoopFade + kMaxLoopLength + kJoinWindow} *
             kWorkPerChipSample +
         int64_t{kMaxLoopLength - kMinLoopLength + 1} * kJoinWindow * kWorkPerJoinCompare;
     return mirror + std::max(unlooped, looped);
+}
+
+void startNote(Opm& chip, const FmVoice& voice, uint8_t key) {
+    writeVoice(chip, voice, keyChoices()[key & 127]);
 }
 
 uint8_t chipKeyCode(uint8_t key) {
@@ -236,9 +251,7 @@ RenderedNote renderNote(const FmVoice& voice, uint8_t key) {
     };
     int32_t silentAt = -1, steadyAt = -1;
     for (int32_t s = 0; s < kMaxUnloopedPoints && silentAt < 0; ++s) {
-        if (s % kEnvelopeDivider == 0)
-            for (size_t j = 0; j < kFmOperators; ++j)
-                if (keyed & (1u << j)) stepEnvelope(m.env[j], m.rates[j], ++m.counter);
+        if (s % kEnvelopeDivider == 0) stepMirror(m, keyed);
         bool silent = true, steady = true;
         for (size_t j = 0; j < kFmOperators; ++j) {
             if (!(keyed & (1u << j))) continue;
@@ -271,12 +284,12 @@ RenderedNote renderNote(const FmVoice& voice, uint8_t key) {
             if (keyed & (1u << j)) keyOnEnvelope(at.env[j], at.rates[j]);
         }
         for (int32_t s = 0; s < lead; ++s)
-            if (s % kEnvelopeDivider == 0)
-                for (size_t j = 0; j < kFmOperators; ++j)
-                    if (keyed & (1u << j)) stepEnvelope(at.env[j], at.rates[j], ++at.counter);
+            if (s % kEnvelopeDivider == 0) stepMirror(at, keyed);
         holdEnvelopes(chip, voice);
-        const int32_t loopStart = lead + kSettle;
-        render(chip, note.points, kSettle + kMaxLoopLength + kJoinWindow);
+        // The loop starts after the fade's points, which the envelope holds
+        // as well.
+        const int32_t loopStart = lead + kSettle + kLoopFade;
+        render(chip, note.points, kSettle + kLoopFade + kMaxLoopLength + kJoinWindow);
         note.work += static_cast<int64_t>(note.points.size()) * kWorkPerChipSample;
 
         // The loop length whose end continues most like its start.
@@ -285,7 +298,7 @@ RenderedNote renderNote(const FmVoice& voice, uint8_t key) {
         int32_t bestLength = kMinLoopLength;
         for (int32_t n = kMinLoopLength; n <= kMaxLoopLength; ++n) {
             int64_t error = 0;
-            for (int32_t i = 0; i < kJoinWindow && error < bestError; ++i) {
+            for (int32_t i = -kJoinWindow / 2; i < kJoinWindow / 2 && error < bestError; ++i) {
                 const int64_t d = int64_t{p[static_cast<size_t>(loopStart + i)]} -
                                   p[static_cast<size_t>(loopStart + n + i)];
                 error += d * d;
@@ -299,6 +312,16 @@ RenderedNote renderNote(const FmVoice& voice, uint8_t key) {
             int64_t{kMaxLoopLength - kMinLoopLength + 1} * kJoinWindow * kWorkPerJoinCompare;
         note.loopStart = loopStart;
         note.loopEnd = loopStart + bestLength;
+        // The loop's last points fade into the points before its start, so
+        // that the point after its end is the one that follows them: what
+        // the search could not join, the fade does.
+        const int32_t fade = kLoopFade;
+        for (int32_t i = 0; i < fade; ++i) {
+            const double t = static_cast<double>(i + 1) / (fade + 1);
+            auto& end = note.points[static_cast<size_t>(note.loopEnd - fade + i)];
+            const int16_t before = note.points[static_cast<size_t>(loopStart - fade + i)];
+            end = static_cast<int16_t>(std::lround((1 - t) * end + t * before));
+        }
         note.points.resize(static_cast<size_t>(note.loopEnd + kGuardPoints));
         for (int32_t i = 0; i < kGuardPoints; ++i)
             note.points[static_cast<size_t>(note.loopEnd + i)] =

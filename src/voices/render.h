@@ -7,22 +7,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "opm/opm.h"
 #include "zmd/voice.h"
 
 namespace voices {
 
-// The most points of one rendered note before its loop or its end: the attack
-// and first decay, at most about a quarter of a second.
-inline constexpr int32_t kMaxLeadPoints = 16384;
+// The most points of one rendered note before its loop: the attack and first
+// decay, at most about a sixth of a second.
+inline constexpr int32_t kMaxLeadPoints = 10240;
 // The loop's length is searched among these, in points at 62 500 a second.
 inline constexpr int32_t kMinLoopLength = 1024;
 inline constexpr int32_t kMaxLoopLength = 6144;
 // A note that falls silent within this many points is kept whole, without a
 // loop: the voice's own decay is the sound (drums, plucks).
-inline constexpr int32_t kMaxUnloopedPoints = 31250;
-// Work units: the conversion's units are about a nanosecond of CPU; one chip
-// sample costs about this many.
-inline constexpr int64_t kWorkPerChipSample = 128;
+inline constexpr int32_t kMaxUnloopedPoints = 25000;
+// The most points one rendered note has, looped or not.
+inline constexpr int32_t kMaxNotePoints = kMaxUnloopedPoints;
+// Work units: 2^31 of the conversion's units take about 1.5 s of CPU, and one
+// sample of the chip model about 150 ns, this many units.
+inline constexpr int64_t kWorkPerChipSample = 224;
 // The most work one rendered note can take (its chip samples, the envelope
 // mirror and the loop search).
 int64_t maxNoteWork();
@@ -48,6 +51,10 @@ struct RenderedNote {
 // the key's equal-tempered pitch (A4 = 440 Hz), the LFO left out (the
 // SoundFont's own LFOs carry it), both outputs on.
 RenderedNote renderNote(const FmVoice& voice, uint8_t key);
+
+// Writes the voice to channel 0 of the chip as renderNote plays it at the
+// key, and keys it on: for a test that plays on past what a sample keeps.
+void startNote(Opm& chip, const FmVoice& voice, uint8_t key);
 
 // The chip's key code (octave and note) that plays nearest to the key's
 // equal-tempered pitch.

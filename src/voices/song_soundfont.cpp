@@ -33,15 +33,16 @@ std::string voiceName(const FmVoice& v) {
     return name;
 }
 
-// The keys a voice plays, in groups that the chip treats alike: one key
-// code (a third of an octave) shares the key scaling and DT1 of its rates
-// and detunes.
-std::vector<std::vector<uint8_t>> keyGroups(const std::bitset<128>& keys) {
+// The keys a voice plays, in groups that the chip treats alike: the keys of
+// one key code (a third of an octave) share the key scaling of the rates and
+// the DT1 detunes. Wider groups (span key codes each) keep a bank of many
+// voices within its bound.
+std::vector<std::vector<uint8_t>> keyGroups(const std::bitset<128>& keys, int32_t span) {
     std::vector<std::vector<uint8_t>> groups;
     int32_t lastCode = -1;
     for (int32_t k = 0; k < 128; ++k) {
         if (!keys.test(static_cast<size_t>(k))) continue;
-        const int32_t code = chipKeyCode(static_cast<uint8_t>(k)) >> 2;
+        const int32_t code = (chipKeyCode(static_cast<uint8_t>(k)) >> 2) / span;
         if (code != lastCode) groups.emplace_back();
         groups.back().push_back(static_cast<uint8_t>(k));
         lastCode = code;
@@ -140,13 +141,28 @@ SongSoundFont makeSongSoundFont(const FmVoices& voices, const std::vector<VoiceU
         return result;
     }
 
+    // The narrowest groups of keys that keep the bank within its bound.
+    auto keysOf = [](const Use& use) {
+        std::bitset<128> keys = use.keys;
+        if (keys.none()) keys.set(kPlainKey);
+        return keys;
+    };
+    int32_t span = 1;
+    for (;; span *= 2) {
+        size_t notes = 0;
+        for (const auto& [number, use] : used) notes += keyGroups(keysOf(use), span).size();
+        if (notes <= kMaxNotes) break;
+        if (span >= 32) {
+            result.fault = Fault::tooLarge;
+            return result;
+        }
+    }
+
     soundfont::SoundFont bank;
     bank.name = "FM voices";
     bank.comment = "FM voices rendered by a model of the YM2151 at 4 MHz";
     for (auto& [number, use] : used) {
-        std::bitset<128> keys = use.keys;
-        if (keys.none()) keys.set(kPlainKey);
-        const std::vector<std::vector<uint8_t>> groups = keyGroups(keys);
+        const std::vector<std::vector<uint8_t>> groups = keyGroups(keysOf(use), span);
         soundfont::Instrument instrument;
         instrument.name = voiceName(*use.voice);
         const std::vector<GeneratorValue> lfo = lfoGenerators(*use.voice);
@@ -194,6 +210,14 @@ SongSoundFont makeSongSoundFont(const FmVoices& voices, const std::vector<VoiceU
             bank.presets.push_back(
                 {voiceName(*use.voice), u->bank, u->program, {{{0, 127}, {0, 127}, index, {}}}});
     }
+
+    // A player starts every channel at bank 0 program 0, the tenth at the
+    // percussion bank's program 0, and warns when the bank has no such
+    // preset; where the song puts no voice there, the first voice stands in.
+    for (const uint16_t fillIn : {uint16_t{0}, kPercussionBank})
+        if (!atPreset.contains(uint32_t{fillIn} * 128))
+            bank.presets.push_back(
+                {"Default " + std::to_string(fillIn), fillIn, 0, {{{0, 127}, {0, 127}, 0, {}}}});
 
     const soundfont::Written written = soundfont::writeSoundFont(bank);
     if (written.fault != soundfont::Fault::none) {

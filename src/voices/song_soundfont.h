@@ -20,6 +20,12 @@ struct VoiceUse {
     std::bitset<128> keys;  // every key the song plays with this voice
 };
 
+// The bank's size is bounded by the points of its samples: every rendered
+// note has at most voices::kMaxNotePoints of them (render.h), and a bank has
+// at most this many notes. A song whose voices and keys ask for more gets
+// fewer notes, each covering more keys; one note a voice at the least.
+inline constexpr int32_t kMaxNotes = 640;
+
 enum class Fault {
     none,
     noVoices,    // no use names a voice the set defines

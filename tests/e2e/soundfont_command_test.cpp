@@ -66,6 +66,15 @@ Presets fmSelections(const std::vector<uint8_t>& song, const std::vector<uint8_t
     return selected;
 }
 
+// Besides the voices' presets the bank holds one at program 0 of bank 0 and
+// of the drum bank 128, which a player selects on every channel before the
+// file's first program change.
+Presets withFirstPresets(Presets presets) {
+    presets.insert({0, 0});
+    presets.insert({128, 0});
+    return presets;
+}
+
 Presets presetsOf(const std::string& path) {
     Sf2File file;
     EXPECT_EQ(readSf2(bytesOf(path), file), "") << path;
@@ -135,7 +144,7 @@ TEST_F(SoundFontCommand, BesideTheMidiFileUnderEveryDestination) {
         EXPECT_EQ(filesUnder(dir.path()), expected);
         const Presets selected = fmSelections(songBytes, smf);
         EXPECT_GE(selected.size(), 10u);
-        EXPECT_EQ(presetsOf(dir.path() + "/" + c.soundFont), selected);
+        EXPECT_EQ(presetsOf(dir.path() + "/" + c.soundFont), withFirstPresets(selected));
         if (!c.midiFile.empty()) {
             EXPECT_NE(run.out.find("rote " + c.soundFont + "."), std::string::npos) << run.out;
         }
@@ -161,7 +170,7 @@ TEST_F(SoundFontCommand, TheVoicesOfAVoiceFile) {
     EXPECT_EQ(withLibrary.out.find("defined neither"), std::string::npos) << withLibrary.out;
     const Presets selected = fmSelections(bytesOf(song), bytesOf(dir.path() + "/KX68K.MID"));
     EXPECT_FALSE(selected.empty());
-    EXPECT_EQ(presetsOf(dir.path() + "/KX68K.sf2"), selected);
+    EXPECT_EQ(presetsOf(dir.path() + "/KX68K.sf2"), withFirstPresets(selected));
 
     // The same under the second spelling, and in the historic bytes.
     fs::remove(dir.path() + "/KX68K.sf2");
@@ -217,11 +226,7 @@ TEST(SoundFontCommandBuilt, NoFmTrackNoFileAndOneRemark) {
     dir.write("fm.zmd", builtSong(true));
     run = runTool({"--soundfont", "fm.zmd"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
-    Sf2File file;
-    EXPECT_EQ(readSf2(bytesOf(dir.path() + "/fm.sf2"), file), "");
-    ASSERT_EQ(file.presets.size(), 1u);
-    EXPECT_EQ(file.presets[0].bank, 0);
-    EXPECT_EQ(file.presets[0].program, 0);
+    EXPECT_EQ(presetsOf(dir.path() + "/fm.sf2"), (Presets{{0, 0}, {128, 0}}));
 }
 
 // Refused before anything is written, with the status of a refused switch

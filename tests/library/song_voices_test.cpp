@@ -207,6 +207,16 @@ TEST(SongVoices, TheSongsOwnDefinitionsWinOverTheLibrarys) {
     EXPECT_EQ(voices.voices.size(), 2u);
 }
 
+// Besides the voices' presets the bank holds one at program 0 of bank 0 and
+// of the drum bank 128, which a player selects on every channel before the
+// file's first program change.
+const std::set<std::pair<int, int>> kFirstPresets = {{0, 0}, {128, 0}};
+
+std::set<std::pair<int, int>> withFirstPresets(std::set<std::pair<int, int>> presets) {
+    presets.insert(kFirstPresets.begin(), kFirstPresets.end());
+    return presets;
+}
+
 std::set<std::pair<int, int>> presetsOf(const std::vector<uint8_t>& sf2) {
     Sf2File file;
     std::string fault = readSf2(sf2, file);
@@ -223,8 +233,7 @@ TEST(SongSoundFont, PresetsStandWhereTheFileSelectsThem) {
     tovo::Result result = tovo::convert(fixture.song, options);
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_FALSE(result.soundFont.empty()) << result.out;
-    EXPECT_EQ(presetsOf(result.soundFont),
-              (std::set<std::pair<int, int>>{{0, 4}, {0, 72}, {128, 4}}));
+    EXPECT_EQ(presetsOf(result.soundFont), withFirstPresets({{0, 4}, {0, 72}, {128, 4}}));
     EXPECT_EQ(result.missingVoices, std::vector<int32_t>{10});
     EXPECT_NE(result.out.find("the FM voices @10 are defined neither"), std::string::npos)
         << result.out;
@@ -235,8 +244,7 @@ TEST(SongSoundFont, PresetsStandWhereTheFileSelectsThem) {
     options.voiceLibrary = library.build();
     result = tovo::convert(fixture.song, options);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(presetsOf(result.soundFont),
-              (std::set<std::pair<int, int>>{{0, 4}, {0, 72}, {0, 9}, {128, 4}}));
+    EXPECT_EQ(presetsOf(result.soundFont), withFirstPresets({{0, 4}, {0, 72}, {0, 9}, {128, 4}}));
     EXPECT_TRUE(result.missingVoices.empty());
     EXPECT_EQ(result.out.find("defined neither"), std::string::npos) << result.out;
 }
@@ -298,7 +306,7 @@ TEST(SongSoundFont, VoicesThatMeetAtOnePresetKeepTheFirstDefined) {
     options.soundFont = true;
     tovo::Result result = tovo::convert(b.build(), options);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(presetsOf(result.soundFont), (std::set<std::pair<int, int>>{{0, 5}, {0, 6}}));
+    EXPECT_EQ(presetsOf(result.soundFont), withFirstPresets({{0, 5}, {0, 6}}));
     EXPECT_NE(result.out.find("plays the FM voice @134 with the preset of @6 at bank 0, program 5"),
               std::string::npos)
         << result.out;
