@@ -273,6 +273,28 @@ TEST(SoundFontCommandBuilt, RefusedCombinationsWriteNothing) {
     }
 }
 
+// With --out-dir each song gets its SoundFont or its remark, as a run of
+// its own would; the -e file is never one of the SoundFonts.
+TEST(SoundFontCommandBuilt, SeveralSongsEachWithItsOwn) {
+    TempDir dir;
+    dir.write("fm.zmd", builtSong(true));
+    dir.write("midi.zmd", builtSong(false));
+    ToolOptions options;
+    options.locale = kEnglish;
+    ToolRun run =
+        runTool({"--soundfont", "--out-dir", "d", "fm.zmd", "midi.zmd"}, dir.path(), options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(filesUnder(dir.path() + "/d"),
+              (std::vector<std::string>{"fm.MID", "fm.sf2", "midi.MID"}));
+    EXPECT_NE(run.out.find("fm.zmd: wrote d/fm.sf2."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(texts::soundFontNoFmTrack.en), std::string::npos) << run.out;
+
+    run = runTool({"--soundfont", "-e", "fm.sf2", "fm.zmd"}, dir.path(), options);
+    EXPECT_EQ(run.status, 7) << run.err;
+    EXPECT_NE(run.err.find("fm.sf2 is the MIDI file of this run"), std::string::npos) << run.err;
+    EXPECT_FALSE(fileExists(dir.path() + "/fm.sf2"));
+}
+
 // The source is never replaced by its SoundFont.
 TEST(SoundFontCommandBuilt, NeverOverTheSource) {
     TempDir dir;
