@@ -103,7 +103,7 @@ struct Options {
     // The bytes of another ZMD file whose FM voices stand in for those the
     // song uses without defining them (a voice library, a game's voice
     // file); the song's own definitions win. Read only with soundFont.
-    std::vector<uint8_t> voiceLibrary;
+    std::vector<uint8_t> voiceLibrary{};
     std::string voiceLibraryName = "voices.zmd";  // names it in the messages
 
     bool initCodesGiven() const { return initCodes != -1; }
@@ -126,11 +126,11 @@ struct Result {
     std::string err;           // texts for the error stream, the failure's message among them
     // With Options::soundFont: the .sf2 file, empty when the song has no FM
     // track or no used voice is defined (a remark in out then says why).
-    std::vector<uint8_t> soundFont;
+    std::vector<uint8_t> soundFont{};
     // The voices the FM tracks use that neither the song nor the voice
     // library defines, as the song's source numbers them (the @ number),
     // ascending; out lists them in one remark.
-    std::vector<int32_t> missingVoices;
+    std::vector<int32_t> missingVoices{};
 };
 
 // Converts the bytes of a ZMD file. `name` names the source in the messages.

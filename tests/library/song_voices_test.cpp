@@ -19,6 +19,7 @@
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
 #include "tovo/tovo.h"
+#include "voices/render.h"
 
 namespace {
 
@@ -343,6 +344,24 @@ TEST(SongSoundFont, TheMidiFileCarriesTheBendRangeSetUp) {
     minusI0.initCodes = 0;
     EXPECT_NE(plain.smf, tovo::convert(song, minusI0).smf);
     EXPECT_TRUE(plain.soundFont.empty());
+}
+
+// The rendering counts against the conversion's work limit: a budget that
+// holds the song but not one rendered note ends the run with status 14 and
+// no file at all.
+TEST(SongSoundFont, RenderingBeyondTheWorkLimitEndsTheConversion) {
+    Fixture fixture;
+    tovo::Options options;
+    options.soundFont = true;
+    options.limits.work = voices::maxNoteWork() / 2;
+    tovo::Options plain;
+    plain.limits = options.limits;
+    ASSERT_EQ(tovo::convert(fixture.song, plain).status, 0);
+    tovo::Result result = tovo::convert(fixture.song, options);
+    EXPECT_EQ(result.status, tovo::Status::doesNotEnd);
+    EXPECT_NE(result.err.find(texts::soundFontOverWork.en), std::string::npos) << result.err;
+    EXPECT_TRUE(result.smf.empty());
+    EXPECT_TRUE(result.soundFont.empty());
 }
 
 TEST(SongSoundFont, AVoiceLibraryThatIsNoZmdFileFailsNamingIt) {
