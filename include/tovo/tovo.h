@@ -94,6 +94,17 @@ struct Options {
     Language language = Language::english;           // of the texts the conversion prints
     TextEncoding textEncoding = TextEncoding::utf8;  // of the same texts
     Limits limits;
+    // A SoundFont of the song's FM voices beside the MIDI file: every voice
+    // the FM tracks select, at the bank and program the file selects it by,
+    // rendered by the model of the FM chip (Result::soundFont). The MIDI
+    // file then also carries the bend-range set-up of -i0 unless initCodes
+    // asks for more, so that its bends sound at the driver's size.
+    bool soundFont = false;
+    // The bytes of another ZMD file whose FM voices stand in for those the
+    // song uses without defining them (a voice library, a game's voice
+    // file); the song's own definitions win. Read only with soundFont.
+    std::vector<uint8_t> voiceLibrary{};
+    std::string voiceLibraryName = "voices.zmd";  // names it in the messages
 
     bool initCodesGiven() const { return initCodes != -1; }
     bool initCodesFull() const { return initCodes == -2 || initCodes > 0; }
@@ -113,6 +124,13 @@ struct Result {
     std::string out;           // texts the command prints on the standard output (in
                                // options.language and options.textEncoding)
     std::string err;           // texts for the error stream, the failure's message among them
+    // With Options::soundFont: the .sf2 file, empty when the song has no FM
+    // track or no used voice is defined (a remark in out then says why).
+    std::vector<uint8_t> soundFont{};
+    // The voices the FM tracks use that neither the song nor the voice
+    // library defines, as the song's source numbers them (the @ number),
+    // ascending; out lists them in one remark.
+    std::vector<int32_t> missingVoices{};
 };
 
 // Converts the bytes of a ZMD file. `name` names the source in the messages.

@@ -577,6 +577,15 @@ inline constexpr Text longHelp{
     //   --info SONG...  各SONGの中身を変換せずに表示する; --json でJSON
     "  --info SONG...  \x8A"
     "eSONG\x82\xCC\x92\x86\x90g\x82\xF0\x95\xCF\x8A\xB7\x82\xB9\x82\xB8\x82\xC9\x95\\\x8E\xA6\x82\xB7\x82\xE9; --json \x82\xC5JSON\n"
+    //   --soundfont[=FILE]  曲のFM音色をSoundFont(NAME.sf2)にも書き出す
+    "  --soundfont[=FILE]  \x8B\xC8\x82\xCC"
+    "FM\x89\xB9\x90"
+    "F\x82\xF0SoundFont(NAME.sf2)\x82\xC9\x82\xE0\x8F\x91\x82\xAB\x8Fo\x82\xB7\n"
+    //   --voices FILE  曲が定義しないFM音色をFILE(ZMD)から取る
+    "  --voices FILE  \x8B\xC8\x82\xAA\x92\xE8\x8B`\x82\xB5\x82\xC8\x82\xA2"
+    "FM\x89\xB9\x90"
+    "F\x82\xF0"
+    "FILE(ZMD)\x82\xA9\x82\xE7\x8E\xE6\x82\xE9\n"
     //   -h, --help  このヘルプを出力        --version  バージョンを出力
     "  -h, --help  \x82\xB1\x82\xCC\x83w\x83\x8B\x83v\x82\xF0\x8Fo\x97\xCD        --version  "
     "\x83o\x81[\x83W\x83\x87\x83\x93\x82\xF0\x8Fo\x97\xCD\n"
@@ -670,6 +679,8 @@ inline constexpr Text longHelp{
     "  -h1      print the tips             -?  print the short usage text\n"
     "  --out-dir=DIR, --out-dir DIR  convert each SONG into DIR, one line per song\n"
     "  --info SONG...  describe each SONG without converting it; --json as JSON\n"
+    "  --soundfont[=FILE]  also write the song's FM voices as a SoundFont (NAME.sf2)\n"
+    "  --voices FILE  take the FM voices the song does not define from FILE (a ZMD)\n"
     "  -h, --help  print this help         --version  print the version\n"
     "  --       end of the switches: every later argument is a song (-x.zmd too)\n"
     "\n"
@@ -890,5 +901,83 @@ inline constexpr Text infoProgram{" @%d"};
 inline constexpr Text infoProgramBank{" @%d(%d:%d)"};
 inline constexpr Text infoTrackName{"  \"%s\""};
 inline constexpr Text infoRemark{"    %s\n"};
+
+// The SoundFont of the song's FM voices (--soundfont, --voices)
+// SoundFont: FMトラックのない曲です. SoundFont は書き出しません.\n
+inline constexpr Text soundFontNoFmTrack{
+    "SoundFont: FM\x83g\x83\x89\x83"
+    "b\x83N\x82\xCC\x82\xC8\x82\xA2\x8B\xC8\x82\xC5\x82\xB7. SoundFont \x82\xCD\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xDC\x82\xB9\x82\xF1.\n",
+    "SoundFont: the song has no FM track; no SoundFont is written.\n"};
+// SoundFont: FM音色 %s は曲にも音色ファイル(--voices)にも定義がありません. そのプリセットは作りません.\n
+inline constexpr Text soundFontMissingVoices{
+    "SoundFont: FM\x89\xB9\x90"
+    "F %s \x82\xCD\x8B\xC8\x82\xC9\x82\xE0\x89\xB9\x90"
+    "F\x83t\x83@\x83"
+    "C\x83\x8B(--voices)\x82\xC9\x82\xE0\x92\xE8\x8B`\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1. \x82\xBB\x82\xCC\x83v\x83\x8A\x83Z\x83"
+    "b\x83g\x82\xCD\x8D\xEC\x82\xE8\x82\xDC\x82\xB9\x82\xF1.\n",
+    "SoundFont: the FM voices %s are defined neither by the song nor by a voice file (--voices); they get no preset.\n"};
+// SoundFont: 曲が使うFM音色はどれも定義されていません. SoundFont は書き出しません.\n
+inline constexpr Text soundFontNoVoice{
+    "SoundFont: \x8B\xC8\x82\xAA\x8Eg\x82\xA4"
+    "FM\x89\xB9\x90"
+    "F\x82\xCD\x82\xC7\x82\xEA\x82\xE0\x92\xE8\x8B`\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1. SoundFont \x82\xCD\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xDC\x82\xB9\x82\xF1.\n",
+    "SoundFont: none of the FM voices the song uses is defined; no SoundFont is written.\n"};
+// Error: FM音色の SoundFont を作る作業が上限を超えます.\n
+inline constexpr Text soundFontOverWork{
+    "Error: FM\x89\xB9\x90"
+    "F\x82\xCC SoundFont \x82\xF0\x8D\xEC\x82\xE9\x8D\xEC\x8B\xC6\x82\xAA\x8F\xE3\x8C\xC0\x82\xF0\x92\xB4\x82\xA6\x82\xDC\x82\xB7.\n",
+    "Error: the SoundFont of the song's FM voices would take more work than the limit allows.\n"};
+// Error: --soundfont=: ファイル名がありません.\n
+inline constexpr Text soundFontNoName{
+    "Error: --soundfont=: \x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1.\n",
+    "Error: --soundfont=: no file name given.\n"};
+// Error: -c と共に使う --soundfont にはファイル名が要ります(--soundfont=FILE).\n
+inline constexpr Text soundFontWithStdout{
+    "Error: -c \x82\xC6\x8B\xA4\x82\xC9\x8Eg\x82\xA4 --soundfont \x82\xC9\x82\xCD\x83t\x83@\x83"
+    "C\x83\x8B\x96\xBC\x82\xAA\x97v\x82\xE8\x82\xDC\x82\xB7(--soundfont=FILE).\n",
+    "Error: with -c, --soundfont needs a file name (--soundfont=FILE).\n"};
+// Error: --out-dir と共には --soundfont=FILE ではなく --soundfont を使います.\n
+inline constexpr Text soundFontNamedWithOutDir{
+    "Error: --out-dir \x82\xC6\x8B\xA4\x82\xC9\x82\xCD --soundfont=FILE \x82\xC5\x82\xCD\x82\xC8\x82\xAD --soundfont \x82\xF0\x8Eg\x82\xA2\x82\xDC\x82\xB7.\n",
+    "Error: with --out-dir, give --soundfont without a file name.\n"};
+// Error: --soundfont や --voices は --info と共には使えません.\n
+inline constexpr Text soundFontWithInfo{
+    "Error: --soundfont \x82\xE2 --voices \x82\xCD --info \x82\xC6\x8B\xA4\x82\xC9\x82\xCD\x8Eg\x82\xA6\x82\xDC\x82\xB9\x82\xF1.\n",
+    "Error: --soundfont and --voices cannot be used with --info.\n"};
+// Error: --voices は --soundfont と共に使います.\n
+inline constexpr Text voicesWithoutSoundFont{
+    "Error: --voices \x82\xCD --soundfont \x82\xC6\x8B\xA4\x82\xC9\x8Eg\x82\xA2\x82\xDC\x82\xB7.\n",
+    "Error: --voices goes with --soundfont.\n"};
+// Error: --voices: 音色ファイルが指定されていません.\n
+inline constexpr Text voicesNoName{
+    "Error: --voices: \x89\xB9\x90"
+    "F\x83t\x83@\x83"
+    "C\x83\x8B\x82\xAA\x8Ew\x92\xE8\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1.\n",
+    "Error: --voices: no voice file given.\n"};
+// %s\tError: 音色ファイルを開けません(%s).\n
+inline constexpr Text voicesCantOpen{
+    "%s\tError: \x89\xB9\x90"
+    "F\x83t\x83@\x83"
+    "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1(%s).\n",
+    "%s\tError: the voice file can't be opened: %s.\n"};
+// %s\tError: SoundFont の出力先が MIDI ファイルと同じです.\n
+inline constexpr Text soundFontIsMidiFile{
+    "%s\tError: SoundFont \x82\xCC\x8Fo\x97\xCD\x90\xE6\x82\xAA MIDI \x83t\x83@\x83"
+    "C\x83\x8B\x82\xC6\x93\xAF\x82\xB6\x82\xC5\x82\xB7.\n",
+    "%s\tError: the SoundFont would take the MIDI file's place.\n"};
+
+// SoundFont: バンクをコントロール0だけで選ぶプレーヤーでは FM音色 @%d はバンク %d, プログラム %d の @%d のプリセットで鳴ります.\n
+inline constexpr Text soundFontSharedPreset{
+    "SoundFont: \x83o\x83\x93\x83N\x82\xF0\x83R\x83\x93\x83g\x83\x8D\x81[\x83\x8B"
+    "0\x82\xBE\x82\xAF\x82\xC5\x91I\x82\xD4\x83v\x83\x8C\x81[\x83\x84\x81[\x82\xC5\x82\xCD FM\x89\xB9\x90"
+    "F @%d \x82\xCD\x83o\x83\x93\x83N %d, \x83v\x83\x8D\x83O\x83\x89\x83\x80 %d \x82\xCC @%d \x82\xCC\x83v\x83\x8A\x83Z\x83"
+    "b\x83g\x82\xC5\x96\xC2\x82\xE8\x82\xDC\x82\xB7.\n",
+    "SoundFont: a player that takes the bank from controller 0 alone plays the FM voice @%d with the preset of @%d at bank %d, program %d.\n"};
+// Error: FM音色の SoundFont を作れません: %s.\n
+inline constexpr Text soundFontFailed{
+    "Error: FM\x89\xB9\x90"
+    "F\x82\xCC SoundFont \x82\xF0\x8D\xEC\x82\xEA\x82\xDC\x82\xB9\x82\xF1: %s.\n",
+    "Error: the SoundFont of the song's FM voices cannot be made: %s.\n"};
 
 }  // namespace texts

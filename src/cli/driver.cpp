@@ -39,11 +39,16 @@ struct LongOptions {
     std::vector<std::string> rest;  // the command name and the other arguments
     bool outDirGiven = false;
     std::string outDir;
-    bool info = false;  // --info: a look inside each song instead of a conversion
-    bool json = false;  // --json: that look as JSON
+    bool info = false;          // --info: a look inside each song instead of a conversion
+    bool json = false;          // --json: that look as JSON
+    bool soundFont = false;     // --soundfont: the song's FM voices as a SoundFont too
+    std::string soundFontName;  // --soundfont=FILE; empty: NAME.sf2 beside the MIDI file
+    bool voicesGiven = false;   // --voices FILE: a voice file for the voices the song lacks
+    std::string voicesName;
 };
 
 std::string inDirectory(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
     return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
@@ -83,6 +88,20 @@ LongOptions takeLongOptions(Console& console, int argc, char** argv) {
         } else if (arg.compare(0, 10, "--out-dir=") == 0) {
             options.outDirGiven = true;
             options.outDir = arg.substr(10);
+        } else if (arg == "--soundfont") {
+            options.soundFont = true;
+        } else if (arg.compare(0, 12, "--soundfont=") == 0) {
+            options.soundFont = true;
+            options.soundFontName = arg.substr(12);
+            if (options.soundFontName.empty())
+                fatalExit(tovo::Status::badSwitch, texts::soundFontNoName);
+        } else if (arg == "--voices") {
+            if (i + 1 >= argc) fatalExit(tovo::Status::badSwitch, texts::voicesNoName);
+            options.voicesGiven = true;
+            options.voicesName = argv[++i];
+        } else if (arg.compare(0, 9, "--voices=") == 0) {
+            options.voicesGiven = true;
+            options.voicesName = arg.substr(9);
         } else if (arg == "--info") {
             options.info = true;
         } else if (arg == "--json") {
@@ -97,6 +116,15 @@ LongOptions takeLongOptions(Console& console, int argc, char** argv) {
     if (options.json && !options.info) fatalExit(tovo::Status::badSwitch, texts::jsonWithoutInfo);
     if (options.info && options.outDirGiven)
         fatalExit(tovo::Status::badSwitch, texts::infoConflict);
+    if (options.voicesGiven && options.voicesName.empty())
+        fatalExit(tovo::Status::badSwitch, texts::voicesNoName);
+    if (options.info && (options.soundFont || options.voicesGiven))
+        fatalExit(tovo::Status::badSwitch, texts::soundFontWithInfo);
+    if (options.voicesGiven && !options.soundFont)
+        fatalExit(tovo::Status::badSwitch, texts::voicesWithoutSoundFont);
+    // One name for the SoundFont of every song would keep only the last.
+    if (options.outDirGiven && !options.soundFontName.empty())
+        fatalExit(tovo::Status::badSwitch, texts::soundFontNamedWithOutDir);
     return options;
 }
 
@@ -150,6 +178,9 @@ struct RunFiles {
     std::vector<std::string> destinations;
     bool readsStandardInput = false;
     bool writesStandardOutput = false;
+    // --soundfont: the SoundFont beside each MIDI file, or under its own name.
+    bool soundFont = false;
+    std::string soundFontName;
 
     // A song given on the command line; directory: that of --out-dir, or empty.
     void addSong(const std::string& song, const std::string& givenDest,
@@ -162,9 +193,12 @@ struct RunFiles {
             sources.push_back(song + kSourceExtension);
             opened.push_back(song + kSourceExtension);
         }
+        if (soundFont && !soundFontName.empty()) destinations.push_back(soundFontName);
         if (writesStandardOutput) return;
         for (const std::string& name : opened) {
             std::string destination = destNameFor(name, givenDest, kDestExtension);
+            if (soundFont && soundFontName.empty())
+                destinations.push_back(inDirectory(directory, soundFontNameFor(destination)));
             destinations.push_back(directory.empty() ? destination
                                                      : inDirectory(directory, destination));
         }
@@ -248,6 +282,24 @@ int makeDirectories(const std::string& directory) {
     return 0;
 }
 
+// The SoundFont never takes the MIDI file's place: under -o x.sf2 or
+// --soundfont=x.MID both names are one file.
+void refuseMidiFileAsSoundFont(const std::string& soundFont, const std::string& midiFile) {
+    if (sameFile(soundFont, identityOfName(soundFont), midiFile))
+        fatalExit(tovo::Status::badSwitch, texts::soundFontIsMidiFile,
+                  shownName(soundFont).c_str());
+}
+
+// The bytes of the voice file (--voices), checked as a source is.
+std::vector<uint8_t> loadVoiceFile(const std::string& name) {
+    Zbuf image;
+    if (int error = loadFile(name, image); error != 0)
+        fatalExit(tovo::Status::notFound, texts::voicesCantOpen, shownName(name).c_str(),
+                  std::strerror(error));
+    image.bytes.resize(static_cast<size_t>(image.fileSize));
+    return std::move(image.bytes);
+}
+
 // A MIDI file that a song of this run wrote, with the song that wrote it.
 struct WrittenFile {
     std::string name;
@@ -300,11 +352,24 @@ int convertInto(CommandRun& run, const std::string& directory, const std::string
         printOut(console, result.out);
         printErr(console, result.err);
         if (result.status != tovo::Status::ok) throw FatalError{tovo::Status{result.status}, ""};
+        const std::string soundFont = inDirectory(directory, soundFontNameFor(state.destName));
+        if (!result.soundFont.empty()) {
+            if (sameIdentity(identityOfName(soundFont), source))
+                fatalExit(tovo::Status::notFound, texts::destIsSource,
+                          shownName(soundFont).c_str());
+            refuseMidiFileAsSoundFont(soundFont, destination);
+        }
         writeSmfToFile(smf, destination, TemporaryFile::unnamedWhereSupported, source);
         written.push_back({destination, song, identityOfName(destination)});
         endOpenLine(console);
         printOutF(console, texts::songWritten, shownName(song).c_str(),
                   shownName(destination).c_str());
+        if (!result.soundFont.empty()) {
+            writeSmfToFile(result.soundFont, soundFont, TemporaryFile::unnamedWhereSupported,
+                           source);
+            printOutF(console, texts::songWritten, shownName(song).c_str(),
+                      shownName(soundFont).c_str());
+        }
         return tovo::exitCode(tovo::Status::ok);
     } catch (const FatalError& failure) {
         const std::string& message = inLanguage(console, failure);
@@ -328,6 +393,7 @@ int convertSeveral(CommandRun& run, const std::string& directory, const Options&
     if (state.sources.empty()) fatalExit(tovo::Status::badSwitch, texts::outDirNoSong);
     const std::vector<std::string> songs = state.sources;
     RunFiles files;
+    files.soundFont = options.soundFont;
     for (const std::string& song : songs) files.addSong(song, "", directory);
     redirectErrorsAsAsked(run, files);
     if (int error = makeDirectories(directory); error != 0)
@@ -435,14 +501,23 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     // ASCII terminal needs the song's text escaped where it is collected.
     options.textEncoding =
         console.asciiTerminal ? tovo::TextEncoding::ascii : tovo::TextEncoding::cp932;
+    options.soundFont = longOptions.soundFont;
+    if (longOptions.voicesGiven) {
+        options.voiceLibrary = loadVoiceFile(longOptions.voicesName);
+        options.voiceLibraryName = longOptions.voicesName;
+    }
     if (longOptions.info) return inspectSeveral(run, options, longOptions.json);
     if (longOptions.outDirGiven) return convertSeveral(run, longOptions.outDir, options);
     if (switches.sourceName.empty()) fatalExit(tovo::Status::notFound, texts::sourceNotSpecified);
     // As a compressor does: MIDI bytes on a terminal only garble it.
     if (switches.value('c') != -1 && isatty(STDOUT_FILENO) == 1)
         fatalExit(tovo::Status::badSwitch, texts::smfToTerminal);
+    if (longOptions.soundFont && longOptions.soundFontName.empty() && switches.value('c') != -1)
+        fatalExit(tovo::Status::badSwitch, texts::soundFontWithStdout);
     RunFiles files;
     files.writesStandardOutput = switches.value('c') != -1;
+    files.soundFont = longOptions.soundFont;
+    files.soundFontName = longOptions.soundFontName;
     files.addSong(switches.sourceName, switches.destName, "");
     redirectErrorsAsAsked(run, files);
 
@@ -457,10 +532,29 @@ int runConversion(CommandRun& run, int argc, char** argv) {
     printOut(console, result.out);
     printErr(console, result.err);
     if (result.status != tovo::Status::ok) return result.status;
+    const std::string soundFont = longOptions.soundFontName.empty()
+                                      ? soundFontNameFor(switches.destName)
+                                      : longOptions.soundFontName;
+    if (!result.soundFont.empty()) {
+        if (sameIdentity(identityOfName(soundFont), source))
+            fatalExit(tovo::Status::notFound, texts::destIsSource, shownName(soundFont).c_str());
+        if (switches.value('c') == -1) refuseMidiFileAsSoundFont(soundFont, switches.destName);
+        if (switches.value('c') != -1 &&
+            sameIdentity(identityOfName(soundFont), identityOfStream(STDOUT_FILENO)))
+            fatalExit(tovo::Status::badSwitch, texts::soundFontIsMidiFile,
+                      shownName(soundFont).c_str());
+    }
     writeSmf(switches, smf, source);
     if (switches.value('c') == -1) {
         endOpenLine(console);
         printOutF(console, texts::fileWritten, shownName(switches.destName).c_str());
+    }
+    // The MIDI file first: a SoundFont that cannot be written leaves it
+    // complete, as each file is written whole or not at all.
+    if (!result.soundFont.empty()) {
+        writeSmfToFile(result.soundFont, soundFont, TemporaryFile::unnamedWhereSupported, source);
+        endOpenLine(console);
+        printOutF(console, texts::fileWritten, shownName(soundFont).c_str());
     }
     return tovo::exitCode(tovo::Status::ok);
 }

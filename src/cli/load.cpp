@@ -202,6 +202,10 @@ bool namesAFolder(const std::string& name) {
     return !name.empty() && lastComponentStart(name) == name.size();
 }
 
+std::string soundFontNameFor(const std::string& midiFile) {
+    return withExtension(midiFile, kSoundFontExtension);
+}
+
 std::string destNameFor(const std::string& openedSource, const std::string& givenDest,
                         const std::string& extension) {
     if (!givenDest.empty()) {

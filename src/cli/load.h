@@ -12,6 +12,8 @@
 // a MIDI file's name gets.
 inline constexpr const char* kSourceExtension = ".ZMD";
 inline constexpr const char* kDestExtension = ".MID";
+// The SoundFont of the song's FM voices stands beside the MIDI file.
+inline constexpr const char* kSoundFontExtension = ".sf2";
 
 // Completes the switches' sourceName and destName and returns the loaded
 // image. Afterwards sourceName is the name under which the file was opened
@@ -34,6 +36,9 @@ bool isSjisLeadByte(int byte);
 // True when the name ends in a directory separator ("dir/"): it names a
 // folder, in which the extension rule would make a hidden ".MID".
 bool namesAFolder(const std::string& name);
+
+// The SoundFont's name beside the MIDI file: its extension replaced.
+std::string soundFontNameFor(const std::string& midiFile);
 
 // The destination name for a source opened under openedSource: the given
 // destination with its extension replaced, or, when none was given, the

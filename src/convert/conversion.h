@@ -47,10 +47,15 @@ struct Conversion {
     // Drawn from wherever a modulation needs a random value, also where the
     // conversion is otherwise only read.
     mutable RandomState random;
-    EncoderState encoder;   // running-status mode and the controller cache
-    BendCache bendCache;    // the last pitch bend of each channel
-    WaveMemory waves;       // the wave shapes the common section defines
-    FmVoices voices;        // the FM voices the common section defines
+    EncoderState encoder;  // running-status mode and the controller cache
+    BendCache bendCache;   // the last pitch bend of each channel
+    WaveMemory waves;      // the wave shapes the common section defines
+    FmVoices voices;       // the FM voices the common section defines
+    // With options.soundFont: the voices of the voice library, and what the
+    // song's SoundFont came to (its bytes, the voices used but defined nowhere).
+    FmVoices libraryVoices;
+    std::vector<uint8_t> soundFont;
+    std::vector<uint16_t> missingVoices;
     ConversionTexts texts;  // what the conversion prints, collected
     // The account of its tracked memory; on the heap, so that the blocks'
     // references to it hold wherever the conversion is moved.

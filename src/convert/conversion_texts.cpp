@@ -23,6 +23,13 @@ void addOut(ConversionTexts& sink, const texts::Text& text) {
     sink.out += texts::formIn(text, sink.language);
 }
 
+void addOutF(ConversionTexts& sink, texts::Text format, ...) {
+    va_list args;
+    va_start(args, format);
+    sink.out += formatTextV(texts::formIn(format, sink.language), args);
+    va_end(args);
+}
+
 void addErr(ConversionTexts& sink, const texts::Text& text) {
     sink.err += texts::formIn(text, sink.language);
 }

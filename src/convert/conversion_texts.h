@@ -32,6 +32,7 @@ inline constexpr int kRemarkLimit = 100;
 void remarkF(ConversionTexts& sink, texts::Text format, ...);
 // A notice for the standard output, not counted among the remarks.
 void addOut(ConversionTexts& sink, const texts::Text& text);
+void addOutF(ConversionTexts& sink, texts::Text format, ...);
 // Warnings for the error stream.
 void addErr(ConversionTexts& sink, const texts::Text& text);
 void addErrF(ConversionTexts& sink, texts::Text format, ...);

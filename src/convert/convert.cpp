@@ -14,6 +14,7 @@
 #include "convert/options.h"
 #include "convert/shortcuts/kept_notes.h"
 #include "convert/song_end.h"
+#include "convert/song_voices.h"
 #include "convert/tick_loop.h"
 #include "smf/outbuf.h"
 #include "smf/writer.h"
@@ -93,6 +94,7 @@ SmfChunks convertImage(Conversion& c) {
     // The driver sets a bend range of 12 before it plays; a GM instrument
     // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.
     if (endSoundingNotes(c) && !c.options.initCodesGiven()) addOut(c.texts, texts::bendRangeNotSet);
+    if (c.options.soundFont) makeSoundFontOfSong(c);
 
     writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1),
               divisionOf(c.song));
@@ -103,6 +105,25 @@ SmfChunks convertImage(Conversion& c) {
 
 namespace {
 
+Zbuf imageOf(const std::vector<uint8_t>& file);
+SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& name,
+                      ConversionRecord& record);
+
+// The FM voices of the voice library: its common section, read by a plain
+// conversion of the file under the song's limits and language. Its
+// failure is the song's, its message naming the library.
+FmVoices voicesOfLibrary(const Options& song) {
+    Options plain;
+    plain.language = song.language;
+    plain.textEncoding = song.textEncoding;
+    plain.limits = song.limits;
+    ConversionRecord library;
+    library.texts.language = song.language;
+    library.texts.asciiOnly = song.textEncoding == tovo::TextEncoding::ascii;
+    convertZbuf(imageOf(song.voiceLibrary), plain, shownName(song.voiceLibraryName), library);
+    return std::move(library.voices);
+}
+
 // One conversion of an image; its record is handed to the caller however it
 // ends, a failure (FatalError) still passing on.
 SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& name,
@@ -111,6 +132,12 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
     checkOptions(options);
     Conversion conversion;
     conversion.options = options;
+    if (options.soundFont) {
+        // The SoundFont's bends sound at the driver's range only with the
+        // range set up in the file.
+        if (!options.initCodesGiven()) conversion.options.initCodes = 0;
+        if (!options.voiceLibrary.empty()) conversion.libraryVoices = voicesOfLibrary(options);
+    }
     conversion.sourceName = name;
     conversion.limits = options.limits;
     conversion.random.state = options.randomSeed;
@@ -125,6 +152,8 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
             to.memory = std::move(*from.memory);
             to.trackTable = std::move(from.ti);
             to.voices = std::move(from.voices);
+            to.soundFont = std::move(from.soundFont);
+            to.missingVoices = std::move(from.missingVoices);
         }
     } handOver{conversion, record};
     return convertImage(conversion);
@@ -171,12 +200,17 @@ tovo::Result convertCollected(const Options& options, Convert convert) {
         }
         result.out = std::move(texts.out);
         result.err = std::move(texts.err);
+        result.soundFont = std::move(record.soundFont);
+        for (uint16_t voice : record.missingVoices) result.missingVoices.push_back(voice + 1);
     } catch (...) {
         // Nothing crosses the library's boundary, not even a failure to
         // collect the texts themselves.
         result.status = tovo::exitCode(tovo::Status::outOfMemory);
     }
-    if (result.status != tovo::Status::ok) result.smf.clear();
+    if (result.status != tovo::Status::ok) {
+        result.smf.clear();
+        result.soundFont.clear();
+    }
     return result;
 }
 

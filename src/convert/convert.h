@@ -22,6 +22,8 @@ struct ConversionRecord {
     AllocationTable memory;
     std::vector<TrackInfo> trackTable;  // as the tick loop took it, in table order
     FmVoices voices;                    // the FM voices of the common section
+    std::vector<uint8_t> soundFont;     // with options.soundFont, as the conversion made it
+    std::vector<uint16_t> missingVoices;
 };
 
 // One conversion of a file's bytes with the options (and their limits); failures

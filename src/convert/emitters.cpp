@@ -13,7 +13,9 @@ void putBank(const TrackEvents& out, TrackWork& track, int32_t tick, uint8_t msb
 void putProgram(const TrackEvents& out, TrackWork& track, int32_t tick, uint16_t programWord) {
     uint8_t msb = static_cast<uint8_t>((programWord >> 14) & 0x7F);
     uint8_t lsb = static_cast<uint8_t>((programWord >> 7) & 0x7F);
-    if (msb != 0 || lsb != 0) putBank(out, track, tick, msb, lsb, false);
+    const bool bankSent = track.lastBankMsb != 0xFF;
+    if (msb != 0 || lsb != 0 || (track.bankWithEveryProgram && bankSent))
+        putBank(out, track, tick, msb, lsb, false);
     track.lastProgram = static_cast<int16_t>(programWord);
     writeShortMessage(out, tick, 0xC0, static_cast<uint8_t>(programWord & 0x7F));
 }

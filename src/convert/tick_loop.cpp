@@ -58,6 +58,9 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     position = openChunk(buffer);
     TrackWork& track = c.tracks[index];
     initTrackWork(c.ti[index - 1], c.tx[index - 1], track);
+    // The SoundFont's presets are found by the bank in force: a voice below
+    // 128 after one above must select bank 0 again.
+    track.bankWithEveryProgram = c.options.soundFont && track.portSetting == kFmPortWord;
 
     bool markedLoop = c.options.loopPasses == 256;
     TrackEvents out = eventsOf(c, i);

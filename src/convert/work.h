@@ -98,6 +98,7 @@ struct TrackWork {
     uint8_t lastBankMsb = 0xFF;
     uint8_t lastBankLsb = 0xFF;
     int16_t lastProgram = -1;
+    bool bankWithEveryProgram = false;  // a program change sends bank 0 too, once a bank was sent
     std::array<KeySplitEntry, 8> keySplit{};
     uint8_t volume = 0xFF;
     uint8_t pan = 0x40;

@@ -35,6 +35,7 @@ inline constexpr uint16_t kDisabledPortWord = 0x7FFF;
 // MIDI port n (A..D) as a port word; 0 and 1 are the FM and ADPCM sound
 // sources.
 inline constexpr uint16_t kMidiPortA = 0x8000;
+inline constexpr uint16_t kFmPortWord = 0x0000;
 
 struct TrackInfo {
     uint8_t playState = 0;

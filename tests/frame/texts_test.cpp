@@ -223,6 +223,8 @@ ZMDファイル(X68000のZ-MUSIC V3の曲データ)をスタンダードMIDIフ�
   -h1      tipsを出力                 -?  短い使用法を出力
   --out-dir=DIR, --out-dir DIR  各SONGをDIRに変換し,1曲1行で報告する
   --info SONG...  各SONGの中身を変換せずに表示する; --json でJSON
+  --soundfont[=FILE]  曲のFM音色をSoundFont(NAME.sf2)にも書き出す
+  --voices FILE  曲が定義しないFM音色をFILE(ZMD)から取る
   -h, --help  このヘルプを出力        --version  バージョンを出力
   --       スイッチの終わり: 以降の引数はすべて曲の名前(-x.zmd も)
 
@@ -306,6 +308,35 @@ LC_ALL, LC_MESSAGES, LANGの順(C, POSIXではLANGUAGEを見ない). 文字コ�
     {"smfToTerminal", texts::smfToTerminal.ja, texts::smfToTerminal.en,
      "Error: -c: MIDIデータは端末には書き出しません. 標準出力をファイルかパイプに向けるか, -o NAME "
      "を使って下さい.\n"},
+    {"soundFontNoFmTrack", texts::soundFontNoFmTrack.ja, texts::soundFontNoFmTrack.en,
+     "SoundFont: FMトラックのない曲です. SoundFont は書き出しません.\n"},
+    {"soundFontMissingVoices", texts::soundFontMissingVoices.ja, texts::soundFontMissingVoices.en,
+     "SoundFont: FM音色 %s は曲にも音色ファイル(--voices)にも定義がありません. そのプリセットは作りません.\n"},
+    {"soundFontNoVoice", texts::soundFontNoVoice.ja, texts::soundFontNoVoice.en,
+     "SoundFont: 曲が使うFM音色はどれも定義されていません. SoundFont は書き出しません.\n"},
+    {"soundFontOverWork", texts::soundFontOverWork.ja, texts::soundFontOverWork.en,
+     "Error: FM音色の SoundFont を作る作業が上限を超えます.\n"},
+    {"soundFontNoName", texts::soundFontNoName.ja, texts::soundFontNoName.en,
+     "Error: --soundfont=: ファイル名がありません.\n"},
+    {"soundFontWithStdout", texts::soundFontWithStdout.ja, texts::soundFontWithStdout.en,
+     "Error: -c と共に使う --soundfont にはファイル名が要ります(--soundfont=FILE).\n"},
+    {"soundFontNamedWithOutDir", texts::soundFontNamedWithOutDir.ja,
+     texts::soundFontNamedWithOutDir.en,
+     "Error: --out-dir と共には --soundfont=FILE ではなく --soundfont を使います.\n"},
+    {"soundFontWithInfo", texts::soundFontWithInfo.ja, texts::soundFontWithInfo.en,
+     "Error: --soundfont や --voices は --info と共には使えません.\n"},
+    {"voicesWithoutSoundFont", texts::voicesWithoutSoundFont.ja, texts::voicesWithoutSoundFont.en,
+     "Error: --voices は --soundfont と共に使います.\n"},
+    {"voicesNoName", texts::voicesNoName.ja, texts::voicesNoName.en,
+     "Error: --voices: 音色ファイルが指定されていません.\n"},
+    {"voicesCantOpen", texts::voicesCantOpen.ja, texts::voicesCantOpen.en,
+     "%s\tError: 音色ファイルを開けません(%s).\n"},
+    {"soundFontIsMidiFile", texts::soundFontIsMidiFile.ja, texts::soundFontIsMidiFile.en,
+     "%s\tError: SoundFont の出力先が MIDI ファイルと同じです.\n"},
+    {"soundFontSharedPreset", texts::soundFontSharedPreset.ja, texts::soundFontSharedPreset.en,
+     "SoundFont: バンクをコントロール0だけで選ぶプレーヤーでは FM音色 @%d はバンク %d, プログラム %d の @%d のプリセットで鳴ります.\n"},
+    {"soundFontFailed", texts::soundFontFailed.ja, texts::soundFontFailed.en,
+     "Error: FM音色の SoundFont を作れません: %s.\n"},
 };
 
 // The usage text, an end mark, the tips text, an end mark.
