@@ -299,6 +299,7 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
 
         Options onePass = options;
         onePass.loopPasses = kOnePass;
+        onePass.soundFont = false;  // only its length and loops are looked at
         std::vector<TrackInfo> onePassTable;
         FmVoices onePassVoices;
         tovo::Result pass = convertForInspection(zmd, onePass, name, onePassTable, onePassVoices);
