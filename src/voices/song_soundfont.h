@@ -31,7 +31,7 @@ enum class Fault {
     noVoices,    // no use names a voice the set defines
     overBudget,  // rendering would take more work than it was given
     badUse,      // a bank above 128, a program above 127, or two voices at one bank and program
-    tooLarge,    // the bank would exceed the SoundFont's size bound
+    tooLarge,    // more voices than kMaxNotes, or beyond the SoundFont writer's bounds
     unwritable,  // the SoundFont writer refused the bank (writerFault says why)
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "opm/opm.h"
 #include "support/convert.h"
@@ -449,6 +450,103 @@ TEST(SongSoundFontBounds, RenderingRefusesBeforeItExceedsTheBudget) {
     EXPECT_EQ(enough.fault, Fault::none);
     EXPECT_EQ(enough.work, whole.work);
     EXPECT_EQ(enough.bytes, whole.bytes);
+}
+
+// A generator's amount in the bank's only instrument zone, or none.
+std::optional<int16_t> generatorOf(const Sf2File& file, uint16_t op) {
+    for (const Sf2Generator& g : file.instruments.at(0).zones.at(0).generators)
+        if (g.op == op) return static_cast<int16_t>(g.amount);
+    return std::nullopt;
+}
+
+TEST(SongSoundFontLfo, TheVibratoHasTheChipsDepthAndRate) {
+    ZmdVoiceRecord r = sineVoice(0);
+    r.lfrq = 200;
+    r.wf = 2;  // triangle, the SoundFont's own shape
+    r.pmd = 127;
+    r.pms = 6;
+    const FmVoices set = readVoices({r});
+    const SongSoundFont made = makeSongSoundFont(set, {{0, 0, 0, keysOf({69})}}, kBudget);
+    ASSERT_EQ(made.fault, Fault::none);
+    Sf2File file;
+    ASSERT_EQ(readSf2(made.bytes, file), "");
+    const std::optional<int16_t> depth = generatorOf(file, 6), rate = generatorOf(file, 24);
+    ASSERT_TRUE(depth && rate);
+
+    // The chip with its LFO on: the pitch of every period of the note.
+    Opm chip;
+    startNote(chip, set.voices[0], 69);
+    chip.write(0x18, r.lfrq);
+    chip.write(0x19, static_cast<uint8_t>(0x80 | r.pmd));
+    chip.write(0x1B, r.wf);
+    chip.write(0x38, static_cast<uint8_t>(r.pms << 4));
+    std::vector<OpmFrame> frames(62500 * 3);
+    chip.generate(frames);
+    std::vector<double> at, cents;
+    double last = -1;
+    for (size_t i = 0; i + 1 < frames.size(); ++i)
+        if (frames[i].out0 < 0 && frames[i + 1].out0 >= 0) {
+            const double t = static_cast<double>(i) + static_cast<double>(-frames[i].out0) /
+                                                          (frames[i + 1].out0 - frames[i].out0);
+            if (last >= 0) {
+                at.push_back(t / 62500);
+                cents.push_back(1200 * std::log2(62500 / (t - last) / 440));
+            }
+            last = t;
+        }
+    ASSERT_GT(cents.size(), 1000u);
+    const auto [low, high] = std::minmax_element(cents.begin(), cents.end());
+    const double chipDepth = (*high - *low) / 2, middle = (*high + *low) / 2;
+    // Whole LFO periods between the first and the last rising pass through the middle.
+    double first = -1, lastRise = -1;
+    int rises = 0;
+    for (size_t i = 1; i < cents.size(); ++i)
+        if (cents[i - 1] < middle && cents[i] >= middle) {
+            if (first < 0) first = at[i];
+            lastRise = at[i];
+            ++rises;
+        }
+    ASSERT_GT(rises, 3);
+    const double chipHertz = (rises - 1) / (lastRise - first);
+    EXPECT_NEAR(*depth, chipDepth, chipDepth * 0.1);
+    EXPECT_NEAR(*rate, 1200 * std::log2(chipHertz / 8.176), 30);
+    EXPECT_NEAR(middle, 0, 15) << "the vibrato is not about the note";
+}
+
+TEST(SongSoundFontLfo, TheTremoloSwingsOverTheChipsRange) {
+    ZmdVoiceRecord r = sineVoice(0);
+    r.lfrq = 200;
+    r.wf = 2;
+    r.amd = 127;
+    r.ams = 1;
+    r.operators[3].ame = 1;  // the carrier takes the AM
+    const FmVoices set = readVoices({r});
+    const SongSoundFont made = makeSongSoundFont(set, {{0, 0, 0, keysOf({69})}}, kBudget);
+    ASSERT_EQ(made.fault, Fault::none);
+    Sf2File file;
+    ASSERT_EQ(readSf2(made.bytes, file), "");
+    const std::optional<int16_t> swing = generatorOf(file, 13), lowered = generatorOf(file, 48);
+    ASSERT_TRUE(swing && lowered);
+    EXPECT_EQ(*lowered, *swing);
+
+    Opm chip;
+    startNote(chip, set.voices[0], 69);
+    chip.write(0x18, r.lfrq);
+    chip.write(0x19, r.amd);
+    chip.write(0x1B, r.wf);
+    chip.write(0x38, r.ams);
+    std::vector<OpmFrame> frames(62500);
+    chip.generate(frames);
+    // The peak of every period of the note, loudest and quietest.
+    int loudest = 0, quietest = 1 << 20;
+    for (size_t p = 1000; p + 142 < frames.size(); p += 142) {
+        int peak = 0;
+        for (size_t i = p; i < p + 142; ++i) peak = std::max(peak, std::abs(int{frames[i].out0}));
+        loudest = std::max(loudest, peak);
+        quietest = std::min(quietest, peak);
+    }
+    const double chipCentibels = 200 * std::log10(1.0 * loudest / quietest);
+    EXPECT_NEAR(2 * *swing, chipCentibels, chipCentibels * 0.1);
 }
 
 }  // namespace
