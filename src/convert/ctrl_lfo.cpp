@@ -40,7 +40,7 @@ bool isBlock(int block) {
 }
 
 ShapeContext shapeContext(Conversion& c) {
-    return {c.zbuf, c.random, c.zmsVersion >= 3};
+    return {c.zbuf, c.random, c.zmsVersion};
 }
 
 bool steppedStyle(const ControllerModulation& m) {
@@ -219,6 +219,7 @@ namespace {
         sendSteadyControls(c, i, kept);
         return kept.blocksOn;
     }
+    const bool shortcuts = c.limits.shortcuts;
     ControllerSums sums;
     int steps = 0;
     bool adding = !kept.repeats;
@@ -249,13 +250,13 @@ namespace {
         } else if (c.currentTick >= m.nextTick) {
             blockOutput(c, m, sums);
             blockAdvance(c, m);
-            if (c.limits.shortcuts && mayBeSteady(m)) planSteadyValue(m, plan, track.waitTicks);
+            if (shortcuts && mayBeSteady(m)) planSteadyValue(m, plan, track.waitTicks);
         }
     }
     if (adding) sendSums(c, i, sums);
     if (!adding) sendSteadyControls(c, i, kept);
     // Commands in the next service may change any block.
-    kept.repeats = c.limits.shortcuts && planned < (1u << 31) && track.waitTicks > 1;
+    kept.repeats = shortcuts && planned < (1u << 31) && track.waitTicks > 1;
     if (kept.repeats && adding) {
         kept.repeats = keepSteadyControls(kept, sums);
         // The sums were just sent: the channel holds them.

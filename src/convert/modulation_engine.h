@@ -4,7 +4,8 @@
 // stage points of the stepped kind and the step counts at which a phase
 // ends. What differs between the two kinds is not code but a description
 // (ModulationKind), one for each kind; the rules take it as a parameter.
-// Inline: the per-tick step of a running modulation goes through them.
+// Always inlined: the per-tick step of a running modulation goes through
+// them, and each kind's copy is folded down to its own constants.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -89,11 +90,13 @@ inline constexpr ModulationKind kControllerKind{
 };
 
 // What the rules need of the song: its wave memory (through the image), its
-// random generator and whether it scales as version 3 does.
+// random generator and the Z-MUSIC version it was written for, which says
+// whether it scales as version 3 does (read only where a rule asks).
 struct ShapeContext {
     const Zbuf& zbuf;
     RandomState& random;
-    bool versionThree;
+    const int32_t& zmsVersion;
+    bool versionThree() const { return zmsVersion >= 3; }
 };
 
 // The depth in force: the first stage's depth and the change accumulated on
@@ -105,11 +108,12 @@ struct DepthInForce {
 };
 
 // The speed divides the increments; none is 0.
-inline int64_t speedOf(const ModulationCore& m) {
+[[gnu::always_inline]] inline int64_t speedOf(const ModulationCore& m) {
     return m.speedNow != 0 ? m.speedNow : 1;
 }
 
-inline int32_t randomFactor(const ModulationKind& kind, RandomState& random) {
+[[gnu::always_inline]] inline int32_t randomFactor(const ModulationKind& kind,
+                                                   RandomState& random) {
     return drawRandom(random) % kind.randomModulus + kind.randomOffset;
 }
 
@@ -120,15 +124,16 @@ inline int32_t oneSidedStartValue(int32_t depth) {
 }
 
 // The first increment of a shape at its start, 16.16.
-inline int64_t startIncrement(const ModulationKind& kind, const ShapeContext& s,
-                              const ModulationCore& m, int32_t depth) {
+[[gnu::always_inline]] inline int64_t startIncrement(const ModulationKind& kind,
+                                                     const ShapeContext& s, const ModulationCore& m,
+                                                     int32_t depth) {
     using namespace shapes;
     int16_t wave = m.wave;
     if (wave > kRandom && wave < kFirstWaveMemory) return 0;
     int64_t x = depth;
     if (wave >= kFirstWaveMemory) {
         x = shapeSample(s.zbuf, m.shape, m.shape.start);
-        if (s.versionThree) x *= depth;
+        if (s.versionThree()) x *= depth;
     }
     if (wave == kRandom) x *= randomFactor(kind, s.random);
     if (wave == kSquare) x = kind.oneSided && depth > 0 ? 0 : depth;
@@ -136,7 +141,7 @@ inline int64_t startIncrement(const ModulationKind& kind, const ShapeContext& s,
     int64_t speed = speedOf(m);
     if (wave == kSawtooth || wave == kOneShot) increment /= kind.rampDivisor * speed;
     if (wave == kTriangle) increment /= kind.triangleDivisor * speed;
-    if (wave >= kRandom && s.versionThree) increment /= kind.versionThreeReduction;
+    if (wave >= kRandom && s.versionThree()) increment /= kind.versionThreeReduction;
     if (wave == kRandom && kind.holdRandomStart)
         return std::clamp(increment, kind.randomLow, kind.randomHigh);
     return increment;
@@ -145,10 +150,11 @@ inline int64_t startIncrement(const ModulationKind& kind, const ShapeContext& s,
 // A sample newly reached while walking the shape: reduced and multiplied by
 // the depth in force in version-3 mode, only negated by a negative depth in
 // version-2 mode.
-inline int32_t walkedSampleIncrement(const ModulationKind& kind, const ShapeContext& s,
-                                     int16_t sample, DepthInForce depth) {
+[[gnu::always_inline]] inline int32_t walkedSampleIncrement(const ModulationKind& kind,
+                                                            const ShapeContext& s, int16_t sample,
+                                                            DepthInForce depth) {
     int64_t increment = int64_t{sample} * shapes::kOneUnit;
-    if (s.versionThree) {
+    if (s.versionThree()) {
         increment =
             increment / kind.versionThreeReduction * (depth.first + depth.accum / shapes::kOneUnit);
     } else if (depth.first < 0) {
@@ -158,16 +164,18 @@ inline int32_t walkedSampleIncrement(const ModulationKind& kind, const ShapeCont
 }
 
 // A fresh random increment at the end of a random phase.
-inline int32_t randomPhaseIncrement(const ModulationKind& kind, const ShapeContext& s,
-                                    DepthInForce depth) {
+[[gnu::always_inline]] inline int32_t randomPhaseIncrement(const ModulationKind& kind,
+                                                           const ShapeContext& s,
+                                                           DepthInForce depth) {
     int64_t value = int64_t{randomFactor(kind, s.random)} * depth.fixed();
-    if (s.versionThree) value /= kind.versionThreeReduction;
+    if (s.versionThree()) value /= kind.versionThreeReduction;
     return static_cast<int32_t>(std::clamp(value, kind.randomLow, kind.randomHigh));
 }
 
 // The step count from which the end of a phase acts (endOfPhase and the
 // plans of steady steps both count with it).
-inline int64_t phaseEndCount(const ModulationKind& kind, const ModulationCore& m) {
+[[gnu::always_inline]] inline int64_t phaseEndCount(const ModulationKind& kind,
+                                                    const ModulationCore& m) {
     int16_t wave = m.wave;
     if (wave >= 0 && wave <= shapes::kRandom)
         return kind.phaseSpeeds[static_cast<size_t>(wave)] * speedOf(m);
@@ -175,15 +183,21 @@ inline int64_t phaseEndCount(const ModulationKind& kind, const ModulationCore& m
 }
 
 // The end of a phase: what each shape does once it has counted its steps.
-inline void endOfPhase(const ModulationKind& kind, const ShapeContext& s, ModulationCore& m,
-                       DepthInForce depth) {
+// Each shape looks at its own phase length, which the kind's copy folds to
+// a constant.
+[[gnu::always_inline]] inline void endOfPhase(const ModulationKind& kind, const ShapeContext& s,
+                                              ModulationCore& m, DepthInForce depth) {
     using namespace shapes;
-    if (m.stepCount < phaseEndCount(kind, m)) return;
+    int32_t n = m.stepCount;
     int64_t speed = speedOf(m);
     int32_t& increment = m.increment;
     int8_t& direction = m.shape.dir;
+    auto ended = [&](int16_t wave) {
+        return n >= kind.phaseSpeeds[static_cast<size_t>(wave)] * speed;
+    };
     switch (m.wave) {
         case kSawtooth:
+            if (!ended(kSawtooth)) return;
             if (kind.oneSided) {
                 m.stepCount = 0;
                 m.value = oneSidedStartValue(depth.first);
@@ -193,6 +207,7 @@ inline void endOfPhase(const ModulationKind& kind, const ShapeContext& s, Modula
             }
             return;
         case kSquare:
+            if (!ended(kSquare)) return;
             m.stepCount = 0;
             if (kind.oneSided) {
                 increment = clampToInt32(direction > 0 ? int64_t{increment} - depth.fixed()
@@ -203,6 +218,7 @@ inline void endOfPhase(const ModulationKind& kind, const ShapeContext& s, Modula
             }
             return;
         case kTriangle:
+            if (!ended(kTriangle)) return;
             if (kind.oneSided) {
                 m.stepCount = 0;
                 increment = direction >= 0
@@ -214,11 +230,15 @@ inline void endOfPhase(const ModulationKind& kind, const ShapeContext& s, Modula
                 increment = wrapNegate32(increment);
             }
             return;
-        case kOneShot: increment = 0; return;
-        case kRandom: increment = randomPhaseIncrement(kind, s, depth); return;
+        case kOneShot:
+            if (ended(kOneShot)) increment = 0;
+            return;
+        case kRandom:
+            if (ended(kRandom)) increment = randomPhaseIncrement(kind, s, depth);
+            return;
         default: break;
     }
-    if (m.wave < kFirstWaveMemory) return;
+    if (m.wave < kFirstWaveMemory || n < speed) return;
     m.stepCount = 0;
     if (moveShape(m.shape)) {
         int16_t sample = shapeSample(s.zbuf, m.shape, m.shape.pos);
@@ -228,7 +248,8 @@ inline void endOfPhase(const ModulationKind& kind, const ShapeContext& s, Modula
 
 // The value of a waveform step: a sawtooth, triangle or one-shot moves by
 // the increment, the other shapes hold the increment as their value.
-inline int32_t steppedValue(const ModulationKind& kind, const ModulationCore& m) {
+[[gnu::always_inline]] inline int32_t steppedValue(const ModulationKind& kind,
+                                                   const ModulationCore& m) {
     using namespace shapes;
     switch (m.wave) {
         case kSawtooth:
@@ -242,7 +263,8 @@ inline int32_t steppedValue(const ModulationKind& kind, const ModulationCore& m)
 
 // The stage whose point the stepped kind waits for; false once no stage is
 // left.
-inline bool pendingStage(const ModulationKind& kind, const ModulationCore& m, size_t& stage) {
+[[gnu::always_inline]] inline bool pendingStage(const ModulationKind& kind, const ModulationCore& m,
+                                                size_t& stage) {
     int8_t k = m.depthIndex;
     int8_t lowest = kind.holdByIndex ? -1 : 0;
     if (k < lowest || k >= static_cast<int8_t>(m.delay.size())) return false;
@@ -254,8 +276,8 @@ inline bool pendingStage(const ModulationKind& kind, const ModulationCore& m, si
 // pending stage, which then gives the depth of entry `depthEntry` of the
 // eight depths. There are nine stage points: the ninth repeats the eighth
 // depth, and no stage follows it. A held first depth gives entry 0.
-inline bool reachStage(const ModulationKind& kind, ModulationCore& m, int16_t ticksSinceNoteOn,
-                       size_t& depthEntry) {
+[[gnu::always_inline]] inline bool reachStage(const ModulationKind& kind, ModulationCore& m,
+                                              int16_t ticksSinceNoteOn, size_t& depthEntry) {
     size_t stage = 0;
     if (!pendingStage(kind, m, stage)) return false;
     if (static_cast<uint16_t>(ticksSinceNoteOn) != static_cast<uint16_t>(m.delay[stage]))

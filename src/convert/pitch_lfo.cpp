@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kModulationWheel = 1;
 
 ShapeContext shapeContext(Conversion& c) {
-    return {c.zbuf, c.random, c.zmsVersion >= 3};
+    return {c.zbuf, c.random, c.zmsVersion};
 }
 
 // Every negative target drives controller 1; 0 and positive drive the bend.
