@@ -7,7 +7,9 @@
 // whose file the strict SMF reader refuses (a data byte above 7F, a broken
 // chunk, a missing end-of-track, a meta event of the wrong length, a key
 // signature that names no key), and so is a run whose console text passes
-// the cap on remarks.
+// the cap on remarks. Every input is converted twice, with the conversion's
+// shortcuts and with the plain tick-by-tick model; a difference in the
+// status, the file or the texts between the two is a fault too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,7 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.limits.work = 1 << 24;
     options.limits.commandsInOneTick = 1 << 16;
     options.limits.heap = 1 << 25;
-    tovo::Result result = tovo::convert(std::vector<uint8_t>(data, data + size - 1), options);
+    const std::vector<uint8_t> image(data, data + size - 1);
+    tovo::Result result = tovo::convert(image, options);
+    options.limits.shortcuts = false;
+    tovo::Result plain = tovo::convert(image, options);
+    if (plain.status != result.status || plain.smf != result.smf || plain.out != result.out ||
+        plain.err != result.err)
+        __builtin_trap();
     if (result.status == 0) {
         SmfFile file;
         if (!readSmf(result.smf, file).empty()) __builtin_trap();

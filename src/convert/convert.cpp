@@ -12,6 +12,7 @@
 #include "convert/common_section.h"
 #include "convert/cutting.h"
 #include "convert/options.h"
+#include "convert/shortcuts/kept_notes.h"
 #include "convert/song_end.h"
 #include "convert/tick_loop.h"
 #include "smf/outbuf.h"
@@ -86,7 +87,7 @@ SmfChunks convertImage(Conversion& c) {
     if (!c.debug.empty()) {
         reserveForMarks(c);
         abstimesort(c);
-        for (TrackWork& track : c.tracks) track.out.notes.exact = false;  // chunks cut
+        for (TrackWork& track : c.tracks) chunkRewritten(track);  // chunks cut
     }
     alignTrackEnds(c);
     // The driver sets a bend range of 12 before it plays; a GM instrument

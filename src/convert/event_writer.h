@@ -25,10 +25,6 @@ struct ChunkNotes {
     uint8_t port = 0;
     uint8_t status = 0;  // the status byte of the last event when it was a channel message; else 0
     bool pitchBend = false;
-    // Cleared when bytes are taken out of the chunk or rewritten after they
-    // were written (-l0, the cutting of marked passages): the chunk is then
-    // read back instead.
-    bool exact = true;
     int32_t endStart = 0;  // the end-of-track event: its position and delta
     int32_t endDelta = 0;
 };

@@ -6,6 +6,7 @@
 #include "convert/dispatch.h"
 #include "convert/flow.h"
 #include "convert/loop_census.h"
+#include "convert/shortcuts/kept_notes.h"
 #include "smf/encode.h"
 #include "smf/meta.h"
 #include "smf/outbuf.h"
@@ -46,7 +47,7 @@ void dropLoopSection(Conversion& c, int32_t i) {
         c.writePos[k] = track.loopOutPtr;
     track.out.lastEventTick = c.currentTick - track.loopDelta;
     track.out.runningStatus = 0;
-    track.out.notes.exact = false;  // what the dropped section sounded is read back at the end
+    chunkRewritten(track);  // what the dropped section sounded is read back at the end
 }
 
 // -l256: the [loop] end marker, the counterpart of the [do] mark's.

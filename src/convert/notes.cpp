@@ -8,7 +8,7 @@
 #include "convert/ctrl_lfo.h"
 #include "convert/emitters.h"
 #include "convert/pitch_lfo.h"
-#include "convert/slot_lanes.h"
+#include "convert/shortcuts/slot_lanes.h"
 #include "zmd/container.h"
 
 namespace {
@@ -202,15 +202,16 @@ int16_t bendTable(int32_t index) {
     return static_cast<int16_t>(std::clamp((index - 12) * 683, -8192, 8191));
 }
 
-int findTiedSlot(const TrackWork& track) {
-    return slot_lanes::firstOf(slot_lanes::slotsWithGate(track.slots, -32768));
+int findTiedSlot(const TrackWork& track, bool fast) {
+    return slot_lanes::firstOf(slot_lanes::slotsWithGate(track.slots, -32768, fast));
 }
 
 namespace {
 
-void markIfNoNoteSounds(TrackWork& track) {
+void markIfNoNoteSounds(TrackWork& track, bool fast) {
     if (track.waitTicks != 0) return;
-    if (slot_lanes::longestGate(track.slots) <= 0) track.glide.autoBendFlags |= kNoNoteSounding;
+    if (slot_lanes::longestGate(track.slots, fast) <= 0)
+        track.glide.autoBendFlags |= kNoNoteSounding;
 }
 
 }  // namespace
@@ -221,15 +222,16 @@ void markIfNoNoteSounds(TrackWork& track) {
 void expireGates(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     const NoteSlots& slots = track.slots;
+    const bool fast = c.limits.shortcuts;
     bool chordReleased = false;
-    uint32_t due = slot_lanes::dueSlots(slots);
+    uint32_t due = slot_lanes::dueSlots(slots, fast);
     for (; due != 0; due &= due - 1) {
         int slot = std::countr_zero(due);
         size_t s = static_cast<size_t>(slot);
         releaseSlot(c, i, slot);
         if (track.slots.key[s] == track.lastKey && !chordReleased) {
-            uint32_t members =
-                slot_lanes::slotsWithGate(slots, kChordMemberGate) & ~slot_lanes::freeSlots(slots);
+            uint32_t members = slot_lanes::slotsWithGate(slots, kChordMemberGate, fast) &
+                               ~slot_lanes::freeSlots(slots, fast);
             for (; members != 0; members &= members - 1) {
                 int member = std::countr_zero(members);
                 releaseSlot(c, i, member);
@@ -239,15 +241,16 @@ void expireGates(Conversion& c, int32_t i) {
         }
         track.slots.key[s] |= 0x80;
     }
-    markIfNoNoteSounds(track);
+    markIfNoNoteSounds(track, c.limits.shortcuts);
 }
 
 void expireDueGates(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    if (track.slots.gateRanOut) {
+    // The plain rule looks at the slots in every service.
+    if (!c.limits.shortcuts || track.shortcuts.gateRanOut) {
         expireGates(c, i);
     } else {
-        markIfNoNoteSounds(track);
+        markIfNoNoteSounds(track, c.limits.shortcuts);
     }
 }
 
@@ -258,18 +261,20 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
     if (c.zmsVersion < 3 && gate < kTieGate && step == 1 && gate <= step) gate = kTieGate;
     int32_t shifted = key + track.transpose;
     bool bendInTie = (track.trackFlags & kTieKeyChangeBends) != 0;
+    const bool fast = c.limits.shortcuts;
     // A note that does not bend into its tie never looks at the tied slot.
-    int tied = !isNote || bendInTie ? findTiedSlot(track) : -1;
+    int tied = !isNote || bendInTie ? findTiedSlot(track, fast) : -1;
 
     int slot = -1;
     bool continued = false;
     if (isNote) {
         if (bendInTie && gate != kHeldGate) {
-            slot = tied >= 0 ? tied
-                             : slot_lanes::firstOf(slot_lanes::slotsWithKey(track.slots, shifted) &
-                                                   slot_lanes::slotsWithNegativeGate(track.slots));
+            slot = tied >= 0
+                       ? tied
+                       : slot_lanes::firstOf(slot_lanes::slotsWithKey(track.slots, shifted, fast) &
+                                             slot_lanes::slotsWithNegativeGate(track.slots, fast));
         } else {
-            slot = slot_lanes::firstOf(slot_lanes::slotsWithKey(track.slots, shifted));
+            slot = slot_lanes::firstOf(slot_lanes::slotsWithKey(track.slots, shifted, fast));
         }
         continued = slot >= 0;
         if (!continued) {
@@ -282,7 +287,7 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
                 expireGates(c, i);
                 slot = tied;
             } else {
-                slot = slot_lanes::firstOf(slot_lanes::freeSlots(track.slots));
+                slot = slot_lanes::firstOf(slot_lanes::freeSlots(track.slots, fast));
             }
         }
         if (slot < 0) {
@@ -348,7 +353,7 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
 void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint16_t gate,
                     uint8_t velocityByte, uint8_t fromKey, uint8_t toKey) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int tied = findTiedSlot(track);
+    int tied = findTiedSlot(track, c.limits.shortcuts);
     int32_t from = fromKey;
     if (mode == 2) {
         int32_t o = track.glide.slideOffset >> 16;
@@ -380,7 +385,8 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
 void notePath(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     uint8_t key = readU8(c.zbuf, track.cmdPtr++);
-    if (findTiedSlot(track) >= 0) track.glide.portaTieMode = 0;
+    const bool fast = c.limits.shortcuts;
+    if (findTiedSlot(track, fast) >= 0) track.glide.portaTieMode = 0;
     uint16_t step = 0;
     uint16_t gate = 0;
     track.cmdPtr += readStepLength(c.zbuf, track.cmdPtr, step);
@@ -396,8 +402,8 @@ void notePath(Conversion& c, int32_t i) {
         playNote(c, i, key, step, gate, velocityByte);
     }
     if (key >= 0x80 && gate != kTieGate && gate != kHeldGate) {
-        uint32_t tiedOrHeld =
-            slot_lanes::slotsWithNegativeGate(track.slots) & ~slot_lanes::freeSlots(track.slots);
+        uint32_t tiedOrHeld = slot_lanes::slotsWithNegativeGate(track.slots, fast) &
+                              ~slot_lanes::freeSlots(track.slots, fast);
         for (; tiedOrHeld != 0; tiedOrHeld &= tiedOrHeld - 1)
             track.slots.gate[static_cast<size_t>(std::countr_zero(tiedOrHeld))] =
                 static_cast<int16_t>(gate);

@@ -15,10 +15,11 @@ void playNote(Conversion& c, int32_t track, uint8_t key, uint16_t step, uint16_t
               uint8_t velocityByte);
 void portamentoNote(Conversion& c, int32_t track, int32_t mode, uint16_t step, uint16_t gate,
                     uint8_t velocityByte, uint8_t fromKey, uint8_t toKey);
-int findTiedSlot(const TrackWork& track);
+int findTiedSlot(const TrackWork& track, bool fast);
 // The notes whose gate has run out go off; a track without a sounding note
 // and without a wait marks that no note sounds (for the auto-bend).
 void expireGates(Conversion& c, int32_t track);
-// The same at the start of a service, where the count of the last service
-// tells whether a gate ran out: the sixteen slots are only scanned then.
+// The same at the start of a service. With the shortcuts on, the count of
+// the last service tells whether a gate ran out: the slots are only scanned
+// then.
 void expireDueGates(Conversion& c, int32_t track);

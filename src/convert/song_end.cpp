@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
+#include "convert/shortcuts/kept_notes.h"
 #include "smf/chunk_events.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
@@ -78,8 +79,7 @@ void alignTrackEnds(Conversion& c) {
     // lost time since (-l0, the cutting of marked passages) ends earlier.
     bool allAsClosed = true;
     for (int32_t i = 1; i <= c.trackCount; ++i)
-        allAsClosed =
-            allAsClosed && (!written(c, i) || c.tracks[static_cast<size_t>(i)].out.notes.exact);
+        allAsClosed = allAsClosed && (!written(c, i) || chunkNotesKept(c, i));
     if (allAsClosed) return;
 
     struct End {
@@ -165,7 +165,7 @@ bool endSoundingNotes(Conversion& c) {
         size_t index = static_cast<size_t>(i);
         if (c.ti[index - 1].portWord == kDisabledPortWord) continue;
         const ChunkNotes& notes = c.tracks[index].out.notes;
-        if (notes.exact) {
+        if (chunkNotesKept(c, i)) {
             endNotes(c.MTrk[index], notes, statusEveryTime);
             pitchBend = pitchBend || notes.pitchBend;
         } else {

@@ -9,7 +9,8 @@
 #include "convert/fader.h"
 #include "convert/levels.h"
 #include "convert/pitch_lfo.h"
-#include "convert/slot_lanes.h"
+#include "convert/shortcuts/counting_run.h"
+#include "convert/shortcuts/slot_lanes.h"
 
 namespace {
 
@@ -23,49 +24,15 @@ void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
     putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
 }
 
-void countTick(TrackWork& track) {
+void countTick(TrackWork& track, bool fast) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
-    track.slots.gateRanOut = slot_lanes::countGatesOnce(track.slots);
-}
-
-// After a counted tick: the services until the wait ends, the first gate
-// of a sounding note runs out or the pitch modulation's next change only
-// count, if nothing else steps. Nothing but the track's own commands starts
-// its modulations or glides; fades can be started by others, and onlyCounts
-// looks at them in every service (the song fade's volume too). Only for a
-// track whose controller modulations do not run: those step in every tick.
-void openCountingRun(const Conversion& c, TrackWork& track) {
-    if (track.waitTicks <= 0 || track.slots.gateRanOut) return;
-    if (track.glide.portaActive != 0) return;
-    if ((track.glide.autoBendFlags & kAutoBendOn) != 0 &&
-        (track.glide.autoBendFlags & kNoNoteSounding) == 0)
-        return;
-    if (track.fader.speed != 0) return;
-    int32_t services = track.waitTicks;
-    int32_t untilTick = INT32_MAX;
-    int32_t steps = 0;  // the pitch modulation's step is taken, and counted, in every service
-    if (track.pitchLfo.mode != 0 && (track.effectFlags & kPitchLfoFollowsNotes) != 0) {
-        if (!pitchLfoWaits(c, track, services, untilTick)) return;
-        steps = 1;
-    }
-    // The wait is below 32768 too: 32767 for no note leaves it as it is.
-    services = std::min<int32_t>(services, slot_lanes::shortestSoundingGate(track.slots));
-    track.counting.servicesLeft = services;
-    track.counting.untilTick = untilTick;
-    track.counting.stepsPerService = steps;
+    // Read only by the shortcuts' gate check.
+    track.shortcuts.gateRanOut = slot_lanes::countGatesOnce(track.slots, fast);
 }
 
 }  // namespace
-
-// What countTick does, n times over.
-void applyCounts(TrackWork& track, int32_t n) {
-    track.waitTicks = static_cast<int16_t>(track.waitTicks - n);
-    track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + n);
-    track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + n);
-    track.slots.gateRanOut = slot_lanes::countGates(track.slots, n);
-}
 
 // Most serviced ticks of most tracks run no modulation at all; the tests
 // below are the conditions under which the steps act, made here so that an
@@ -101,8 +68,8 @@ int tickEffects(Conversion& c, int32_t i) {
         setVolume(c, i, track.volume);
         ++steps;
     }
-    countTick(track);
+    countTick(track, c.limits.shortcuts);
     // Running controller modulations step in every tick: no counting run.
-    if (!ctrlLfosRun) openCountingRun(c, track);
+    if (c.limits.shortcuts && !ctrlLfosRun) openCountingRun(c, track);
     return steps;
 }

@@ -9,6 +9,7 @@
 #include "convert/emitters.h"
 #include "convert/loop_census.h"
 #include "convert/notes.h"
+#include "convert/shortcuts/counting_run.h"
 #include "convert/tempo.h"
 #include "convert/tick_effects.h"
 #include "smf/encode.h"
@@ -115,11 +116,13 @@ void countWork(Conversion& c, int64_t amount) {
 void serviceTrack(Conversion& c, int32_t i) {
     size_t index = static_cast<size_t>(i);
     TrackWork& track = c.tracks[index];
-    if (onlyCounts(c, track)) {
-        countWork(c, kWorkPerService + kWorkPerStep * stepsOfCountedService(c, track));
-        return;
+    if (c.limits.shortcuts) {
+        if (onlyCounts(c, track)) {
+            countWork(c, kWorkPerService + kWorkPerStep * stepsOfCountedService(c, track));
+            return;
+        }
+        applyPendingCounts(track);
     }
-    applyPendingCounts(track);
     int32_t startPosition = c.writePos[index];
     expireDueGates(c, i);
     int32_t commands = 0;
@@ -137,43 +140,27 @@ void serviceTrack(Conversion& c, int32_t i) {
     if (isServiced(track.playState)) {
         work += kWorkPerStep * tickEffects(c, i);
     } else {
-        track.slots.gateRanOut = true;  // not counted: scanned when it runs again
+        track.shortcuts.gateRanOut = true;  // not counted: scanned when it runs again
     }
     work += kWorkPerByteWritten * std::max(0, c.writePos[index] - startPosition);
     countWork(c, work);
 }
 
-// When every track that runs is inside a counting run (and none steps
-// only every few ticks), the ticks until the first run ends only count:
-// they are taken together, with the work they would have counted. Nothing
-// that changes a run can happen in them, as no command runs.
-void skipCountingTicks(Conversion& c) {
-    // The song fade changes its levels, and may send volumes, in every tick.
-    if (c.song.fade.speed != 0) return;
-    int64_t ticks = c.limits.songTicks - (c.currentTick - c.startTick);
-    int64_t workPerTick = kWorkPerTrackLook * c.trackCount;
-    bool anyRuns = false;  // a track that ended in this tick leaves none: the song ends
-    for (int32_t t = 1; t <= c.trackCount; ++t) {
-        const TrackWork& track = c.tracks[static_cast<size_t>(t)];
-        if (track.stepDivider != 0 || track.dividerCount != 0) return;
-        if (!isServiced(track.playState)) continue;
-        anyRuns = true;
-        if (!runGoesOn(c, track)) return;
-        const CountingRun& run = track.counting;
-        ticks =
-            std::min({ticks, int64_t{run.servicesLeft}, int64_t{run.untilTick} - c.currentTick});
-        if (ticks <= 0) return;
-        workPerTick += kWorkPerService + kWorkPerStep * run.stepsPerService;
-    }
-    if (!anyRuns) return;
-    for (int32_t t = 1; t <= c.trackCount; ++t) {
-        TrackWork& track = c.tracks[static_cast<size_t>(t)];
-        if (!isServiced(track.playState)) continue;
-        track.counting.servicesLeft -= static_cast<int32_t>(ticks);
-        track.counting.pending += static_cast<int32_t>(ticks);
-    }
+// Ticks in which every running track only counts are taken together, with
+// the work they would have counted. Only as many as the work limit allows
+// in full are taken: the tick in which the work runs out is looked at as
+// usual, so the limit stops the song in the same tick as it would without.
+void skipTicksThatOnlyCount(Conversion& c) {
+    TicksThatOnlyCount skipped = ticksThatOnlyCount(c);
+    if (skipped.ticks == 0) return;
+    int64_t workPerTick = kWorkPerTrackLook * c.trackCount + kWorkPerService * skipped.services +
+                          kWorkPerStep * skipped.stepsPerTick;
+    int64_t affordable = (c.limits.work - c.workDone) / workPerTick;
+    int32_t ticks = static_cast<int32_t>(std::min<int64_t>(skipped.ticks, affordable));
+    if (ticks <= 0) return;
+    skipCountingTicks(c, ticks);
     countWork(c, ticks * workPerTick);
-    c.currentTick += static_cast<int32_t>(ticks);
+    c.currentTick += ticks;
 }
 
 void closeChunks(Conversion& c) {
@@ -280,7 +267,7 @@ void makeMTrk(Conversion& c) {
         ++c.currentTick;
         if (c.currentTick - c.startTick > c.limits.songTicks)
             fatalExit(tovo::Status::doesNotEnd, texts::songDoesNotEnd, c.limits.songTicks);
-        if (notRunning < c.trackCount) skipCountingTicks(c);
+        if (c.limits.shortcuts && notRunning < c.trackCount) skipTicksThatOnlyCount(c);
     } while (notRunning < c.trackCount);
 
     closeChunks(c);

@@ -16,22 +16,6 @@ struct NoteSlots {
     std::array<uint8_t, 16> key;
     std::array<uint8_t, 16> velocity;
     std::array<int16_t, 16> gate;
-    // Set when the gates were last counted and a sounding note's gate was
-    // at 0, or when they were not counted at the end of the track's last
-    // service: only then has the next service notes to end by their gates.
-    bool gateRanOut = true;
-};
-
-// Services in which a track does nothing but count: it waits, no gate of a
-// sounding note runs out, and no modulation, glide or fade changes anything
-// (a pitch modulation may still wait for its next stage point or its first
-// step). Such a run is known in advance; its counts are applied together
-// when the track next does more than count.
-struct CountingRun {
-    int32_t servicesLeft = 0;     // of the next services, how many only count
-    int32_t pending = 0;          // services counted but not yet applied
-    int32_t untilTick = 0;        // and only before this tick
-    int32_t stepsPerService = 0;  // modulation steps each would have taken, for the work count
 };
 
 // A fade of a track's volume or of the whole song: the level falls by

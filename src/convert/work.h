@@ -10,6 +10,7 @@
 #include "convert/glides.h"
 #include "convert/modulation.h"
 #include "convert/shortcuts/steady_plans.h"
+#include "convert/shortcuts/track_shortcuts.h"
 #include "convert/track_parts.h"
 #include "zmd/zbuf.h"
 
@@ -71,7 +72,6 @@ struct TrackWork {
 
     // The parts.
     NoteSlots slots;
-    CountingRun counting;
     PitchModulation pitchLfo;
     std::array<ControllerModulation, 4> ctrlLfo{};
     SteadySteps steady;  // kept for speed only
@@ -106,6 +106,9 @@ struct TrackWork {
     uint8_t exclMaker = 0xFF;
     uint8_t exclDevice = 0xFF;
     uint8_t exclModel = 0xFF;
+
+    // Kept for speed only, apart from the driver's fields.
+    TrackShortcuts shortcuts;
 };
 
 struct SongWork {

@@ -2,7 +2,10 @@
 // counts the gates and asks whether one of a sounding note ran out, so on
 // x86-64 the sixteen gates are taken as two registers of eight lanes and the
 // keys as one of sixteen: a pass is a dozen instructions where the loop over
-// the slots took fifty and more. Elsewhere the loops stand as they are.
+// the slots took fifty and more. The plain loops over the slots
+// (slot_lanes::portable) are compiled in every build: they are what runs
+// where there is no SSE2 and where the conversion's shortcuts are switched
+// off, and a test drives both sets with the same slots.
 #pragma once
 #include <algorithm>
 #include <bit>
@@ -25,6 +28,8 @@ inline uint32_t slotsWhere(auto test) {
 }
 
 #if defined(__SSE2__)
+
+namespace sse2 {
 
 namespace detail {
 
@@ -144,7 +149,12 @@ inline uint32_t slotsWithNegativeGate(const NoteSlots& slots) {
     return static_cast<uint32_t>(_mm_movemask_epi8(negative));
 }
 
-#else
+}  // namespace sse2
+
+#endif
+
+// The rules as loops over the slots, one slot at a time.
+namespace portable {
 
 inline bool sounding(const NoteSlots& slots, size_t s) {
     return slots.key[s] < 0x80;
@@ -194,13 +204,49 @@ inline uint32_t slotsWithNegativeGate(const NoteSlots& slots) {
     return slotsWhere([&](int s) { return slots.gate[static_cast<size_t>(s)] < 0; });
 }
 
+}  // namespace portable
+
+#if defined(__SSE2__)
+namespace lanes = sse2;
+#else
+namespace lanes = portable;
 #endif
+
+// Each pass in the lanes where `fast` (the conversion's shortcuts) is set,
+// else in the plain loops.
+inline uint32_t dueSlots(const NoteSlots& slots, bool fast) {
+    return fast ? lanes::dueSlots(slots) : portable::dueSlots(slots);
+}
+inline bool countGatesOnce(NoteSlots& slots, bool fast) {
+    return fast ? lanes::countGatesOnce(slots) : portable::countGatesOnce(slots);
+}
+inline bool countGates(NoteSlots& slots, int32_t n, bool fast) {
+    return fast ? lanes::countGates(slots, n) : portable::countGates(slots, n);
+}
+inline int16_t shortestSoundingGate(const NoteSlots& slots, bool fast) {
+    return fast ? lanes::shortestSoundingGate(slots) : portable::shortestSoundingGate(slots);
+}
+inline int16_t longestGate(const NoteSlots& slots, bool fast) {
+    return fast ? lanes::longestGate(slots) : portable::longestGate(slots);
+}
+inline uint32_t freeSlots(const NoteSlots& slots, bool fast) {
+    return fast ? lanes::freeSlots(slots) : portable::freeSlots(slots);
+}
+inline uint32_t slotsWithKeyByte(const NoteSlots& slots, uint8_t key, bool fast) {
+    return fast ? lanes::slotsWithKeyByte(slots, key) : portable::slotsWithKeyByte(slots, key);
+}
+inline uint32_t slotsWithGate(const NoteSlots& slots, int16_t gate, bool fast) {
+    return fast ? lanes::slotsWithGate(slots, gate) : portable::slotsWithGate(slots, gate);
+}
+inline uint32_t slotsWithNegativeGate(const NoteSlots& slots, bool fast) {
+    return fast ? lanes::slotsWithNegativeGate(slots) : portable::slotsWithNegativeGate(slots);
+}
 
 // The slots whose key, read as a signed byte as the driver compares it, is
 // the key (a transposed key outside -128..127 is in none).
-inline uint32_t slotsWithKey(const NoteSlots& slots, int32_t key) {
+inline uint32_t slotsWithKey(const NoteSlots& slots, int32_t key, bool fast) {
     if (key < -128 || key > 127) return 0;
-    return slotsWithKeyByte(slots, static_cast<uint8_t>(key));
+    return slotsWithKeyByte(slots, static_cast<uint8_t>(key), fast);
 }
 
 // The lowest slot of the set; -1 for none.
