@@ -13,7 +13,7 @@ void setBendBase(Conversion& c, int32_t i, int16_t base) {
     track.bendBase = base;
     track.pitchLfo.value = 0;
     track.glide.slideOffset = 0;
-    putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
+    putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
     track.glide.autoBendFlags = 0;
 }
 

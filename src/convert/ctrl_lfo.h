@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "base/arith.h"
 #include "convert/conversion.h"
+#include "convert/shapes.h"
 
 // At most four controllers in the order they were first given; the entries
 // past `used` are not looked at. Controller -1 names no controller: its entry
@@ -23,6 +25,13 @@ void clearControllerSums(ControllerSums& sums);
 // Adds a value to the entry of the controller (the first free or matching entry).
 void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value);
 void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums);
+
+// The controller value of a waveform value (16.16): the origin less the
+// value's whole units (the value negated by option bit 0).
+inline uint8_t controllerOutput(const ControllerModulation& m, int64_t value) {
+    if ((m.options & 0x01) != 0) value = -value;
+    return clampDataByte(static_cast<int8_t>(m.origin) - value / shapes::kOneUnit);
+}
 
 // Whether any of the track's four blocks is switched on.
 inline bool anyCtrlLfoOn(const TrackWork& track) {

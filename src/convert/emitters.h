@@ -43,17 +43,26 @@ inline void putClampedBend(const TrackEvents& out, BendCache& cache, const Track
     writeChannelMessage(out, tick, 0xE0, static_cast<uint8_t>(v & 0x7F),
                         static_cast<uint8_t>(v >> 7));
 }
-// The bend (base plus glide, legato and modulation), unless the song's cache
-// shows the channel already there. Inline: a running pitch modulation sends
-// one in every tick.
-inline void putPitchBend(const TrackEvents& out, BendCache& cache, TrackWork& track, int32_t tick,
-                         int16_t base) {
-    track.bendBase = base;
-    int32_t lfoPart = track.pitchLfo.value >> 16;
+// The bend the track's parts give with the pitch modulation at lfoValue:
+// its base, the glide, the legato bend and the modulation's whole units (in
+// 1/64 semitone when its target is 0), in 32 bits; what is sent is held in
+// the message's range, what the track keeps as its last bend is the sum's
+// low 16 bits.
+inline int32_t bendSum(const TrackWork& track, int32_t lfoValue) {
+    int32_t lfoPart = lfoValue >> 16;
     if (track.pitchLfo.target == 0) lfoPart = lfoPart * 683 / 64;
-    int32_t sum = base + (track.glide.slideOffset >> 16) + track.legatoBend + lfoPart;
+    return track.bendBase + (track.glide.slideOffset >> 16) + track.legatoBend + lfoPart;
+}
+inline int16_t bendInRange(int32_t sum) {
+    return static_cast<int16_t>(std::clamp(sum, -8192, 8191));
+}
+// The bend of the track's parts now, unless the song's cache shows the
+// channel already there. Inline: a running pitch modulation sends one in
+// every tick.
+inline void putPitchBend(const TrackEvents& out, BendCache& cache, TrackWork& track, int32_t tick) {
+    int32_t sum = bendSum(track, track.pitchLfo.value);
     track.lastBend = static_cast<int16_t>(sum);
-    putClampedBend(out, cache, track, tick, static_cast<int16_t>(std::clamp(sum, -8192, 8191)));
+    putClampedBend(out, cache, track, tick, bendInRange(sum));
 }
 void putBank(const TrackEvents& out, TrackWork& track, int32_t tick, uint8_t msb, uint8_t lsb,
              bool withProgram);

@@ -34,12 +34,12 @@ void cmdPitchLfoMode(Conversion& c, int32_t i) {
     uint8_t mode = nextByte(c, track);
     if (track.pitchLfo.target >= 0) {
         track.pitchLfo.value = 0;
-        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
+        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
     }
     if (mode == 2) {
-        track.pitchLfo.mode = static_cast<int8_t>(track.pitchLfo.savedMode);
+        track.pitchLfo.mode = track.pitchLfo.savedMode;
     } else {
-        track.pitchLfo.mode = static_cast<int8_t>(mode);
+        track.pitchLfo.mode = mode;
         track.pitchLfo.savedMode = mode;
         if (mode == 0) putControl(eventsOf(c, i), c.currentTick, 1, 0);
     }

@@ -1,10 +1,10 @@
 // The modulation core that the pitch modulation and the four controller
 // modulations of a track share: the walk along a wave-memory shape, the
 // stage points after the note-on and the stepping state of the waveform.
-// What differs between them (the depths' width, the mode byte, the
-// controller block's depth change and origin) lives in their own records.
+// What differs between them in their records is the depths' width and the
+// controller block's depth change and origin; how their shapes differ is
+// described in modulation_engine.h.
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -37,6 +37,12 @@ inline constexpr uint8_t kLfoRestartAtRests = 0x20;  // a pending restart is tak
 inline constexpr uint8_t kLfoRestartAtTies = 0x40;
 inline constexpr uint8_t kLfoRestartAtNotes = 0x80;  // every note restarts the block
 
+// ModulationCore::mode, one encoding for both kinds as their mode commands
+// give it (a mode byte of 2 there returns to the mode given before it).
+inline constexpr uint8_t kModulationOff = 0;
+inline constexpr uint8_t kModulationOn = 1;
+inline constexpr uint8_t kModulationSpread = 0xFF;  // stages spread over the note
+
 struct ModulationCore {
     int16_t wave = 0;                // waveform number (see shapes)
     std::array<int16_t, 9> delay{};  // stage points: ticks after the note-on
@@ -52,43 +58,17 @@ struct ModulationCore {
     int32_t increment = 0;  // its change per step, 16.16
     WaveWalker shape;
     int8_t depthIndex = -1;  // the next stage
-    // Set by the per-tick step for the steps after it: the next steadySteps
-    // steps send what the first of them sends, end no phase and only move
-    // the value by steadyIncrement. They all come before the track's next
-    // commands, which may change the modulation.
-    int32_t steadySteps = 0;
-    int32_t steadyIncrement = 0;
+    uint8_t mode = kModulationOff;
 };
-
-// Whether the shape's value moves by the increment in every step (sawtooth,
-// triangle, one-shot); the others hold their value until the phase ends.
-inline bool movesInSteps(int16_t wave) {
-    return wave == shapes::kSawtooth || wave == shapes::kTriangle || wave == shapes::kOneShot;
-}
 
 // The step count of a shape whose phase never ends.
 inline constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
-
-// How many steps after the next one may be planned: none past the step count
-// at which the phase ends (end), nor into the service in which the track's
-// commands run again, whose wait (counted down once per service) reaches 0
-// there. 0: no plan.
-inline int64_t stepsBeforeCommands(const ModulationCore& m, int64_t end, int16_t wait) {
-    if (m.stepCount + 1 >= end || wait <= 1) return 0;
-    // The count is 16 bits: an end beyond its range is never reached.
-    return end > INT16_MAX ? wait - 1 : std::min<int64_t>(end - 1 - m.stepCount, wait - 1);
-}
 
 // The software pitch modulation, sent as pitch bends or as stepped
 // modulation-wheel values.
 struct PitchModulation : ModulationCore {
     PitchModulation() { wave = shapes::kTriangle; }
-    int8_t mode = 0;  // 0 off, 1 on, -1 stages spread over the note
     std::array<int16_t, 8> depth{};
-    // The bend of the steady steps, as the track keeps it and as it is sent.
-    int16_t steadySum = 0;
-    int16_t steadyBend = 0;
-    int32_t steadyUnits = 0;  // the whole units of the value that gave them
 };
 
 // One of the four controller modulations: a waveform or stepped values
@@ -99,7 +79,6 @@ struct ControllerModulation : ModulationCore {
         flags = kLfoRestartAtNotes;
         depth.fill(-128);  // no depth: the block never acts
     }
-    uint8_t mode = 0;  // 0 off, 1 on, 0xFF stages spread over the note
     std::array<int8_t, 8> depth{};
     int8_t depthDelta = 0;
     int32_t depthAccum = 0;
@@ -112,26 +91,6 @@ struct ControllerModulation : ModulationCore {
     int16_t depthDeltaDone = 0;
     int16_t noteCount = 0;
     int16_t notePeriod = 1;
-    uint8_t steadyValue = 0;  // the controller value of the steady steps
-};
-
-// The control changes of the last per-tick step of a track's controller
-// modulations whose every value was planned (see steadySteps): the next
-// step whose values are all planned too sends the same.
-struct SteadyControls {
-    std::array<uint8_t, 4> controller{};
-    std::array<uint8_t, 4> value{};
-    uint8_t used = 0;
-    bool repeats = false;  // set by a step made only of planned values
-    // Steps taken together: how many are left and taken, by which blocks
-    // (bit b for block b), and the number of blocks switched on.
-    int32_t runLeft = 0;
-    int32_t runDone = 0;
-    uint8_t runBlocks = 0;
-    uint8_t blocksOn = 0;
-    // The change count of the channel's cache row when it last held every
-    // value above (sent or seen there).
-    uint32_t rowSeen = 0;
 };
 
 // True when the shape has samples to walk.

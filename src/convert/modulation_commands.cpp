@@ -143,9 +143,9 @@ void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
     uint8_t mode = nextByte(c, track);
     uint8_t mask = nextByte(c, track);
     if (mode == 2) {
-        track.pitchLfo.mode = static_cast<int8_t>(track.pitchLfo.savedMode);
+        track.pitchLfo.mode = track.pitchLfo.savedMode;
     } else {
-        track.pitchLfo.mode = static_cast<int8_t>(mode);
+        track.pitchLfo.mode = mode;
         track.pitchLfo.savedMode = mode;
     }
     track.trackFlags |= kPitchLfoRestartPending;

@@ -88,7 +88,7 @@ void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step
         restartPitchLfo(c, i);
         if ((track.pitchLfo.flags & kLfoProduced) != 0) {
             track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
-            if (track.pitchLfo.mode == -1) track.pitchLfo.delay[1] = 0x7FFF;
+            if (track.pitchLfo.mode == kModulationSpread) track.pitchLfo.delay[1] = 0x7FFF;
         }
     }
     for (int b = 0; b < 4; ++b) {
@@ -104,7 +104,8 @@ void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step
         }
         if ((track.ctrlLfo[block].flags & kLfoProduced) != 0) {
             track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
-            if (track.ctrlLfo[block].mode == 0xFF) track.ctrlLfo[block].delay[1] = 0x7FFF;
+            if (track.ctrlLfo[block].mode == kModulationSpread)
+                track.ctrlLfo[block].delay[1] = 0x7FFF;
         }
     }
 }
@@ -127,7 +128,7 @@ void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) 
             track.glide.slideOffset = 0;
             track.legatoBend = 0;
         }
-        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
+        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
     }
 }
 
@@ -137,7 +138,7 @@ void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNo
     bool cleared = false;
     for (int b = 0; b < 4; ++b) {
         size_t block = static_cast<size_t>(b);
-        if (track.ctrlLfo[block].mode == 0) continue;
+        if (track.ctrlLfo[block].mode == kModulationOff) continue;
         uint8_t flags = track.ctrlLfo[block].flags;
         if ((flags & kLfoRestartPending) != 0 && ((flags & kLfoRestartAtRests) != 0 || isNote)) {
             if ((track.effectFlags & kCtrlLfosFollowNotes) != 0) restartCtrlLfo(c, i, b);
@@ -318,7 +319,7 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
         if (isNote && bendInTie) {
             track.legatoBend = bendTable(shifted - track.slots.key[s] + 12);
             track.glide.slideOffset = 0;
-            putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
+            putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
         }
         if (isNote && velocity != (track.slots.velocity[s] & 0x7F)) {
             track.slots.velocity[s] = velocity;
@@ -376,7 +377,7 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
     } else {
         track.glide.slideOffset =
             -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
-        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
+        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
         playNote(c, i, toKey, step, gate, velocityByte);
     }
 }

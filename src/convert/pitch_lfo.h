@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/modulation_engine.h"
 
 // Fills delays 0..7 spread evenly over total ticks (the note's step length,
 // taken unsigned) from start; delay 8 is left as it is.
@@ -20,15 +21,6 @@ void startPitchLfoWave(Conversion& c, int32_t track);
 // One step per serviced tick, first of the per-tick effects.
 void stepPitchLfo(Conversion& c, int32_t track);
 
-// The stage whose point the stepped mode waits for (index -1 waits at
-// stage 0 and stays there); false once no stage is left.
-inline bool pendingStage(const PitchModulation& m, size_t& stage) {
-    int8_t k = m.depthIndex;
-    if (k < -1 || k >= static_cast<int8_t>(m.delay.size())) return false;
-    stage = k == -1 ? 0 : static_cast<size_t>(k);
-    return true;
-}
-
 // For a running modulation: whether its steps in the track's next services
 // change nothing for a while, counted on ticksSinceNoteOn (which each
 // service moves by one) until the stepped mode's next stage point, or until
@@ -40,7 +32,7 @@ inline bool pitchLfoWaits(const Conversion& c, const TrackWork& track, int32_t& 
     const PitchModulation& m = track.pitchLfo;
     if (m.target < 0) {  // the stepped mode
         size_t stage = 0;
-        if (!pendingStage(m, stage)) return true;
+        if (!pendingStage(kPitchKind, m, stage)) return true;
         int32_t toStage = static_cast<uint16_t>(static_cast<uint16_t>(m.delay[stage]) -
                                                 static_cast<uint16_t>(track.ticksSinceNoteOn));
         services = std::min(services, toStage);

@@ -21,7 +21,7 @@ bool insideWindow(int16_t clock, int16_t start, int16_t length) {
 // A glide adds its step once per serviced tick inside its window.
 void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
     track.glide.slideOffset = wrapAdd32(track.glide.slideOffset, track.glide.slideStep);
-    putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick, track.bendBase);
+    putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
 }
 
 void countTick(TrackWork& track, bool fast) {

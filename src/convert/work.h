@@ -9,6 +9,7 @@
 #include "convert/event_writer.h"
 #include "convert/glides.h"
 #include "convert/modulation.h"
+#include "convert/shortcuts/steady_plans.h"
 #include "convert/shortcuts/track_shortcuts.h"
 #include "convert/track_parts.h"
 #include "zmd/zbuf.h"
@@ -73,7 +74,7 @@ struct TrackWork {
     NoteSlots slots;
     PitchModulation pitchLfo;
     std::array<ControllerModulation, 4> ctrlLfo{};
-    SteadyControls ctrlLfoSent;
+    SteadySteps steady;  // kept for speed only
     Glides glide;
     Fader fader;
     StreamParser stream;

@@ -31,7 +31,7 @@ class Emitters : public testing::Test {
 };
 
 TEST_F(Emitters, ZeroBendWritesNothingAtFirst) {
-    putPitchBend(events(buffer, position, track), bends, track, 5, 0);
+    putPitchBend(events(buffer, position, track), bends, track, 5);
     EXPECT_EQ(position, 0);
     EXPECT_EQ(track.out.lastEventTick, 0);
     EXPECT_EQ(track.lastBend, 0);
@@ -65,8 +65,8 @@ TEST_F(Emitters, BendSumsItsComponentsAndClampsThem) {
         track.legatoBend = row.legatoBend;
         track.pitchLfo.value = row.lfoOffset;
         track.pitchLfo.target = row.lfoTarget;
-        putPitchBend(events(buffer, position, track), bends, track, 7, row.base);
-        EXPECT_EQ(track.bendBase, row.base);
+        track.bendBase = row.base;
+        putPitchBend(events(buffer, position, track), bends, track, 7);
         EXPECT_EQ(track.lastBend, row.lastBend) << "row " << index;
         EXPECT_EQ(written(), std::vector<std::string>{bendLine(7, row.sent)}) << "row " << index;
         EXPECT_EQ(track.out.lastEventTick, 7);
@@ -78,11 +78,13 @@ TEST_F(Emitters, TracksOnOneChannelShareTheBendCache) {
     TrackWork other;
     TrackedBlock otherBuffer = trackedAlloc(scratchMemory(), 64, "test emitters");
     int32_t otherPosition = 0;
-    putPitchBend(events(buffer, position, track), bends, track, 3, 500);
-    putPitchBend(events(otherBuffer, otherPosition, other), bends, other, 3, 500);
+    track.bendBase = 500;
+    other.bendBase = 500;
+    putPitchBend(events(buffer, position, track), bends, track, 3);
+    putPitchBend(events(otherBuffer, otherPosition, other), bends, other, 3);
     EXPECT_EQ(otherPosition, 0);
     other.channelId = 1;  // another channel has its own entry
-    putPitchBend(events(otherBuffer, otherPosition, other), bends, other, 4, 500);
+    putPitchBend(events(otherBuffer, otherPosition, other), bends, other, 4);
     EXPECT_EQ(formatEvents(parseEvents(otherBuffer, 0, otherPosition).events),
               std::vector<std::string>{bendLine(4, 500, 1)});
 }

@@ -459,7 +459,7 @@ TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
     EXPECT_EQ(track.ctrlLfo[0].delay, (std::array<int16_t, 9>{4, 17, 30, 43, 56, 69, 82, 95, 0}));
     EXPECT_EQ(track.ctrlLfo[1].delay, (std::array<int16_t, 9>{}));
 
-    track.pitchLfo.mode = -1;
+    track.pitchLfo.mode = kModulationSpread;
     spreadLfoStages(c, 1, 96, 0);
     EXPECT_EQ(track.pitchLfo.depthIndex, 1);
     EXPECT_EQ(track.pitchLfo.delay, (std::array<int16_t, 9>{0, 12, 24, 36, 48, 60, 72, 84, 0}));
