@@ -91,7 +91,8 @@ SmfChunks convertImage(Conversion& c) {
     alignTrackEnds(c);
     // The driver sets a bend range of 12 before it plays; a GM instrument
     // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.
-    if (endSoundingNotes(c) && !c.options.initCodesGiven()) addOut(c.texts, texts::bendRangeNotSet);
+    if (endSoundingNotes(c) && c.options.initCodes == tovo::InitCodes::none)
+        addOut(c.texts, texts::bendRangeNotSet);
 
     writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1),
               divisionOf(c.song));

@@ -298,7 +298,7 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
         chunks.clear();  // the second conversion does not need them beside it
 
         Options onePass = options;
-        onePass.loopPasses = kOnePass;
+        onePass.loopMode = tovo::LoopMode::marked;
         std::vector<TrackInfo> onePassTable;
         FmVoices onePassVoices;
         tovo::Result pass = convertForInspection(zmd, onePass, name, onePassTable, onePassVoices);
