@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kOnePass = 256;
 constexpr uint32_t kDefaultTempo = 500000;  // microseconds a quarter note: 120 BPM
 constexpr uint16_t kFmPort = 0;
 constexpr uint16_t kAdpcmPort = 1;
