@@ -33,19 +33,45 @@ bool boolField(const val& options, const char* name) {
     return !field.isUndefined() && field.as<bool>();
 }
 
+// The page's loopPasses and initCodes are the numbers of -l and -i: -l0
+// drops the section, -l256 marks it; -i as -1 none, 0 the bend range alone,
+// -2 (the switch alone) or N the whole set, N ticks apart.
+void setLoop(tovo::Options& o, int32_t l) {
+    if (l == 0) {
+        o.loopMode = tovo::LoopMode::dropped;
+    } else if (l == 256) {
+        o.loopMode = tovo::LoopMode::marked;
+    } else {
+        o.loopMode = tovo::LoopMode::repeat;
+        o.loopPasses = l;
+    }
+}
+
+void setInitCodes(tovo::Options& o, int32_t i) {
+    if (i == -1) {
+        o.initCodes = tovo::InitCodes::none;
+    } else if (i == 0) {
+        o.initCodes = tovo::InitCodes::bendRange;
+    } else {
+        o.initCodes = tovo::InitCodes::all;
+        o.initSpacing = i < 0 ? 0 : i;
+    }
+}
+
 // options: {loopPasses, fadeSpeed, initCodes, zmsVersion, statusEveryMessage,
 // channelMask: 64 numbers (port A..D x 16), 1 converted, 0 left out,
 // english: texts in English}; a field left out keeps the command's default.
 val convert(const val& zmd, const val& options, const std::string& name) {
     std::vector<uint8_t> bytes = emscripten::convertJSArrayToNumberVector<uint8_t>(zmd);
     tovo::Options o;
-    o.loopPasses = intField(options, "loopPasses", o.loopPasses);
+    setLoop(o, intField(options, "loopPasses", o.loopPasses));
     o.fadeSpeed = intField(options, "fadeSpeed", o.fadeSpeed);
-    o.initCodes = intField(options, "initCodes", o.initCodes);
-    o.zmsVersion = intField(options, "zmsVersion", o.zmsVersion);
+    setInitCodes(o, intField(options, "initCodes", -1));
+    o.zmsVersion = static_cast<tovo::ZmsVersion>(intField(options, "zmsVersion", 3));
     // The command's -v2 reads tempo values for FM timer B unless -t says
     // otherwise; the page has no timer control, so it follows that default.
-    o.timer = intField(options, "timer", o.zmsVersion == 2 ? 1 : 0);
+    bool v2 = o.zmsVersion == tovo::ZmsVersion::v2;
+    o.timer = static_cast<tovo::Timer>(intField(options, "timer", v2 ? 1 : 0));
     o.statusEveryMessage = boolField(options, "statusEveryMessage");
     val mask = options["channelMask"];
     if (!mask.isUndefined() && mask["length"].as<int>() == 64) {

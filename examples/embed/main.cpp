@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     tovo::Options options;
-    options.initCodes = 0;  // set the bend range the driver uses, as GM instruments need
+    // Set the bend range the driver uses, as GM instruments need.
+    options.initCodes = tovo::InitCodes::bendRange;
     tovo::Result result = tovo::convert(zmd, options, argv[1]);
     // The title and remarks, then the warnings and the failure's message, as
     // the command prints them with -c: in English and UTF-8, the library's

@@ -73,19 +73,43 @@ struct Limits {
     bool shortcuts = true;
 };
 
-// What the command's switches ask for. Values keep the switches' encoding
-// where the driver's rules depend on it: -1 for a switch not given, -2 for
-// one given without a number.
+// -l: what becomes of a [do]..[loop] section.
+enum class LoopMode {
+    repeat,   // played Options::loopPasses times, the last pass fading out (-lN)
+    marked,   // played once between loop marks for a sequencer (-l256)
+    dropped,  // left out, and the time it takes with it (-l0)
+};
+
+// -i: the initialization codes the driver sends before it plays, embedded at
+// the start of every channel.
+enum class InitCodes {
+    none,       // none (no -i)
+    bendRange,  // only the pitch-bend range of 12 semitones (-i0)
+    all,        // the whole set, Options::initSpacing ticks apart (-i, -iN)
+};
+
+// -t: the timer the song's tempo values count in (the switch's numbers).
+enum class Timer { midi = 0, fmTimerB = 1, fmTimerA = 2 };
+
+// -v: the Z-MUSIC version the song was written for (the switch's numbers);
+// v2 converts as version 2 played it.
+enum class ZmsVersion { v2 = 2, v3 = 3 };
+
+// What the command's switches ask for. A count is read only with the mode
+// that uses it; a value outside its enumeration, or a count the switches
+// cannot give, is refused as the command refuses the switch.
 struct Options {
-    int32_t loopPasses = 2;           // -l: passes of a [do]..[loop] section; 256: once, marked
-    int32_t fadeSpeed = 20;           // -f: speed of the closing fade-out; 0: none
-    int32_t exclusiveSpacing = 0;     // -x: ticks before each exclusive of the common section
-    int32_t timer = 0;                // -t: 0 MIDI timer, 1 FM timer B, 2 FM timer A
-    int32_t zmsVersion = 3;           // -v: the Z-MUSIC version the song was written for
-    bool roundTempo = false;          // -u: round tempo values instead of truncating them
-    int32_t keyOffSuppress = 0;       // -r: 0 off; otherwise tracks with @R send no note-off
-    int32_t initCodes = -1;           // -i: -1 none, 0 bend range only, -2 or n all (n ticks apart)
-    bool statusEveryMessage = false;  // -s: no running status
+    LoopMode loopMode = LoopMode::repeat;  // -l
+    int32_t loopPasses = 2;        // -lN with repeat: 1 and more; from 250 up 249 are played
+    int32_t fadeSpeed = 20;        // -f: speed of the closing fade-out; 0: none; -2 (-f alone): 20
+    int32_t exclusiveSpacing = 0;  // -x: ticks before each exclusive of the common section
+    Timer timer = Timer::midi;     // -t (the command's -v2 gives fmTimerB unless -t says)
+    ZmsVersion zmsVersion = ZmsVersion::v3;  // -v
+    bool roundTempo = false;                 // -u: round tempo values instead of truncating them
+    int32_t keyOffSuppress = 0;              // -r: 0 off; otherwise tracks with @R send no note-off
+    InitCodes initCodes = InitCodes::none;   // -i
+    int32_t initSpacing = 0;                 // -iN with all: ticks between the codes, 0 and more
+    bool statusEveryMessage = false;         // -s: no running status
     // Seed of the random values of the modulations; the command takes the
     // whole seconds it has run before it converts, which is almost always 0.
     uint32_t randomSeed = 0;
@@ -105,10 +129,6 @@ struct Options {
     // file); the song's own definitions win. Read only with soundFont.
     std::vector<uint8_t> voiceLibrary{};
     std::string voiceLibraryName = "voices.zmd";  // names it in the messages
-
-    bool initCodesGiven() const { return initCodes != -1; }
-    bool initCodesFull() const { return initCodes == -2 || initCodes > 0; }
-    int32_t initSpacing() const { return initCodes < 0 ? 0 : initCodes; }
 
   private:
     static constexpr std::array<uint8_t, 64> allChannels() {
@@ -139,7 +159,7 @@ Result convert(const std::vector<uint8_t>& zmd, const Options& options = {},
 
 // A look inside a song without writing it (the command's --info): the
 // facts of the conversion the options ask for, and of one pass through the
-// song (the conversion with loopPasses 256, which plays every [do]..[loop]
+// song (the conversion with LoopMode::marked, which plays every [do]..[loop]
 // section once between loop markers).
 enum class SoundSource { fm, adpcm, midi, other, disabled };
 

@@ -13,6 +13,10 @@ namespace {
 
 constexpr int32_t kNotGiven = -1;
 constexpr int32_t kGivenWithoutNumber = -2;
+// -l's numbers of their own: the default passes, and the one that marks the
+// section instead of repeating it.
+constexpr int32_t kDefaultPasses = 2;
+constexpr int32_t kMarkingPasses = 256;
 // An argument longer than this is still read in full, after a warning.
 constexpr size_t kLongArgument = 64;
 constexpr int32_t kChannelsPerPort = 16;
@@ -311,12 +315,37 @@ void scanArguments(ParseContext& context, int argc, char** argv) {
     }
 }
 
+// -l0 drops the section, -l256 marks it, -l alone plays it twice, as the
+// default does; every other number is a count of passes.
+void setLoopMode(Options& options, int32_t l) {
+    if (l == 0) {
+        options.loopMode = tovo::LoopMode::dropped;
+    } else if (l == kMarkingPasses) {
+        options.loopMode = tovo::LoopMode::marked;
+    } else {
+        options.loopMode = tovo::LoopMode::repeat;
+        options.loopPasses = l == kGivenWithoutNumber ? kDefaultPasses : l;
+    }
+}
+
+// -i0: the bend range alone; -i: the whole set at once; -iN: N ticks apart.
+void setInitCodes(Options& options, int32_t i) {
+    if (i == kNotGiven) {
+        options.initCodes = tovo::InitCodes::none;
+    } else if (i == 0) {
+        options.initCodes = tovo::InitCodes::bendRange;
+    } else {
+        options.initCodes = tovo::InitCodes::all;
+        options.initSpacing = i == kGivenWithoutNumber ? 0 : i;
+    }
+}
+
 }  // namespace
 
 SwitchState::SwitchState()
     : channelMaskSet(false), destIsStandardOutput(false), severalSources(false) {
     table.fill(kNotGiven);
-    table['l' - 'a'] = 2;
+    table['l' - 'a'] = kDefaultPasses;
     table['v' - 'a'] = 3;
     channelMask.fill(1);
 }
@@ -362,16 +391,18 @@ void applySwitchDefaults(SwitchState& switches, Console& console) {
 
 Options conversionOptions(const SwitchState& switches) {
     Options options;
-    options.loopPasses = switches.value('l');
+    setLoopMode(options, switches.value('l'));
     options.fadeSpeed = switches.value('f');
     options.exclusiveSpacing = switches.value('x');
     int32_t timer = switches.value('t');
-    options.timer = timer == kGivenWithoutNumber ? 0 : timer;  // -t alone: the MIDI timer
-    options.zmsVersion = switches.value('v');
+    // -t alone: the MIDI timer. A number beyond the enumeration stays one, for
+    // the check of the options to refuse.
+    options.timer = static_cast<tovo::Timer>(timer == kGivenWithoutNumber ? 0 : timer);
+    options.zmsVersion = static_cast<tovo::ZmsVersion>(switches.value('v'));
     options.roundTempo = switches.value('u') != kNotGiven;
     int32_t r = switches.value('r');
     options.keyOffSuppress = r == kGivenWithoutNumber ? 1 : (r == kNotGiven ? 0 : r);
-    options.initCodes = switches.value('i');
+    setInitCodes(options, switches.value('i'));
     options.statusEveryMessage = switches.value('s') != kNotGiven;
     options.channelMask = switches.channelMask;
     return options;

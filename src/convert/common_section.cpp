@@ -274,7 +274,7 @@ void commonCommand(CommonWriter& w, uint8_t command, ZPos& p, int32_t spacing) {
 // the common section's; it is checked in 64 bits, as 15 spacings of up to
 // 2^31 - 1 ticks do not fit 32.
 int64_t initCodeReserve(const CommonWriter& w) {
-    int32_t spacing = w.c.options.initCodes;
+    int32_t spacing = initCodeSpacing(w.c.options);
     if (spacing <= 0) return 0;
     int64_t reserve = 15 * int64_t{spacing};
     int32_t limit = w.c.limits.songTicks;
@@ -310,7 +310,7 @@ CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
 
     int64_t startTick = w.lastTick() + w.pending + initCodeReserve(w);
     checkCommonLength(w, startTick);
-    if (c.options.loopPasses != 256) {
+    if (c.options.loopMode != tovo::LoopMode::marked) {
         // The performance begins on a whole note; the gap is pending.
         int64_t remainder = song.wholeNoteTicks != 0 ? startTick % song.wholeNoteTicks : 0;
         w.pending = remainder != 0 ? song.wholeNoteTicks - remainder : 0;

@@ -93,7 +93,8 @@ SmfChunks convertImage(Conversion& c) {
     alignTrackEnds(c);
     // The driver sets a bend range of 12 before it plays; a GM instrument
     // starts at 2, so without -i or -i0 every bend sounds a sixth of its size.
-    if (endSoundingNotes(c) && !c.options.initCodesGiven()) addOut(c.texts, texts::bendRangeNotSet);
+    if (endSoundingNotes(c) && c.options.initCodes == tovo::InitCodes::none)
+        addOut(c.texts, texts::bendRangeNotSet);
     if (c.options.soundFont) makeSoundFontOfSong(c);
 
     writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1),
@@ -135,7 +136,8 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
     if (options.soundFont) {
         // The SoundFont's bends sound at the driver's range only with the
         // range set up in the file.
-        if (!options.initCodesGiven()) conversion.options.initCodes = 0;
+        if (options.initCodes == tovo::InitCodes::none)
+            conversion.options.initCodes = tovo::InitCodes::bendRange;
         if (!options.voiceLibrary.empty()) conversion.libraryVoices = voicesOfLibrary(options);
     }
     conversion.sourceName = name;

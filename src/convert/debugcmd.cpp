@@ -13,12 +13,13 @@ namespace {
 // the next event would carry are kept, so that [loop] can drop the section.
 void loopStartMark(Conversion& c, int32_t i, uint8_t length) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int32_t passes = c.options.loopPasses;
-    if (passes == 256) writeMetaEvent(eventsOf(c, i), c.currentTick, loopMarkEvent(kLoopStartMark));
+    tovo::LoopMode mode = c.options.loopMode;
+    if (mode == tovo::LoopMode::marked)
+        writeMetaEvent(eventsOf(c, i), c.currentTick, loopMarkEvent(kLoopStartMark));
     skipBytes(c, track, length);
     track.loopMarkSeen = 1;
     track.loopCmdPtr = track.cmdPtr;
-    if (passes == 0) {
+    if (mode == tovo::LoopMode::dropped) {
         WrittenMark mark = markWritten(eventsOf(c, i), c.currentTick);
         track.loopOutPtr = mark.position;
         track.loopDelta = mark.delta;

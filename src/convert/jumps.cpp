@@ -17,6 +17,8 @@ constexpr uint8_t kFlagArmed = 0x80;
 constexpr uint8_t kFlagTaken = 0x40;
 // The pass counter of a [do]..[loop] section stops here.
 constexpr uint8_t kMaxLoopMark = 250;
+// Above every pass a counter can reach.
+constexpr int32_t kMarkedLoopPasses = 256;
 
 // Steps over a 4-byte reference field, which must lie inside the image, and
 // returns its position; it is resolved only when a jump uses it.
@@ -59,16 +61,22 @@ void startSongFadeOut(SongWork& song, int32_t speed) {
 
 }  // namespace
 
-// Given without a number (negative), -l and -f mean their defaults. The pass
-// counter stops at 250: a track counts as done only once its counter has gone
-// past the pass count, and at a count of 250 the lead would start the fade
-// anew on every pass. So 249 is the most passes that end, and every count from
-// 250 up (but 256) plays 249. A fade speed from 128 up would not fit the song
-// fade's 16-bit speed; it fades at 127, the fastest that does.
+// The pass count [loop] compares with the passes a track has made: 0 for a
+// dropped section, which no track has made, and 256 for a marked one, which
+// every track has made. The pass counter stops at 250: a track counts as
+// done only once its counter has gone past the pass count, and at a count of
+// 250 the lead would start the fade anew on every pass. So 249 is the most
+// passes that end, and every count from 250 up plays 249. Given without a
+// number (negative), -f means its default; a fade speed from 128 up would not
+// fit the song fade's 16-bit speed; it fades at 127, the fastest that does.
 int32_t loopPasses(const Options& options) {
+    switch (options.loopMode) {
+        case tovo::LoopMode::dropped: return 0;
+        case tovo::LoopMode::marked: return kMarkedLoopPasses;
+        case tovo::LoopMode::repeat: break;
+    }
     int32_t passes = options.loopPasses;
-    if (passes < 0) return 2;
-    if (passes >= kMaxLoopMark && passes != 256) return kMaxLoopMark - 1;
+    if (passes >= kMaxLoopMark) return kMaxLoopMark - 1;
     return passes;
 }
 
@@ -179,8 +187,7 @@ void cmdLoop(Conversion& c, int32_t i) {
     // The track usually jumps back from here, so the tick loop cannot see
     // how far the list ran: its bytes are counted as work here.
     c.workDone += track.cmdPtr - start;
-    int32_t passes = loopPasses(c.options);
-    bool expanded = passes != 0 && passes != 256;
+    bool expanded = c.options.loopMode == tovo::LoopMode::repeat;
     if (expanded && track.loopMarkSeen != 0 && track.loopCmdPtr == start) return;
     loopEnd(c, i);
 }
@@ -198,11 +205,11 @@ void loopEnd(Conversion& c, int32_t i) {
         song.loopLeadTrack == 0)
         song.loopLeadTrack = static_cast<int16_t>(i);
 
-    if (passes == 0) {
+    if (c.options.loopMode == tovo::LoopMode::dropped) {
         dropLoopSection(c, i);
         return;
     }
-    if (passes == 256) {
+    if (c.options.loopMode == tovo::LoopMode::marked) {
         writeLoopEndMarker(c, i);
         return;
     }

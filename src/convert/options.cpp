@@ -35,13 +35,24 @@ void checkExclusiveSpacing(int32_t spacing) {
 
 // In the order the command checks its switches, then the rest.
 void checkOptions(const Options& options) {
-    checkZmsVersion(options.zmsVersion);
-    checkTimer(options.timer);
+    checkZmsVersion(static_cast<int32_t>(options.zmsVersion));
+    checkTimer(static_cast<int32_t>(options.timer));
     checkExclusiveSpacing(options.exclusiveSpacing);
-    refuseIf(!numberOrGiven(options.loopPasses), "loopPasses (-l)", options.loopPasses);
+    tovo::LoopMode loop = options.loopMode;
+    refuseIf(loop != tovo::LoopMode::repeat && loop != tovo::LoopMode::marked &&
+                 loop != tovo::LoopMode::dropped,
+             "loopMode (-l)", static_cast<int64_t>(loop));
+    // No switch repeats a section no times: -l0 drops it.
+    refuseIf(loop == tovo::LoopMode::repeat && options.loopPasses < 1, "loopPasses (-l)",
+             options.loopPasses);
     refuseIf(!numberOrGiven(options.fadeSpeed), "fadeSpeed (-f)", options.fadeSpeed);
     refuseIf(options.keyOffSuppress < 0, "keyOffSuppress (-r)", options.keyOffSuppress);
-    refuseIf(options.initCodes < kGivenWithoutNumber, "initCodes (-i)", options.initCodes);
+    tovo::InitCodes init = options.initCodes;
+    refuseIf(init != tovo::InitCodes::none && init != tovo::InitCodes::bendRange &&
+                 init != tovo::InitCodes::all,
+             "initCodes (-i)", static_cast<int64_t>(init));
+    refuseIf(init == tovo::InitCodes::all && options.initSpacing < 0, "initSpacing (-i)",
+             options.initSpacing);
     refuseIf(
         options.language != tovo::Language::japanese && options.language != tovo::Language::english,
         "language", static_cast<int64_t>(options.language));
@@ -50,4 +61,8 @@ void checkOptions(const Options& options) {
                  options.textEncoding != tovo::TextEncoding::ascii,
              "textEncoding", static_cast<int64_t>(options.textEncoding));
     for (uint8_t converted : options.channelMask) refuseIf(converted > 1, "channelMask", converted);
+}
+
+int32_t initCodeSpacing(const Options& options) {
+    return options.initCodes == tovo::InitCodes::all ? options.initSpacing : 0;
 }

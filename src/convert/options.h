@@ -17,6 +17,11 @@ void checkTimer(int32_t timer);
 // -x: a number of ticks; the command refuses -x without one.
 void checkExclusiveSpacing(int32_t spacing);
 // Every field: the three above, and the others within what the switches can
-// give (-l and -f a number or given without one, -r a number, -i any of its
-// forms, a language of the enum, a channel mask of 0 and 1).
+// give (a loop mode and init codes of their enumerations, with the passes of
+// a repeated section 1 and more and the spacing of the init codes 0 and
+// more; -f a number or given without one, -r a number, a language of the
+// enum, a channel mask of 0 and 1).
 void checkOptions(const Options& options);
+
+// The ticks between the init codes: -iN's N for the whole set, 0 otherwise.
+int32_t initCodeSpacing(const Options& options);

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kOnePass = 256;
 constexpr uint32_t kDefaultTempo = 500000;  // microseconds a quarter note: 120 BPM
 constexpr uint16_t kFmPort = 0;
 constexpr uint16_t kAdpcmPort = 1;
@@ -298,7 +297,7 @@ tovo::SongInfo inspectCollected(const std::vector<uint8_t>& zmd, const Options& 
         chunks.clear();  // the second conversion does not need them beside it
 
         Options onePass = options;
-        onePass.loopPasses = kOnePass;
+        onePass.loopMode = tovo::LoopMode::marked;
         onePass.soundFont = false;  // only its length and loops are looked at
         std::vector<TrackInfo> onePassTable;
         FmVoices onePassVoices;

@@ -30,14 +30,14 @@ void computeTimerValue(SongWork& song, bool roundTempo) {
     int32_t ticks = song.wholeNoteTicks;
     int32_t tempo = song.tempo;
     switch (song.timer) {
-        case 0:
+        case tovo::Timer::midi:
             if (ticks != 0 && tempo != 0)
                 song.timerValue = static_cast<uint16_t>((30000000 / ticks) / tempo);
             break;
-        case 1:
+        case tovo::Timer::fmTimerB:
             if (tempo != 0) song.timerValue = static_cast<uint16_t>(256 - (78125 / tempo) / 16);
             break;
-        case 2:
+        case tovo::Timer::fmTimerA:
             if (tempo != 0) song.timerValue = static_cast<uint16_t>(1024 - 78125 / tempo);
             break;
         default: break;
@@ -59,13 +59,13 @@ MetaEvent timerTempoEvent(SongWork& song) {
     int32_t ticks = song.wholeNoteTicks;
     int64_t microseconds = kSlowestMicroseconds;
     switch (song.timer) {
-        case 1:
+        case tovo::Timer::fmTimerB:
             if (256 - tv != 0) {
                 song.tempo = static_cast<int16_t>(4882 / (256 - tv));
                 microseconds = (256 - tv) * 12288;
             }
             break;
-        case 2: {
+        case tovo::Timer::fmTimerA: {
             int32_t d = 1024 - tv != 0 ? 78125 / (1024 - tv) : 0;
             if (d != 0) {
                 song.tempo = static_cast<int16_t>(d);

@@ -45,7 +45,7 @@ std::string trackName(const Zbuf& z, const TrackInfo& info, const TrackExtra& ex
 // With -l256 the performance tracks' clocks run ahead of the song's ticks by
 // the init-code spacing, or by the exclusive spacing -x without one.
 int32_t clockLead(const Conversion& c) {
-    if (c.options.loopPasses != 256) return 0;
+    if (c.options.loopMode != tovo::LoopMode::marked) return 0;
     return c.initSpacing > 0 ? c.initSpacing : c.options.exclusiveSpacing;
 }
 
@@ -62,7 +62,7 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     // 128 after one above must select bank 0 again.
     track.bankWithEveryProgram = c.options.soundFont && track.portSetting == kFmPortWord;
 
-    bool markedLoop = c.options.loopPasses == 256;
+    bool markedLoop = c.options.loopMode == tovo::LoopMode::marked;
     TrackEvents out = eventsOf(c, i);
     if (track.portSetting == kDisabledPortWord) {
         track.playState = kTrackEnded;
@@ -79,11 +79,12 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     // A disabled track takes its channel's init codes too, into a chunk that is
     // never written: a later track on that channel then starts without them.
     int cacheIndex = channelIndex(track.channelId);
-    if (c.options.initCodesGiven() && !initCodesDone[static_cast<size_t>(cacheIndex)]) {
+    if (c.options.initCodes != tovo::InitCodes::none &&
+        !initCodesDone[static_cast<size_t>(cacheIndex)]) {
         int32_t T = markedLoop ? c.startTick : c.startTick - c.pendingDelta;
         int32_t delay = T - initCodeTime(c.options);
         if (delay < 0) delay = 0;
-        writeInitCodes(out, c.options.initCodesFull(), c.initSpacing, delay);
+        writeInitCodes(out, c.options.initCodes == tovo::InitCodes::all, c.initSpacing, delay);
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
         countDeltasFrom(track.out, T - clockLead(c));
     } else {
@@ -168,9 +169,8 @@ void closeChunks(Conversion& c) {
 }  // namespace
 
 int32_t initCodeTime(const Options& options) {
-    if (options.initCodesFull()) return 15 * options.initSpacing();
-    if (options.initCodesGiven()) return 3 * options.initSpacing();
-    return 0;
+    // Only the whole set is spaced; the bend range alone takes no time.
+    return 15 * initCodeSpacing(options);
 }
 
 void writeInitCodes(const TrackEvents& out, bool full, int32_t spacing, int32_t delay) {
@@ -218,14 +218,14 @@ void makeMTrk(Conversion& c) {
     c.writePos.assign(slots, 0);
     c.writePos[0] = 8 + static_cast<int32_t>(getU32(c.MTrk[0], 4));
 
-    c.initSpacing = c.options.initSpacing();
+    c.initSpacing = initCodeSpacing(c.options);
     c.currentTick = c.startTick;
     // Tempo events of the tracks count their delta from the conductor's last
     // event on the tracks' clock, so that they stand at the tick of the command.
     countDeltasFrom(c.conductor, c.conductor.lastEventTick - clockLead(c));
 
     computeTimerValue(c.song, c.options.roundTempo);
-    c.zmsVersion = c.options.zmsVersion;
+    c.zmsVersion = static_cast<int32_t>(c.options.zmsVersion);
     c.keyOffSuppress = c.options.keyOffSuppress;
 
     std::array<bool, 64> initCodesDone{};

@@ -12,6 +12,7 @@
 #include "convert/shortcuts/steady_plans.h"
 #include "convert/shortcuts/track_shortcuts.h"
 #include "convert/track_parts.h"
+#include "tovo/tovo.h"
 #include "zmd/zbuf.h"
 
 struct TrackInfo;
@@ -120,8 +121,8 @@ struct SongWork {
     Fader fade;  // the song's closing fade-out
     int16_t loopLeadTrack = 0;
     uint8_t portMetaUsed = 0;
-    int32_t timer = 0;          // the timer tempo values count in (-t)
-    uint8_t tempoRounding = 0;  // set from -u when the tracks start, never cleared
+    tovo::Timer timer = tovo::Timer::midi;  // the timer tempo values count in (-t)
+    uint8_t tempoRounding = 0;              // set from -u when the tracks start, never cleared
 };
 
 // Fills a fresh record with the initial values and the track-table fields.

@@ -24,8 +24,9 @@ struct DebugRun {
     Conversion c;
     std::string out;
 
-    DebugRun(const std::vector<uint8_t>& bytes, int32_t trackCount, int32_t l = 2) {
-        c.options.loopPasses = l;
+    DebugRun(const std::vector<uint8_t>& bytes, int32_t trackCount,
+             tovo::LoopMode loop = tovo::LoopMode::repeat) {
+        c.options.loopMode = loop;
         ZmdBuilder b;
         for (int32_t t = 1; t <= trackCount; ++t) {
             ZmdStream& s = b.track();
@@ -99,30 +100,31 @@ TEST(DebugCommand, TableCapacityDoublesWhenFull) {
     EXPECT_EQ(run.c.debug.back().tick, 199);
 }
 
-TEST(DebugCommand, LoopStartMarkFollowsSwitchL) {
+TEST(DebugCommand, LoopStartMarkFollowsTheLoopMode) {
     struct Case {
-        int32_t l;
+        const char* l;
+        tovo::LoopMode mode;
         std::vector<std::string> events;
         int32_t loopOutPtr;
         int32_t loopDelta;
     };
     // The track's last event stands at tick 100; the mark comes at 130.
     const Case cases[] = {
-        {2, {}, -1, 0},
-        {0, {}, 8, 30},
-        {256, {"130: FF 7F 02 58 00"}, -1, 0},
+        {"-l2", tovo::LoopMode::repeat, {}, -1, 0},
+        {"-l0", tovo::LoopMode::dropped, {}, 8, 30},
+        {"-l256", tovo::LoopMode::marked, {"130: FF 7F 02 58 00"}, -1, 0},
     };
     for (const Case& k : cases) {
-        DebugRun run({0x01, 0x02, 0xAA, 0xBB}, 1, k.l);
+        DebugRun run({0x01, 0x02, 0xAA, 0xBB}, 1, k.mode);
         run.c.tracks[1].out.lastEventTick = 100;
         run.run(130);
         const TrackWork& track = run.c.tracks[1];
-        EXPECT_EQ(run.events(1, 100), k.events) << "-l" << k.l;
+        EXPECT_EQ(run.events(1, 100), k.events) << k.l;
         EXPECT_EQ(track.loopMarkSeen, 1);
-        EXPECT_EQ(track.loopCmdPtr, run.start + 4) << "-l" << k.l;
+        EXPECT_EQ(track.loopCmdPtr, run.start + 4) << k.l;
         EXPECT_EQ(track.cmdPtr, run.start + 4);
-        EXPECT_EQ(track.loopOutPtr, k.loopOutPtr) << "-l" << k.l;
-        EXPECT_EQ(track.loopDelta, k.loopDelta) << "-l" << k.l;
+        EXPECT_EQ(track.loopOutPtr, k.loopOutPtr) << k.l;
+        EXPECT_EQ(track.loopDelta, k.loopDelta) << k.l;
     }
 }
 

@@ -166,6 +166,62 @@ TEST_F(Switches, DefaultsAndModeNotices) {
     EXPECT_EQ(switches.value('x'), 0);
 }
 
+// The switches whose numbers have meanings of their own, as the typed
+// options of the conversion; a count beside a mode that does not read it
+// keeps its default.
+TEST_F(Switches, LoopInitTimerAndVersionAsTypedOptions) {
+    using tovo::InitCodes;
+    using tovo::LoopMode;
+    struct Case {
+        std::vector<std::string> args;
+        LoopMode loop;
+        int32_t passes;
+        InitCodes init;
+        int32_t spacing;
+        tovo::Timer timer;
+        tovo::ZmsVersion version;
+    };
+    const auto midi = tovo::Timer::midi;
+    const auto v3 = tovo::ZmsVersion::v3;
+    const Case cases[] = {
+        {{}, LoopMode::repeat, 2, InitCodes::none, 0, midi, v3},
+        {{"-l"}, LoopMode::repeat, 2, InitCodes::none, 0, midi, v3},
+        {{"-l1"}, LoopMode::repeat, 1, InitCodes::none, 0, midi, v3},
+        {{"-l257"}, LoopMode::repeat, 257, InitCodes::none, 0, midi, v3},
+        {{"-l0"}, LoopMode::dropped, 2, InitCodes::none, 0, midi, v3},
+        {{"-l256"}, LoopMode::marked, 2, InitCodes::none, 0, midi, v3},
+        {{"-i0"}, LoopMode::repeat, 2, InitCodes::bendRange, 0, midi, v3},
+        {{"-i"}, LoopMode::repeat, 2, InitCodes::all, 0, midi, v3},
+        {{"-I12"}, LoopMode::repeat, 2, InitCodes::all, 12, midi, v3},
+        {{"-t"}, LoopMode::repeat, 2, InitCodes::none, 0, midi, v3},
+        {{"-t1"}, LoopMode::repeat, 2, InitCodes::none, 0, tovo::Timer::fmTimerB, v3},
+        {{"-t2"}, LoopMode::repeat, 2, InitCodes::none, 0, tovo::Timer::fmTimerA, v3},
+        {{"-v2"},
+         LoopMode::repeat,
+         2,
+         InitCodes::none,
+         0,
+         tovo::Timer::fmTimerB,
+         tovo::ZmsVersion::v2},
+        {{"-v2", "-t0"}, LoopMode::repeat, 2, InitCodes::none, 0, midi, tovo::ZmsVersion::v2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no switch" : c.args[0]);
+        resetSwitches();
+        std::vector<std::string> line = c.args;
+        line.push_back("song");
+        Outcome o = run(line);
+        ASSERT_FALSE(o.ended) << o.message;
+        Options options = conversionOptions(switches);
+        EXPECT_EQ(options.loopMode, c.loop);
+        EXPECT_EQ(options.loopPasses, c.passes);
+        EXPECT_EQ(options.initCodes, c.init);
+        EXPECT_EQ(options.initSpacing, c.spacing);
+        EXPECT_EQ(options.timer, c.timer);
+        EXPECT_EQ(options.zmsVersion, c.version);
+    }
+}
+
 TEST_F(Switches, TipsAfterTheModeNotices) {
     Outcome o = run({"-v2", "-h1"});
     EXPECT_TRUE(o.ended);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "convert/command_bytes.h"
 #include "support/convert.h"
 #include "support/real_songs.h"
 #include "support/stress_song.h"
@@ -32,7 +33,7 @@ TEST(Library, ConvertsAsTheCommandLineWould) {
         readBinaryFile(std::string(TOVO_SOURCE_DIR) + "/examples/hello.zmd");
     tovo::Options options;
     options.loopPasses = 3;
-    options.initCodes = 0;
+    options.initCodes = tovo::InitCodes::bendRange;
     tovo::Result result = tovo::convert(song, options);
     ASSERT_EQ(result.status, 0) << result.err;
     ConversionRun run = convertInProcess(song, {"-l3", "-i0"});
@@ -129,19 +130,50 @@ TEST(Library, RefusesOptionsAsTheCommandRefusesItsSwitches) {
         const char* message;  // a part of the message
     };
     const Case cases[] = {
-        {"zmsVersion 9", [](tovo::Options& o) { o.zmsVersion = 9; }, {"-v9"}, "-V"},
-        {"zmsVersion 4", [](tovo::Options& o) { o.zmsVersion = 4; }, {"-v4"}, "-V"},
-        {"timer 7", [](tovo::Options& o) { o.timer = 7; }, {"-t7"}, "-T"},
-        {"timer 3", [](tovo::Options& o) { o.timer = 3; }, {"-t3"}, "-T"},
-        {"timer -1", [](tovo::Options& o) { o.timer = -1; }, {}, "-T"},
+        {"zmsVersion 9",
+         [](tovo::Options& o) { o.zmsVersion = static_cast<tovo::ZmsVersion>(9); },
+         {"-v9"},
+         "-V"},
+        {"zmsVersion 4",
+         [](tovo::Options& o) { o.zmsVersion = static_cast<tovo::ZmsVersion>(4); },
+         {"-v4"},
+         "-V"},
+        {"timer 7", [](tovo::Options& o) { o.timer = static_cast<tovo::Timer>(7); }, {"-t7"}, "-T"},
+        {"timer 3", [](tovo::Options& o) { o.timer = static_cast<tovo::Timer>(3); }, {"-t3"}, "-T"},
+        {"timer -1", [](tovo::Options& o) { o.timer = static_cast<tovo::Timer>(-1); }, {}, "-T"},
         {"exclusiveSpacing -2", [](tovo::Options& o) { o.exclusiveSpacing = -2; }, {"-x"}, "-X"},
         {"keyOffSuppress INT_MIN",
          [](tovo::Options& o) { o.keyOffSuppress = INT32_MIN; },
          {},
          "keyOffSuppress (-r)=-2147483648"},
-        {"loopPasses -1", [](tovo::Options& o) { o.loopPasses = -1; }, {}, "loopPasses (-l)=-1"},
+        {"loopMode 3",
+         [](tovo::Options& o) { o.loopMode = static_cast<tovo::LoopMode>(3); },
+         {},
+         "loopMode (-l)=3"},
+        {"loopPasses 0 repeated",
+         [](tovo::Options& o) { o.loopPasses = 0; },
+         {},
+         "loopPasses (-l)=0"},
+        {"loopPasses -2 repeated",
+         [](tovo::Options& o) { o.loopPasses = -2; },
+         {},
+         "loopPasses (-l)=-2"},
         {"fadeSpeed -3", [](tovo::Options& o) { o.fadeSpeed = -3; }, {}, "fadeSpeed (-f)=-3"},
-        {"initCodes -3", [](tovo::Options& o) { o.initCodes = -3; }, {}, "initCodes (-i)=-3"},
+        {"initCodes 3",
+         [](tovo::Options& o) { o.initCodes = static_cast<tovo::InitCodes>(3); },
+         {},
+         "initCodes (-i)=3"},
+        {"initCodes -1",
+         [](tovo::Options& o) { o.initCodes = static_cast<tovo::InitCodes>(-1); },
+         {},
+         "initCodes (-i)=-1"},
+        {"initSpacing -1 with all",
+         [](tovo::Options& o) {
+             o.initCodes = tovo::InitCodes::all;
+             o.initSpacing = -1;
+         },
+         {},
+         "initSpacing (-i)=-1"},
         {"language 7",
          [](tovo::Options& o) { o.language = static_cast<tovo::Language>(7); },
          {},
@@ -173,20 +205,33 @@ TEST(Library, RefusesOptionsAsTheCommandRefusesItsSwitches) {
     }
 }
 
-// What the switches can give is taken: -l and -f without a number, -r of any
-// number, every form of -i, both languages, the largest numbers.
+// What the switches can give is taken: every loop mode and form of -i (a
+// count beside a mode that does not read it left alone), -f without a
+// number, -r of any number, both languages, the largest numbers.
 TEST(Library, TakesEveryValueTheSwitchesGive) {
     std::vector<uint8_t> song =
         readBinaryFile(std::string(TOVO_SOURCE_DIR) + "/examples/hello.zmd");
     const std::function<void(tovo::Options&)> sets[] = {
-        [](tovo::Options& o) { o.loopPasses = -2; },
+        [](tovo::Options& o) { o.loopPasses = INT32_MAX; },
+        [](tovo::Options& o) {
+            o.loopMode = tovo::LoopMode::marked;
+            o.loopPasses = 0;
+        },
+        [](tovo::Options& o) {
+            o.loopMode = tovo::LoopMode::dropped;
+            o.loopPasses = -2;
+        },
         [](tovo::Options& o) { o.fadeSpeed = -2; },
         [](tovo::Options& o) { o.keyOffSuppress = INT32_MAX; },
-        [](tovo::Options& o) { o.initCodes = -2; },
-        [](tovo::Options& o) { o.initCodes = -1; },
+        [](tovo::Options& o) { o.initCodes = tovo::InitCodes::all; },
         [](tovo::Options& o) {
-            o.zmsVersion = 2;
-            o.timer = 2;
+            o.initCodes = tovo::InitCodes::bendRange;
+            o.initSpacing = -1;
+        },
+        [](tovo::Options& o) { o.initSpacing = -1; },
+        [](tovo::Options& o) {
+            o.zmsVersion = tovo::ZmsVersion::v2;
+            o.timer = tovo::Timer::fmTimerA;
         },
         [](tovo::Options& o) {
             o.exclusiveSpacing = 0;
@@ -199,6 +244,78 @@ TEST(Library, TakesEveryValueTheSwitchesGive) {
         sets[k](options);
         tovo::Result result = tovo::convert(song, options);
         EXPECT_EQ(result.status, 0) << k << ": " << result.err;
+    }
+}
+
+// Each form of -l, -i, -t and -v as the typed options give it: the bytes and
+// texts of the command with the switch, and other bytes than the defaults
+// give (but for -l alone, which is the default). The song has a timer value
+// (which each timer reads otherwise), a note of step 1 (a tie as version 2
+// plays it) and a [do]..[loop] section.
+TEST(Library, TypedOptionsGiveTheBytesOfTheirSwitches) {
+    ZmdBuilder b;
+    b.track()
+        .bytes({kCmdTimerValue, 0x00, 200})
+        .bytes({0x3C, 1, 1, 0x64, 0x3C, 4, 2, 0x64})
+        .bytes({kCmdDebug, 0x01, 0x00, 0x40, 10, 2, 0x64, kCmdLoop, 0, 0, 0, 0})
+        .bytes({0x43, 4, 2, 0x64})
+        .end();
+    const std::vector<uint8_t> song = b.build();
+    struct Case {
+        std::vector<std::string> switches;
+        void (*set)(tovo::Options&);
+        bool asTheDefaults = false;
+    };
+    using tovo::InitCodes;
+    using tovo::LoopMode;
+    const Case cases[] = {
+        {{"-l0"}, [](tovo::Options& o) { o.loopMode = LoopMode::dropped; }},
+        {{"-l256"}, [](tovo::Options& o) { o.loopMode = LoopMode::marked; }},
+        {{"-l1"}, [](tovo::Options& o) { o.loopPasses = 1; }},
+        {{"-l300"}, [](tovo::Options& o) { o.loopPasses = 300; }},
+        {{"-l"}, [](tovo::Options& o) { o.loopPasses = 2; }, true},
+        {{"-i0"}, [](tovo::Options& o) { o.initCodes = InitCodes::bendRange; }},
+        {{"-i"}, [](tovo::Options& o) { o.initCodes = InitCodes::all; }},
+        {{"-i7"},
+         [](tovo::Options& o) {
+             o.initCodes = InitCodes::all;
+             o.initSpacing = 7;
+         }},
+        {{"-l256", "-i7"},
+         [](tovo::Options& o) {
+             o.loopMode = LoopMode::marked;
+             o.initCodes = InitCodes::all;
+             o.initSpacing = 7;
+         }},
+        {{"-t1"}, [](tovo::Options& o) { o.timer = tovo::Timer::fmTimerB; }},
+        {{"-t2"}, [](tovo::Options& o) { o.timer = tovo::Timer::fmTimerA; }},
+        {{"-v2"},
+         [](tovo::Options& o) {
+             o.zmsVersion = tovo::ZmsVersion::v2;
+             o.timer = tovo::Timer::fmTimerB;
+         }},
+        {{"-v2", "-t0"}, [](tovo::Options& o) { o.zmsVersion = tovo::ZmsVersion::v2; }},
+    };
+    tovo::Options japanese;  // the texts as the command prints them
+    japanese.language = tovo::Language::japanese;
+    japanese.textEncoding = tovo::TextEncoding::cp932;
+    tovo::Result defaults = tovo::convert(song, japanese);
+    ASSERT_EQ(defaults.status, 0) << defaults.err;
+    for (const Case& k : cases) {
+        std::string shown;
+        for (const std::string& s : k.switches) shown += s + " ";
+        SCOPED_TRACE(shown);
+        tovo::Options options = japanese;
+        k.set(options);
+        tovo::Result result = tovo::convert(song, options);
+        ConversionRun run = convertInProcess(song, k.switches);
+        ASSERT_EQ(run.status, 0) << run.message;
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.smf, run.smf);
+        // The command prints its mode notices (-v2, -t1) before the conversion's texts.
+        ASSERT_GE(run.out.size(), result.out.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - result.out.size()), result.out) << run.out;
+        EXPECT_EQ(result.smf == defaults.smf, k.asTheDefaults);
     }
 }
 

@@ -326,13 +326,22 @@ TEST(SongSoundFont, TheMidiFileCarriesTheBendRangeSetUp) {
             .bytes(cat({program(4), note(60, 24), note(67, 24)}))
             .end();
     const std::vector<uint8_t> song = b.build();
-    for (int32_t initCodes : {-1, 0, -2, 4}) {
-        SCOPED_TRACE("initCodes " + std::to_string(initCodes));
+    struct Asked {
+        tovo::InitCodes codes;
+        int32_t spacing;
+    };
+    for (Asked initCodes : {Asked{tovo::InitCodes::none, 0}, Asked{tovo::InitCodes::bendRange, 0},
+                            Asked{tovo::InitCodes::all, 0}, Asked{tovo::InitCodes::all, 4}}) {
+        SCOPED_TRACE("initCodes " + std::to_string(static_cast<int>(initCodes.codes)) +
+                     " spacing " + std::to_string(initCodes.spacing));
         tovo::Options asked;
-        asked.initCodes = initCodes;
+        asked.initCodes = initCodes.codes;
+        asked.initSpacing = initCodes.spacing;
         asked.soundFont = true;
         tovo::Options plain;
-        plain.initCodes = initCodes == -1 ? 0 : initCodes;
+        plain.initCodes =
+            initCodes.codes == tovo::InitCodes::none ? tovo::InitCodes::bendRange : initCodes.codes;
+        plain.initSpacing = initCodes.spacing;
         tovo::Result withSoundFont = tovo::convert(song, asked);
         tovo::Result without = tovo::convert(song, plain);
         ASSERT_EQ(withSoundFont.status, 0) << withSoundFont.err;
@@ -341,7 +350,7 @@ TEST(SongSoundFont, TheMidiFileCarriesTheBendRangeSetUp) {
     // And without the option, nothing of it: the default file has no set-up.
     tovo::Result plain = tovo::convert(song);
     tovo::Options minusI0;
-    minusI0.initCodes = 0;
+    minusI0.initCodes = tovo::InitCodes::bendRange;
     EXPECT_NE(plain.smf, tovo::convert(song, minusI0).smf);
     EXPECT_TRUE(plain.soundFont.empty());
 }

@@ -108,7 +108,7 @@ struct BothWays {
 
 BothWays convertBothWays(const std::vector<uint8_t>& image, int32_t zmsVersion, uint32_t seed) {
     tovo::Options options;
-    options.zmsVersion = zmsVersion;
+    options.zmsVersion = static_cast<tovo::ZmsVersion>(zmsVersion);
     options.randomSeed = seed;
     BothWays both;
     both.fast = tovo::convert(image, options);
