@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/driver.h"
-#include "convert/convert.h"
+#include "convert/song/convert.h"
 #include "support/smf_reader.h"
 #include "support/stress_song.h"
 #include "support/zmd_builder.h"

@@ -22,7 +22,7 @@
 #include "cli/load.h"
 #include "cli/switches.h"
 #include "cli/terminal.h"
-#include "convert/convert.h"
+#include "convert/song/convert.h"
 #include "zmd/identity.h"
 
 namespace {

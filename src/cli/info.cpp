@@ -15,7 +15,7 @@
 #include "cli/load.h"
 #include "cli/terminal.h"
 #include "convert/conversion_texts.h"
-#include "convert/convert.h"
+#include "convert/song/convert.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Level and controller commands: volume with its level table and fade
 // scaling, velocity, panpot, damper, bend range, control change and NRPN,
 // with the clamping of relative changes and of values past the data range.
-#include "convert/levels.h"
+#include "convert/commands/levels.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // re-send rule, program words with bank bits, port and channel assignment
 // with the port meta event, the exclusive identity, @R, transpose and the
 // direct note-on.
-#include "convert/programs.h"
+#include "convert/commands/programs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/alloc.h"
-#include "convert/dispatch.h"
+#include "convert/commands/dispatch.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

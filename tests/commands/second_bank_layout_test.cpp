@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "convert/commands/dispatch.h"
+#include "convert/commands/modulation_commands.h"
 #include "convert/conversion.h"
-#include "convert/dispatch.h"
-#include "convert/modulation_commands.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"

@@ -2,7 +2,7 @@
 // tempo in beats per minute or for a timer value, the cases without a
 // divisor, and the tempo commands of the tracks writing into the conductor
 // track, whose buffer grows by the tempo commands' own rule.
-#include "convert/tempo.h"
+#include "convert/commands/tempo.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // exactly at a, the first event behind a, the track's own cue point), what
 // the collapse keeps, running status across removed events, the re-timing
 // behind the passage, growth of a full buffer, and chunks the walk cannot read.
-#include "convert/cut_section.h"
+#include "convert/song/cut_section.h"
 
 #include <gtest/gtest.h>
 

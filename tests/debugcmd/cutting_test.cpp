@@ -2,7 +2,7 @@
 // leaves every track, the first [!] passage its own track, the keys of later
 // marks follow the cut, unpaired [@] marks are reported, and a chunk the walk
 // cannot read stops the cutting.
-#include "convert/cutting.h"
+#include "convert/song/cutting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
-#include "convert/cut_section.h"
+#include "convert/song/cut_section.h"
 #include "debugcmd/chunk_writer.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"

@@ -1,7 +1,7 @@
 // The debug command 0xC5: the [do] mark, the [!] and [@] cue marks with the
 // table they are recorded in, key and time signatures in the conductor, and
 // unknown sub-commands.
-#include "convert/debugcmd.h"
+#include "convert/commands/debugcmd.h"
 
 #include <gtest/gtest.h>
 

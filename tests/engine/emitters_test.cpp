@@ -2,7 +2,7 @@
 // and its per-channel cache, bank and program suppression, text events.
 #include <gtest/gtest.h>
 
-#include "convert/emitters.h"
+#include "convert/track/emitters.h"
 #include "engine_support.h"
 #include "smf/encode.h"
 #include "support/convert.h"

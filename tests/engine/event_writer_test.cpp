@@ -3,7 +3,7 @@
 // and the init codes leave none behind them.
 #include <gtest/gtest.h>
 
-#include "convert/command_bytes.h"
+#include "convert/commands/command_bytes.h"
 #include "engine_support.h"
 
 using namespace engine_test;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/texts.h"
-#include "convert/notes.h"
+#include "convert/track/notes.h"
 #include "engine_support.h"
 
 using namespace engine_test;

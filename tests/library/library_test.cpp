@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "convert/command_bytes.h"
+#include "convert/commands/command_bytes.h"
 #include "support/convert.h"
 #include "support/real_songs.h"
 #include "support/stress_song.h"

@@ -4,7 +4,7 @@
 // in what the song leaves out; the missing voices and the songs without FM
 // tracks as remarks; the bend range set up as -i0 sets it; and the presets
 // of the .sf2 at the bank and program the file selects.
-#include "convert/song_voices.h"
+#include "convert/song/song_voices.h"
 
 #include <gtest/gtest.h>
 

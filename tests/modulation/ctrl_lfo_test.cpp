@@ -3,7 +3,7 @@
 // kind with its stage points, the sums of several blocks, the depth change,
 // the update and restart options, switching off, and the set-up commands of
 // both banks with their block operands.
-#include "convert/ctrl_lfo.h"
+#include "convert/track/ctrl_lfo.h"
 
 #include <gtest/gtest.h>
 

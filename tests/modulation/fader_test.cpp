@@ -2,7 +2,7 @@
 // the end of a track, fade-in to full level, version-2 speeds, the tracks
 // that one fader command addresses, and the volume re-sent while the song
 // fades.
-#include "convert/fader.h"
+#include "convert/track/fader.h"
 
 #include <gtest/gtest.h>
 

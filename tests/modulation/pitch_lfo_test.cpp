@@ -3,7 +3,7 @@
 // modulation-wheel values, the wave-memory shapes with their loop types and
 // version-2 scaling, the random shape, switching off and the set-up
 // commands. The delay spreading is checked on its own.
-#include "convert/pitch_lfo.h"
+#include "convert/track/pitch_lfo.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/fatal.h"
-#include "convert/common_section.h"
 #include "convert/conversion.h"
+#include "convert/song/common_section.h"
 #include "support/smf_reader.h"
 
 struct ConversionRun {

@@ -1,7 +1,7 @@
 // The common section into the conductor track: tempo, exclusives, titles,
 // waits, the start tick with its rounding and reserve, the signatures, and
 // the pending delta handed to the tick loop.
-#include "convert/common_section.h"
+#include "convert/song/common_section.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "cli/console.h"
 #include "cli/driver.h"
 #include "cli/switches.h"
-#include "convert/work.h"
+#include "convert/track/work.h"
 #include "smf/outbuf.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"

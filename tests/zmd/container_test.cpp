@@ -10,7 +10,7 @@
 #include "cli/load.h"
 #include "cli/switches.h"
 #include "convert/options.h"
-#include "convert/work.h"
+#include "convert/track/work.h"
 #include "support/convert.h"
 #include "support/real_songs.h"
 #include "support/test_environment.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "convert/pitch_lfo.h"
 #include "convert/shortcuts/slot_lanes.h"
+#include "convert/track/pitch_lfo.h"
 
 void applyCounts(TrackWork& track, int32_t n) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - n);

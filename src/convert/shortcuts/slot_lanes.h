@@ -11,7 +11,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "convert/track_parts.h"
+#include "convert/track/track_parts.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/arith.h"
-#include "convert/modulation_engine.h"
+#include "convert/track/modulation_engine.h"
 #include "smf/encode.h"
 
 void keepSteadyBend(TrackWork& track, int32_t value) {

@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
-#include "convert/ctrl_lfo.h"
-#include "convert/emitters.h"
-#include "convert/modulation_engine.h"
 #include "convert/shortcuts/steady_plans.h"
+#include "convert/track/ctrl_lfo.h"
+#include "convert/track/emitters.h"
+#include "convert/track/modulation_engine.h"
 
 // Whether the shape's value moves by the increment in every step (sawtooth,
 // triangle, one-shot); the others hold their value until the phase ends.

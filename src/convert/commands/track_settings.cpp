@@ -1,0 +1,79 @@
+#include "convert/commands/track_settings.h"
+
+#include <cstddef>
+
+#include "convert/commands/dispatch.h"
+#include "convert/track/emitters.h"
+
+// The table switch and up to 127 entries of six bytes. The table holds eight
+// entries: the bytes of any entry beyond the eighth are read and dropped.
+// Entries beyond the given count keep what they held.
+void cmdKeySplit(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    uint8_t b = nextByte(c, track);
+    if ((b & 0x80) != 0) {
+        track.trackFlags = static_cast<uint8_t>(track.trackFlags | kKeySplitActive);
+    } else {
+        track.trackFlags = static_cast<uint8_t>(track.trackFlags & ~kKeySplitActive);
+    }
+    int32_t count = b & 0x7F;
+    for (int32_t e = 0; e < count; ++e) {
+        KeySplitEntry entry;
+        entry.lowKey = nextByte(c, track);
+        entry.highKey = nextByte(c, track);
+        entry.bank = static_cast<int16_t>(nextWord(c, track));
+        entry.program = static_cast<int16_t>(nextWord(c, track));
+        if (static_cast<size_t>(e) < track.keySplit.size())
+            track.keySplit[static_cast<size_t>(e)] = entry;
+    }
+}
+
+// Effect depths as controllers 91, 93, 94, 92, 95 (reverb, chorus, celeste,
+// tremolo, phaser). A track set up for Roland model 0x16 (the LA modules,
+// which know none of these controllers) sends nothing. A value above 127 is
+// kept as the depth but not sent: it is no controller value.
+void cmdEffectDepths(Conversion& c, int32_t i) {
+    static constexpr uint8_t kControllers[5] = {91, 93, 94, 92, 95};
+    size_t k = static_cast<size_t>(i);
+    TrackWork& track = c.tracks[k];
+    uint8_t mask = nextByte(c, track);
+    bool skip = track.exclMaker == 0x41 && track.exclModel == 0x16;
+    for (size_t d = 0; d < 5; ++d) {
+        if ((mask >> d & 1) == 0) continue;
+        uint8_t value = nextByte(c, track);
+        if (skip) continue;
+        track.effectDepth[d] = value;
+        if (value < 0x80) putControl(eventsOf(c, i), c.currentTick, kControllers[d], value);
+    }
+}
+
+// Mode 0 or 1 starts a portamento set-up whose next note sounds without a
+// glide; mode 2 makes only the next note start without one.
+void cmdPortamentoSettings(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    uint8_t mode = nextByte(c, track);
+    if (mode <= 1) {
+        track.glide.portaMode = static_cast<int8_t>(0x80 + mode);
+        track.trackFlags = static_cast<uint8_t>(track.trackFlags | kTieKeyChangeBends);
+    } else if (mode == 2) {
+        track.glide.portaMode = static_cast<int8_t>(track.glide.portaMode | 0x80);
+    }
+    uint8_t flags = nextByte(c, track);
+    if ((flags & 0x80) != 0)
+        track.glide.portaDelaySetting = static_cast<int16_t>(nextWord(c, track));
+    if ((flags & 0x40) != 0) {
+        uint16_t time = nextWord(c, track);
+        if (time != 0) track.glide.portaTimeSetting = static_cast<int16_t>(time);
+    }
+}
+
+// A signal that arrived first lets the track pass; otherwise it stops being
+// serviced until another track's signal command wakes it.
+void cmdWaitSignal(Conversion& c, int32_t i) {
+    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    if (track.playState == kTrackSignalled) {
+        track.playState = kTrackRunning;
+    } else if (track.playState != kTrackEnded) {
+        track.playState = kTrackWaitsForSignal;
+    }
+}

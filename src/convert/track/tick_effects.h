@@ -1,0 +1,19 @@
+// The per-tick work of a track in its fixed order: pitch modulation, glides,
+// controller modulations, fades, counters.
+#pragma once
+#include <cstdint>
+
+#include "convert/commands/levels.h"
+#include "convert/conversion.h"
+
+// Returns the number of modulation steps taken (pitch modulation, glides,
+// controller blocks, fades), which the tick loop counts as work. With the
+// shortcuts on, a service after which the track can only count for a while
+// opens a counting run (convert/shortcuts/counting_run.h).
+int tickEffects(Conversion& c, int32_t track);
+
+// Whether the song fade sends the track's volume in this service: then in
+// every service while it runs, the volume set scaled by the fade levels.
+inline bool songFadeSendsVolume(const Conversion& c, const TrackWork& track) {
+    return c.song.fade.speed != 0 && static_cast<int8_t>(track.volume) > 0;
+}
