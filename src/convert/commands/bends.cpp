@@ -1,6 +1,6 @@
 #include "convert/commands/bends.h"
 
-#include "convert/commands/dispatch.h"
+#include "convert/commands/parameters.h"
 #include "convert/track/emitters.h"
 #include "convert/track/notes.h"
 

@@ -1,7 +1,7 @@
 #include "convert/commands/debugcmd.h"
 
 #include "base/texts.h"
-#include "convert/commands/dispatch.h"
+#include "convert/commands/parameters.h"
 #include "convert/conversion_texts.h"
 #include "convert/track/emitters.h"
 #include "smf/meta.h"

@@ -7,6 +7,7 @@
 #include "convert/commands/flow.h"
 #include "convert/commands/levels.h"
 #include "convert/commands/modsetup.h"
+#include "convert/commands/parameters.h"
 #include "convert/commands/programs.h"
 #include "convert/commands/tempo_cmds.h"
 

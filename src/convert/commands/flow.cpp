@@ -2,8 +2,8 @@
 
 #include "base/texts.h"
 #include "convert/commands/command_bytes.h"
-#include "convert/commands/dispatch.h"
 #include "convert/commands/loop_census.h"
+#include "convert/commands/parameters.h"
 #include "convert/conversion_texts.h"
 
 void endOfData(Conversion& c, int32_t i) {

@@ -2,9 +2,9 @@
 
 #include "base/arith.h"
 #include "base/texts.h"
-#include "convert/commands/dispatch.h"
 #include "convert/commands/flow.h"
 #include "convert/commands/loop_census.h"
+#include "convert/commands/parameters.h"
 #include "convert/conversion_texts.h"
 #include "convert/shortcuts/kept_notes.h"
 #include "smf/encode.h"
@@ -15,10 +15,6 @@ namespace {
 
 constexpr uint8_t kFlagArmed = 0x80;
 constexpr uint8_t kFlagTaken = 0x40;
-// The pass counter of a [do]..[loop] section stops here.
-constexpr uint8_t kMaxLoopMark = 250;
-// Above every pass a counter can reach.
-constexpr int32_t kMarkedLoopPasses = 256;
 
 // Steps over a 4-byte reference field, which must lie inside the image, and
 // returns its position; it is resolved only when a jump uses it.
@@ -61,25 +57,9 @@ void startSongFadeOut(SongWork& song, int32_t speed) {
 
 }  // namespace
 
-// The pass count [loop] compares with the passes a track has made: 0 for a
-// dropped section, which no track has made, and 256 for a marked one, which
-// every track has made. The pass counter stops at 250: a track counts as
-// done only once its counter has gone past the pass count, and at a count of
-// 250 the lead would start the fade anew on every pass. So 249 is the most
-// passes that end, and every count from 250 up plays 249. Given without a
-// number (negative), -f means its default; a fade speed from 128 up would not
-// fit the song fade's 16-bit speed; it fades at 127, the fastest that does.
-int32_t loopPasses(const Options& options) {
-    switch (options.loopMode) {
-        case tovo::LoopMode::dropped: return 0;
-        case tovo::LoopMode::marked: return kMarkedLoopPasses;
-        case tovo::LoopMode::repeat: break;
-    }
-    int32_t passes = options.loopPasses;
-    if (passes >= kMaxLoopMark) return kMaxLoopMark - 1;
-    return passes;
-}
-
+// Given without a number (negative), -f means its default; a fade speed
+// from 128 up would not fit the song fade's 16-bit speed; it fades at 127,
+// the fastest that does.
 int32_t loopFadeSpeed(const Options& options) {
     int32_t speed = options.fadeSpeed;
     if (speed < 0) return 20;

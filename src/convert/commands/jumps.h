@@ -20,9 +20,5 @@ void cmdReturn(Conversion& c, int32_t track);         // 0xF9
 // The [loop] handling behind 0xF5's parameter words.
 void loopEnd(Conversion& c, int32_t track);
 
-// The options as the expansion uses them: -l as a pass count (0 for a
-// dropped section, 256 for a marked one) and -f (speed of the closing
-// fade-out; 0 = none). Values that would make the expansion endless are
-// bounded here.
-int32_t loopPasses(const Options& options);
+// -f as the expansion uses it: the speed of the closing fade-out (0 = none).
 int32_t loopFadeSpeed(const Options& options);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "convert/commands/jumps.h"
 #include "convert/conversion.h"
 
 namespace {
@@ -11,6 +10,8 @@ namespace {
 constexpr uint8_t kFinished = 0x01;  // past its passes, ended or waiting
 constexpr uint8_t kFm = 0x02;        // port setting 0 or 1: FM or ADPCM
 constexpr uint8_t kMidi = 0x04;
+// Above every pass a counter can reach.
+constexpr int32_t kMarkedLoopPasses = 256;
 
 uint8_t classesOf(const TrackWork& track, int32_t passes) {
     uint8_t classes = 0;
@@ -46,6 +47,23 @@ void add(LoopCensus& census, uint8_t classes, int32_t sign) {
 }
 
 }  // namespace
+
+// The pass count [loop] compares with the passes a track has made: 0 for a
+// dropped section, which no track has made, and 256 for a marked one, which
+// every track has made. The pass counter stops at 250: a track counts as
+// done only once its counter has gone past the pass count, and at a count of
+// 250 the lead would start the fade anew on every pass. So 249 is the most
+// passes that end, and every count from 250 up plays 249.
+int32_t loopPasses(const Options& options) {
+    switch (options.loopMode) {
+        case tovo::LoopMode::dropped: return 0;
+        case tovo::LoopMode::marked: return kMarkedLoopPasses;
+        case tovo::LoopMode::repeat: break;
+    }
+    int32_t passes = options.loopPasses;
+    if (passes >= kMaxLoopMark) return kMaxLoopMark - 1;
+    return passes;
+}
 
 void takeLoopCensus(Conversion& c) {
     LoopCensus& census = c.loopCensus;

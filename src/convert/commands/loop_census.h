@@ -5,7 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "convert/options.h"
+
 struct Conversion;
+
+// The pass counter of a [do]..[loop] section stops here.
+inline constexpr uint8_t kMaxLoopMark = 250;
+
+// -l as the expansion uses it: a pass count, 0 for a dropped section and
+// 256 for a marked one. Counts that would make the expansion endless are
+// bounded here.
+int32_t loopPasses(const Options& options);
 
 struct LoopCensus {
     // Per track 1..n (index 0 unused) the classes it was last counted in.

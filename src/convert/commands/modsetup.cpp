@@ -1,7 +1,7 @@
 #include "convert/commands/modsetup.h"
 
-#include "convert/commands/dispatch.h"
 #include "convert/commands/modulation_commands.h"
+#include "convert/commands/parameters.h"
 #include "convert/track/ctrl_lfo.h"
 #include "convert/track/emitters.h"
 #include "zmd/wave.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/arith.h"
-#include "convert/commands/dispatch.h"
+#include "convert/commands/parameters.h"
 #include "convert/track/ctrl_lfo.h"
 #include "convert/track/fader.h"
 #include "convert/track/pitch_lfo.h"

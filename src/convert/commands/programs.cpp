@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "convert/commands/command_bytes.h"
-#include "convert/commands/dispatch.h"
+#include "convert/commands/parameters.h"
 #include "convert/song/common_section.h"
 #include "convert/track/emitters.h"
 #include "smf/encode.h"

@@ -5,6 +5,7 @@
 #include "convert/commands/flow.h"
 #include "convert/commands/jumps.h"
 #include "convert/commands/modulation_commands.h"
+#include "convert/commands/parameters.h"
 #include "convert/commands/streams.h"
 #include "convert/commands/track_settings.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/alloc.h"
-#include "convert/commands/dispatch.h"
+#include "convert/commands/parameters.h"
 #include "convert/track/emitters.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"

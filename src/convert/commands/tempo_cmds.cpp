@@ -1,7 +1,7 @@
 #include "convert/commands/tempo_cmds.h"
 
 #include "base/fatal.h"
-#include "convert/commands/dispatch.h"
+#include "convert/commands/parameters.h"
 #include "convert/commands/tempo.h"
 #include "smf/outbuf.h"
 

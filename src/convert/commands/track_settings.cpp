@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "convert/commands/dispatch.h"
+#include "convert/commands/parameters.h"
 #include "convert/track/emitters.h"
 
 // The table switch and up to 127 entries of six bytes. The table holds eight

@@ -8,9 +8,9 @@
 #pragma once
 #include <cstdint>
 
-#include "convert/commands/levels.h"
 #include "convert/conversion.h"
 #include "convert/shortcuts/track_shortcuts.h"
+#include "convert/track/fader.h"
 #include "convert/track/tick_effects.h"
 
 // Opens a counting run after a service whose counters were just counted,

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/arith.h"
-#include "convert/commands/levels.h"
+#include "convert/track/emitters.h"
 #include "convert/track/notes.h"
 
 namespace {
@@ -87,4 +87,15 @@ void faderStep(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     if (stepFade(track.fader) == FadeStep::silent) endTrackAtSilence(c, i);
     setVolume(c, i, track.volume);
+}
+
+void setVolume(Conversion& c, int32_t i, uint8_t value) {
+    TrackWork& track = workOf(c, i);
+    uint8_t level = levelOf(value);
+    track.volume = level;
+    uint8_t faded = fadedVolume(c, track, level);
+    // A running fader sends the volume in every tick; one the channel
+    // already holds writes nothing and needs no writer.
+    if (channelHoldsVolume(c, track, faded)) return;
+    putControl(eventsOf(c, i), c.currentTick, 7, faded);
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "base/arith.h"
-#include "convert/commands/levels.h"
 #include "convert/shortcuts/counting_run.h"
 #include "convert/shortcuts/slot_lanes.h"
 #include "convert/track/ctrl_lfo.h"
