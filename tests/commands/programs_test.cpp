@@ -191,15 +191,13 @@ struct OneTrack {
     Conversion c;
     explicit OneTrack(const std::vector<uint8_t>& parameters) {
         c.zbuf = zbufOf(parameters);
-        c.MTrk = {trackedAlloc(*c.memory, 64, "test programs"),
-                  trackedAlloc(*c.memory, 64, "test programs")};
-        c.writePos = {0, 0};
-        c.tracks.assign(2, TrackWork{});
-        c.tracks[1].portSetting = 0x8000;
-        c.tracks[1].cmdPtr = 0;
+        c.tracks.resize(1);
+        c.tracks[0].chunk = trackedAlloc(*c.memory, 64, "test programs");
         c.trackCount = 1;
+        track().portSetting = 0x8000;
+        track().cmdPtr = 0;
     }
-    TrackWork& track() { return c.tracks[1]; }
+    TrackWork& track() { return workOf(c, 1); }
 };
 
 TEST(ProgramCommands, ExclusiveIdentityKeepsFieldsForHighBytes) {
@@ -213,7 +211,7 @@ TEST(ProgramCommands, ExclusiveIdentityKeepsFieldsForHighBytes) {
     EXPECT_EQ(t.track().exclDevice, 0x10);
     EXPECT_EQ(t.track().exclModel, 0x16);
     EXPECT_EQ(t.track().cmdPtr, 6);
-    EXPECT_EQ(t.c.writePos[1], 0);
+    EXPECT_EQ(t.c.tracks[0].writePos, 0);
 }
 
 TEST(ProgramCommands, PortChannelIdInSixteenBits) {

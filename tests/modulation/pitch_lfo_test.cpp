@@ -440,8 +440,9 @@ TEST(PitchLfo, SpreadDelaysOverTheStep) {
 // depth stages; blocks that are off keep theirs.
 TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
     Conversion c;
-    c.tracks.assign(2, TrackWork{});
-    TrackWork& track = c.tracks[1];
+    c.tracks.resize(1);
+    c.trackCount = 1;
+    TrackWork& track = workOf(c, 1);
     track.pitchLfo.mode = 1;
     track.pitchLfo.depthMode = 3;
     const uint8_t modes[4] = {0xFF, 1, 1, 0};

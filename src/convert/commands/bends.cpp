@@ -8,8 +8,7 @@ namespace {
 
 // 0xB8 and 0xB9 both replace the bend base and cancel glides and the LFO part.
 void setBendBase(Conversion& c, int32_t i, int16_t base) {
-    size_t index = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[index];
+    TrackWork& track = workOf(c, i);
     track.bendBase = base;
     track.pitchLfo.value = 0;
     track.glide.slideOffset = 0;
@@ -20,7 +19,7 @@ void setBendBase(Conversion& c, int32_t i, int16_t base) {
 }  // namespace
 
 void readPortamentoNote(Conversion& c, int32_t i, int32_t mode) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t k1 = nextByte(c, track);
     uint8_t k2 = nextByte(c, track);
     track.glide.portaDelay = (k1 & 0x80) != 0 ? static_cast<int16_t>(nextLength(c, track)) : 0;
@@ -38,7 +37,7 @@ void readPortamentoNote(Conversion& c, int32_t i, int32_t mode) {
 }
 
 void cmdAutoBendSwitch(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t on = nextByte(c, track);
     track.glide.autoBendFlags = on != 0 ? kAutoBendOn : 0;
     if (on == 0) {
@@ -48,7 +47,7 @@ void cmdAutoBendSwitch(Conversion& c, int32_t i) {
 }
 
 void cmdTieLegato(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     if (nextByte(c, track) != 0) {
         track.trackFlags |= kTieKeyChangeBends;
     } else {
@@ -58,12 +57,12 @@ void cmdTieLegato(Conversion& c, int32_t i) {
 }
 
 void cmdSetBend(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     setBendBase(c, i, static_cast<int16_t>(nextWord(c, track)));
 }
 
 void cmdDetune(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     int32_t detune = static_cast<int16_t>(nextWord(c, track));
     setBendBase(c, i, static_cast<int16_t>(detune * 683 / 64));
 }

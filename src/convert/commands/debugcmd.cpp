@@ -12,7 +12,7 @@ namespace {
 // 00; [loop] writes 58 01); with -l0 the output position and the delta that
 // the next event would carry are kept, so that [loop] can drop the section.
 void loopStartMark(Conversion& c, int32_t i, uint8_t length) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     tovo::LoopMode mode = c.options.loopMode;
     if (mode == tovo::LoopMode::marked)
         writeMetaEvent(eventsOf(c, i), c.currentTick, loopMarkEvent(kLoopStartMark));
@@ -46,7 +46,7 @@ void cueMark(Conversion& c, int32_t i, uint8_t kind) {
 // unknown sub-commands only; it is taken unsigned, so the pointer never
 // moves backwards.
 void debugCommand(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t sub = nextByte(c, track);
     uint8_t length = nextByte(c, track);
     switch (sub) {

@@ -6,7 +6,7 @@
 #include "zmd/container.h"
 
 void dispatchTrackCommand(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t byte = readU8(c.zbuf, track.cmdPtr);
     if (byte <= kRestByte) {
         notePath(c, i);

@@ -12,7 +12,7 @@
 #include "convert/commands/tempo_cmds.h"
 
 void sglMTrk1(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t opcode = nextByte(c, track);
     switch (opcode) {
         case kCmdWait: cmdWait(c, i); break;

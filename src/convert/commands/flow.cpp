@@ -7,7 +7,7 @@
 #include "convert/conversion_texts.h"
 
 void endOfData(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     if (track.waitTicks > 0) return;
     for (size_t slot = 0; slot < 16; ++slot) {
         if ((track.slots.key[slot] & 0x80) != 0) continue;
@@ -21,16 +21,16 @@ void endOfData(Conversion& c, int32_t i) {
 }
 
 void cmdWait(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     track.waitTicks = static_cast<int16_t>(track.waitTicks + nextLength(c, track));
 }
 
 // A signal for a track that does not exist is dropped: no track waits for it.
 void cmdSendSignal(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     int32_t target = (nextWord(c, track) + 1) & 0xFFFF;
     if (target < 1 || target > c.trackCount) return;
-    TrackWork& other = c.tracks[static_cast<size_t>(target)];
+    TrackWork& other = workOf(c, target);
     if (other.playState == kTrackWaitsForSignal) {
         other.playState = kTrackRunning;
     } else if (other.playState != kTrackEnded) {
@@ -40,14 +40,14 @@ void cmdSendSignal(Conversion& c, int32_t i) {
 }
 
 void cmdRepeatStart(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     writeU16(c.zbuf, track.cmdPtr + 2, 0);
     track.cmdPtr += 4;
 }
 
 // A repeat end without a target goes on behind its reference.
 void cmdRepeatEnd(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     ZPos start = resolveBackward(c.zbuf, track.cmdPtr);
     if (start == kNoPosition) {
         track.cmdPtr += 4;
@@ -67,7 +67,7 @@ void cmdRepeatEnd(Conversion& c, int32_t i) {
 // reported as unknown and its number skipped, so that it is not read as notes.
 void cmdMeasureJump(Conversion& c, int32_t i) {
     cmdUnknown(c, i, kCmdMeasureJump);
-    skipBytes(c, c.tracks[static_cast<size_t>(i)], 4);
+    skipBytes(c, workOf(c, i), 4);
 }
 
 void cmdUnknown(Conversion& c, int32_t i, uint8_t opcode) {
@@ -75,7 +75,7 @@ void cmdUnknown(Conversion& c, int32_t i, uint8_t opcode) {
 }
 
 void cmdMessageOnly(Conversion& c, int32_t i, uint8_t opcode) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     switch (opcode) {
         case kCmdPcmMode:
             skipBytes(c, track, 1);

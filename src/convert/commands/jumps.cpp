@@ -39,7 +39,7 @@ void jumpToLoopStart(TrackWork& track) {
 // between: the next event carries the delta that was pending at [do] plus the
 // time since [loop].
 void dropLoopSection(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     dropWrittenSince(eventsOf(c, i), c.currentTick, WrittenMark{track.loopOutPtr, track.loopDelta});
     chunkRewritten(track);  // what the dropped section sounded is read back at the end
 }
@@ -108,7 +108,7 @@ void cmdCall(Conversion& c, int32_t i) {
     uint32_t offset = nextLong(c, track);
     track.returnPtr = track.cmdPtr;
     if (selector != 0xFFFF) return;
-    ZPos base = c.ti.front().data;
+    ZPos base = trackAt(c, 1).info.data;
     if (base == kNoPosition) return;
     ZPos target = base + static_cast<ZPos>(offset);
     if (!insideImage(c.zbuf, target)) failOutsideImage(target);

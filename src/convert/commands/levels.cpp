@@ -40,7 +40,7 @@ void control(Conversion& c, int32_t i, uint8_t controller, uint8_t value) {
 }
 
 TrackWork& trackOf(Conversion& c, int32_t i) {
-    return c.tracks[static_cast<size_t>(i)];
+    return workOf(c, i);
 }
 
 }  // namespace

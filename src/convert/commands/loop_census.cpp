@@ -34,12 +34,11 @@ void add(LoopCensus& census, uint8_t classes, int32_t sign) {
     int32_t passes = c.loopCensus.passes;
     bool songHasMidiTrack = false;
     for (int32_t t = 1; t <= c.trackCount; ++t)
-        songHasMidiTrack =
-            songHasMidiTrack || c.tracks[static_cast<size_t>(t)].portSetting >= kMidiPortA;
+        songHasMidiTrack = songHasMidiTrack || workOf(c, t).portSetting >= kMidiPortA;
     int32_t done = 1;
     for (int32_t t = 1; t <= c.trackCount; ++t) {
         if (t == i) continue;
-        const TrackWork& other = c.tracks[static_cast<size_t>(t)];
+        const TrackWork& other = workOf(c, t);
         bool outside = songHasMidiTrack && other.portSetting <= 1;
         if (passes < other.loopMarkSeen || outside || other.playState != kTrackRunning) ++done;
     }
@@ -71,7 +70,7 @@ void takeLoopCensus(Conversion& c) {
     census.passes = loopPasses(c.options);
     census.counted.assign(static_cast<size_t>(c.trackCount) + 1, 0);
     for (int32_t t = 1; t <= c.trackCount; ++t) {
-        uint8_t classes = classesOf(c.tracks[static_cast<size_t>(t)], census.passes);
+        uint8_t classes = classesOf(workOf(c, t), census.passes);
         census.counted[static_cast<size_t>(t)] = classes;
         add(census, classes, 1);
     }
@@ -80,7 +79,7 @@ void takeLoopCensus(Conversion& c) {
 void recountForLoop(Conversion& c, int32_t t) {
     LoopCensus& census = c.loopCensus;
     uint8_t& counted = census.counted[static_cast<size_t>(t)];
-    uint8_t classes = classesOf(c.tracks[static_cast<size_t>(t)], census.passes);
+    uint8_t classes = classesOf(workOf(c, t), census.passes);
     if (classes == counted) return;
     add(census, counted, -1);
     add(census, classes, 1);
@@ -90,7 +89,7 @@ void recountForLoop(Conversion& c, int32_t t) {
 int32_t tracksDoneWithLoop(const Conversion& c, int32_t i) {
     const LoopCensus& census = c.loopCensus;
     uint8_t counted = census.counted[static_cast<size_t>(i)];
-    uint8_t self = classesOf(c.tracks[static_cast<size_t>(i)], census.passes);
+    uint8_t self = classesOf(workOf(c, i), census.passes);
     int32_t finished = census.finished - ((counted & kFinished) != 0 ? 1 : 0);
     int32_t fmUnfinished = census.fmUnfinished - ((counted & (kFinished | kFm)) == kFm ? 1 : 0);
     int32_t midi = census.midi - ((counted & kMidi) != 0 ? 1 : 0) + ((self & kMidi) != 0 ? 1 : 0);

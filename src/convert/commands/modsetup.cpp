@@ -23,14 +23,13 @@ int16_t pitchLfoWaveNumber(const Conversion& c, uint16_t word) {
 // Negative: the LFO drives controller 1; 0: its output is in 1/64 semitone;
 // positive: in bend units.
 void cmdPitchLfoTarget(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     track.pitchLfo.target = static_cast<int8_t>(nextByte(c, track));
 }
 
 // The mode of the pitch LFO; 2 returns to the last mode given otherwise.
 void cmdPitchLfoMode(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
+    TrackWork& track = workOf(c, i);
     uint8_t mode = nextByte(c, track);
     if (track.pitchLfo.target >= 0) {
         track.pitchLfo.value = 0;
@@ -49,7 +48,7 @@ void cmdPitchLfoMode(Conversion& c, int32_t i) {
 
 // The flags byte replaces every flag; the word after it has no effect.
 void cmdPitchLfoFlags(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     track.pitchLfo.flags = nextByte(c, track);
     nextWord(c, track);
 }
@@ -57,7 +56,7 @@ void cmdPitchLfoFlags(Conversion& c, int32_t i) {
 // The waveform: the entry's sample pointers and loop type are copied into
 // the track. A waveform makes a stepped LFO drive the pitch bend.
 void cmdPitchLfoWave(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     int16_t number = pitchLfoWaveNumber(c, nextWord(c, track));
     track.pitchLfo.wave = number;
     track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
@@ -73,7 +72,7 @@ void cmdPitchLfoWave(Conversion& c, int32_t i) {
 // The mode of a controller LFO block; 2 returns to the last mode given
 // otherwise, 0 switches the block off and sends its reset value.
 void cmdCtrlLfoMode(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     int32_t block = slotBlock(nextByte(c, track));
     uint8_t mode = nextByte(c, track);
     if (block < 0) return;
@@ -94,7 +93,7 @@ void cmdCtrlLfoMode(Conversion& c, int32_t i) {
 // The output style: 0x00..0x7F run the waveform, 0x80..0xFF send the depths
 // as plain controller values at the stage points.
 void cmdCtrlLfoStyle(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     int32_t block = slotBlock(nextByte(c, track));
     int8_t style = static_cast<int8_t>(nextByte(c, track));
     if (block < 0) return;
@@ -105,7 +104,7 @@ void cmdCtrlLfoStyle(Conversion& c, int32_t i) {
 // (with the byte's own low bits added), and a restart becomes pending. A
 // note period of 0 keeps the one in force.
 void cmdCtrlLfoFlags(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     int32_t block = slotBlock(nextByte(c, track));
     uint8_t flags = nextByte(c, track);
     uint16_t period = nextWord(c, track);
@@ -119,7 +118,7 @@ void cmdCtrlLfoFlags(Conversion& c, int32_t i) {
 }
 
 void cmdCtrlLfoWave(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     int32_t block = slotBlock(nextByte(c, track));
     selectCtrlLfoWave(c, i, block, nextWord(c, track));
 }

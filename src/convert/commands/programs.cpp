@@ -29,7 +29,7 @@ constexpr uint16_t kCurrentPort = 0xFFFF;
 constexpr uint8_t kMaxDataByte = 0x7F;
 
 TrackWork& trackOf(Conversion& c, int32_t i) {
-    return c.tracks[static_cast<size_t>(i)];
+    return workOf(c, i);
 }
 
 bool isProgramChange(uint8_t opcode) {
@@ -40,14 +40,14 @@ bool isProgramChange(uint8_t opcode) {
 // next command is one, the track's last program is sent again. Songs written
 // for version 2 never do so.
 bool resendProgram(Conversion& c, const TrackWork& track) {
-    if (c.zmsVersion < 3) return false;
+    if (zmsVersionOf(c) < 3) return false;
     if (isProgramChange(readU8(c.zbuf, track.cmdPtr))) return false;
     return track.lastProgram != -1;
 }
 
 // The port the following channel messages of the track go to.
 void writePortMeta(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     writePortSelect(eventsOf(c, i), c.currentTick,
                     static_cast<uint8_t>(track.portSetting - kMidiPortA));
     c.song.portMetaUsed = 1;

@@ -10,7 +10,7 @@
 #include "convert/commands/track_settings.h"
 
 void sglMTrk2(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t opcode = nextByte(c, track);
     switch (opcode) {
         case kCmdArmFlagIfAny:

@@ -46,7 +46,7 @@ std::string readZeroEnded(Conversion& c, TrackWork& track) {
 // A length byte and that many bytes; when the length is not 0 they become a
 // text event, cut at their first 0 byte.
 void readLabel(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t length = nextByte(c, track);
     if (length == 0) return;
     std::string label = readBytes(c, track, length);
@@ -55,7 +55,7 @@ void readLabel(Conversion& c, int32_t i) {
 
 // The exclusive collected from a stream, closed by its 0xF7.
 void writeStreamExclusive(Conversion& c, int32_t i) {
-    StreamParser& stream = c.tracks[static_cast<size_t>(i)].stream;
+    StreamParser& stream = workOf(c, i).stream;
     stream.buffer[stream.length] = 0xF7;  // there is room behind the longest exclusive
     writeExclusive(eventsOf(c, i), c.currentTick,
                    std::span<const uint8_t>(stream.buffer.data(), stream.length + size_t{1}));
@@ -72,7 +72,7 @@ void writeStreamExclusive(Conversion& c, int32_t i) {
 //   bytes behind it, as are data bytes with no status in force;
 // - an exclusive that outgrows the 8-bit counter is dropped whole.
 void streamByte(Conversion& c, int32_t i, uint8_t byte) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     bool endsExclusive = track.stream.status == 0xF0 && byte == 0xF7;
     if ((byte & 0x80) != 0 && !endsExclusive) {
         track.stream.status = byte > 0xF0 ? 0 : byte;
@@ -111,7 +111,7 @@ void streamByte(Conversion& c, int32_t i, uint8_t byte) {
 // another stream; otherwise the status and any unfinished message are
 // forgotten.
 void cmdMidiStream(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     readLabel(c, i);
     uint32_t count = nextLong(c, track);
     // Each byte is interpreted, at about twice the cost of stepping over it;
@@ -130,8 +130,7 @@ void cmdMidiStream(Conversion& c, int32_t i) {
 // data holds a byte above 0x7F (the identity not set, broken data) would be
 // no valid exclusive and is not written.
 void sendChecksumExclusive(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
+    TrackWork& track = workOf(c, i);
     uint8_t kind = nextByte(c, track);
     readLabel(c, i);
     uint32_t count = nextLong(c, track);
@@ -162,7 +161,7 @@ void sendChecksumExclusive(Conversion& c, int32_t i) {
 // position, which means nothing inside a file: the field is passed and
 // nothing is written. An empty text writes nothing.
 void cmdText(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t mode = nextByte(c, track);
     if (mode != 0) {
         passBytes(c, track, 4);
@@ -188,7 +187,7 @@ void cmdText(Conversion& c, int32_t i) {
 // kind, sub-kind and the two unused ones (a size of 0: up to and including the
 // next 0 byte; a size below 4: nothing more).
 void cmdLyric(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint32_t size = nextLong(c, track);
     uint8_t kind = nextByte(c, track);
     uint8_t subKind = nextByte(c, track);

@@ -17,22 +17,22 @@ void writeToConductor(Conversion& c, int32_t opcodeIndex, bool timer, int32_t bp
 }  // namespace
 
 void cmdTimerValue(Conversion& c, int32_t i) {
-    c.song.timerValue = nextWord(c, c.tracks[static_cast<size_t>(i)]);
+    c.song.timerValue = nextWord(c, workOf(c, i));
     writeToConductor(c, 1, true, 0);
 }
 
 void cmdRelativeTimerValue(Conversion& c, int32_t i) {
-    uint16_t w = nextWord(c, c.tracks[static_cast<size_t>(i)]);
+    uint16_t w = nextWord(c, workOf(c, i));
     c.song.timerValue = static_cast<uint16_t>(c.song.timerValue + w);
     writeToConductor(c, 2, true, 0);
 }
 
 void cmdTempo(Conversion& c, int32_t i) {
-    writeToConductor(c, 3, false, nextWord(c, c.tracks[static_cast<size_t>(i)]));
+    writeToConductor(c, 3, false, nextWord(c, workOf(c, i)));
 }
 
 void cmdRelativeTempo(Conversion& c, int32_t i) {
-    uint16_t w = nextWord(c, c.tracks[static_cast<size_t>(i)]);
+    uint16_t w = nextWord(c, workOf(c, i));
     c.song.tempo = static_cast<int16_t>(c.song.tempo + w);
     writeToConductor(c, 4, false, c.song.tempo);
 }

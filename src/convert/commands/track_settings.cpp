@@ -9,7 +9,7 @@
 // entries: the bytes of any entry beyond the eighth are read and dropped.
 // Entries beyond the given count keep what they held.
 void cmdKeySplit(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t b = nextByte(c, track);
     if ((b & 0x80) != 0) {
         track.trackFlags = static_cast<uint8_t>(track.trackFlags | kKeySplitActive);
@@ -34,8 +34,7 @@ void cmdKeySplit(Conversion& c, int32_t i) {
 // kept as the depth but not sent: it is no controller value.
 void cmdEffectDepths(Conversion& c, int32_t i) {
     static constexpr uint8_t kControllers[5] = {91, 93, 94, 92, 95};
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
+    TrackWork& track = workOf(c, i);
     uint8_t mask = nextByte(c, track);
     bool skip = track.exclMaker == 0x41 && track.exclModel == 0x16;
     for (size_t d = 0; d < 5; ++d) {
@@ -50,7 +49,7 @@ void cmdEffectDepths(Conversion& c, int32_t i) {
 // Mode 0 or 1 starts a portamento set-up whose next note sounds without a
 // glide; mode 2 makes only the next note start without one.
 void cmdPortamentoSettings(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t mode = nextByte(c, track);
     if (mode <= 1) {
         track.glide.portaMode = static_cast<int8_t>(0x80 + mode);
@@ -70,7 +69,7 @@ void cmdPortamentoSettings(Conversion& c, int32_t i) {
 // A signal that arrived first lets the track pass; otherwise it stops being
 // serviced until another track's signal command wakes it.
 void cmdWaitSignal(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     if (track.playState == kTrackSignalled) {
         track.playState = kTrackRunning;
     } else if (track.playState != kTrackEnded) {

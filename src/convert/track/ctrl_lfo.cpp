@@ -40,7 +40,7 @@ bool isBlock(int block) {
 }
 
 ShapeContext shapeContext(Conversion& c) {
-    return {c.zbuf, c.random, c.zmsVersion};
+    return {c.zbuf, c.random, zmsVersionOf(c)};
 }
 
 bool steppedStyle(const ControllerModulation& m) {
@@ -219,7 +219,7 @@ namespace {
         sendSteadyControls(c, i, kept);
         return kept.blocksOn;
     }
-    const bool shortcuts = c.limits.shortcuts;
+    const bool shortcuts = c.options.limits.shortcuts;
     ControllerSums sums;
     int steps = 0;
     bool adding = !kept.repeats;

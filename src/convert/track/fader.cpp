@@ -20,7 +20,7 @@ constexpr uint16_t kAnyChannel = 0xFFFF;
 // Version-2 songs give the speed in half the unit. A doubled speed that no
 // longer fits 16 bits is held at the fastest speed of its direction.
 int16_t versionSpeed(const Conversion& c, int16_t speed) {
-    if (c.zmsVersion >= 3) return speed;
+    if (zmsVersionOf(c) >= 3) return speed;
     return static_cast<int16_t>(std::clamp<int32_t>(2 * speed, std::numeric_limits<int16_t>::min(),
                                                     std::numeric_limits<int16_t>::max()));
 }
@@ -54,12 +54,11 @@ void applyFader(Conversion& c, int32_t i, const FaderSettings& settings, uint8_t
 // signed, so only devices 0..0x7FFD select by device.
 bool faderAddresses(const Conversion& c, int32_t self, int16_t device, uint16_t channel,
                     int32_t candidate) {
-    const TrackWork& track = c.tracks[static_cast<size_t>(candidate)];
+    const TrackWork& track = workOf(c, candidate);
     if (device == kThisOrAllTracks) return channel == kAnyChannel || candidate == self;
     if (device == kTrackByNumber) return candidate == channel;
     if (device == kAllTracks) return true;
-    if (channel == kAnyChannel)
-        return track.portSetting == c.tracks[static_cast<size_t>(self)].portSetting;
+    if (channel == kAnyChannel) return track.portSetting == workOf(c, self).portSetting;
     return track.portSetting == device && track.channelId == channel;
 }
 

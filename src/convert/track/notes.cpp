@@ -34,8 +34,8 @@ uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
 
 // The note-offs written when a gate runs out honour -r together with @R.
 void releaseSlot(Conversion& c, int32_t i, int slot) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    if (!(track.noKeyOff != 0 && c.keyOffSuppress != 0))
+    TrackWork& track = workOf(c, i);
+    if (!(track.noKeyOff != 0 && c.options.keyOffSuppress != 0))
         noteEvent(c, i, 0x90, track.slots.key[static_cast<size_t>(slot)], 0);
     track.slots.velocity[static_cast<size_t>(slot)] |= 0x80;
     track.soundingCount = static_cast<uint8_t>(track.soundingCount - 1);
@@ -220,9 +220,9 @@ void markIfNoNoteSounds(TrackWork& track, bool fast) {
 // and the chord members it frees have gates that are not 0, so the slots
 // due can be found before the first is released.
 void expireGates(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     const NoteSlots& slots = track.slots;
-    const bool fast = c.limits.shortcuts;
+    const bool fast = c.options.limits.shortcuts;
     bool chordReleased = false;
     uint32_t due = slot_lanes::dueSlots(slots, fast);
     for (; due != 0; due &= due - 1) {
@@ -241,27 +241,27 @@ void expireGates(Conversion& c, int32_t i) {
         }
         track.slots.key[s] |= 0x80;
     }
-    markIfNoNoteSounds(track, c.limits.shortcuts);
+    markIfNoNoteSounds(track, c.options.limits.shortcuts);
 }
 
 void expireDueGates(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     // The plain rule looks at the slots in every service.
-    if (!c.limits.shortcuts || track.shortcuts.gateRanOut) {
+    if (!c.options.limits.shortcuts || track.shortcuts.gateRanOut) {
         expireGates(c, i);
     } else {
-        markIfNoNoteSounds(track, c.limits.shortcuts);
+        markIfNoNoteSounds(track, c.options.limits.shortcuts);
     }
 }
 
 void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gate,
               uint8_t velocityByte) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     bool isNote = key < 0x80;
-    if (c.zmsVersion < 3 && gate < kTieGate && step == 1 && gate <= step) gate = kTieGate;
+    if (zmsVersionOf(c) < 3 && gate < kTieGate && step == 1 && gate <= step) gate = kTieGate;
     int32_t shifted = key + track.transpose;
     bool bendInTie = (track.trackFlags & kTieKeyChangeBends) != 0;
-    const bool fast = c.limits.shortcuts;
+    const bool fast = c.options.limits.shortcuts;
     // A note that does not bend into its tie never looks at the tied slot.
     int tied = !isNote || bendInTie ? findTiedSlot(track, fast) : -1;
 
@@ -352,8 +352,8 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
 
 void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint16_t gate,
                     uint8_t velocityByte, uint8_t fromKey, uint8_t toKey) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int tied = findTiedSlot(track, c.limits.shortcuts);
+    TrackWork& track = workOf(c, i);
+    int tied = findTiedSlot(track, c.options.limits.shortcuts);
     int32_t from = fromKey;
     if (mode == 2) {
         int32_t o = track.glide.slideOffset >> 16;
@@ -383,9 +383,9 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
 }
 
 void notePath(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     uint8_t key = readU8(c.zbuf, track.cmdPtr++);
-    const bool fast = c.limits.shortcuts;
+    const bool fast = c.options.limits.shortcuts;
     if (findTiedSlot(track, fast) >= 0) track.glide.portaTieMode = 0;
     uint16_t step = 0;
     uint16_t gate = 0;

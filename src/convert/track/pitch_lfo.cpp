@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kModulationWheel = 1;
 
 ShapeContext shapeContext(Conversion& c) {
-    return {c.zbuf, c.random, c.zmsVersion};
+    return {c.zbuf, c.random, zmsVersionOf(c)};
 }
 
 // Every negative target drives controller 1; 0 and positive drive the bend.
@@ -55,7 +55,7 @@ void stepWave(Conversion& c, int32_t i, TrackWork& track) {
     m.stepCount = wrapAdd16(m.stepCount, 1);
     m.flags |= kLfoProduced;
     endOfPhase(kPitchKind, shapeContext(c), m, {m.depth[0], 0});
-    if (c.limits.shortcuts) planSteadyBend(track);
+    if (c.options.limits.shortcuts) planSteadyBend(track);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ void countTick(TrackWork& track, bool fast) {
 // below are the conditions under which the steps act, made here so that an
 // idle track costs no calls.
 int tickEffects(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+    TrackWork& track = workOf(c, i);
     int steps = 0;
     if (track.pitchLfo.mode != 0 && (track.effectFlags & kPitchLfoFollowsNotes) != 0) {
         stepPitchLfo(c, i);
@@ -67,8 +67,8 @@ int tickEffects(Conversion& c, int32_t i) {
         setVolume(c, i, track.volume);
         ++steps;
     }
-    countTick(track, c.limits.shortcuts);
+    countTick(track, c.options.limits.shortcuts);
     // Running controller modulations step in every tick: no counting run.
-    if (c.limits.shortcuts && !ctrlLfosRun) openCountingRun(c, track);
+    if (c.options.limits.shortcuts && !ctrlLfosRun) openCountingRun(c, track);
     return steps;
 }
