@@ -139,7 +139,7 @@ TEST(LevelCommands, VolumeScaledByFadeLevels) {
         c.trackCount = 1;
         workOf(c, 1).fader.level = test.trackLevel;
         c.song.fade.level = test.songLevel;
-        setVolume(c, 1, test.value);
+        setVolume(trackRef(c, 1), test.value);
         std::vector<SmfEvent> events =
             parseEvents(c.tracks[0].chunk, 0, c.tracks[0].writePos).events;
         ASSERT_EQ(events.size(), 1u);

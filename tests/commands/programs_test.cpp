@@ -202,11 +202,11 @@ struct OneTrack {
 
 TEST(ProgramCommands, ExclusiveIdentityKeepsFieldsForHighBytes) {
     OneTrack t({0x41, 0x80, 0x16, 0xFF, 0x10, 0x90});
-    cmdExclusiveIdentity(t.c, 1);
+    cmdExclusiveIdentity(trackRef(t.c, 1));
     EXPECT_EQ(t.track().exclMaker, 0x41);
     EXPECT_EQ(t.track().exclDevice, 0xFF);
     EXPECT_EQ(t.track().exclModel, 0x16);
-    cmdExclusiveIdentity(t.c, 1);
+    cmdExclusiveIdentity(trackRef(t.c, 1));
     EXPECT_EQ(t.track().exclMaker, 0x41);
     EXPECT_EQ(t.track().exclDevice, 0x10);
     EXPECT_EQ(t.track().exclModel, 0x16);
@@ -227,7 +227,7 @@ TEST(ProgramCommands, PortChannelIdInSixteenBits) {
     for (const Case& test : cases) {
         OneTrack t({static_cast<uint8_t>(test.port >> 8), static_cast<uint8_t>(test.port),
                     static_cast<uint8_t>(test.channel >> 8), static_cast<uint8_t>(test.channel)});
-        cmdPortChannel(t.c, 1);
+        cmdPortChannel(trackRef(t.c, 1));
         EXPECT_EQ(t.track().portSetting, test.portSetting);
         EXPECT_EQ(t.track().channelId, test.channelId);
         EXPECT_EQ(t.track().cmdPtr, 4);
@@ -237,7 +237,7 @@ TEST(ProgramCommands, PortChannelIdInSixteenBits) {
 TEST(ProgramCommands, DirectNoteOnStartsTheModulations) {
     OneTrack t({0x3C, 0x80});
     t.track().effectFlags = 0x01;
-    cmdDirectNoteOn(t.c, 1);
+    cmdDirectNoteOn(trackRef(t.c, 1));
     EXPECT_EQ(t.track().effectFlags, 0xA1);
     EXPECT_EQ(t.track().soundingCount, 0);  // no note slot is taken
 }

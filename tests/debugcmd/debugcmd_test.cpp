@@ -49,7 +49,7 @@ struct DebugRun {
 
     void run(int32_t tick) {
         c.currentTick = tick;
-        debugCommand(c, c.trackCount);
+        debugCommand(trackRef(c, c.trackCount));
         out = c.texts.out;
     }
 

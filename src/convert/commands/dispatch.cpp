@@ -5,16 +5,16 @@
 #include "convert/track/notes.h"
 #include "zmd/container.h"
 
-void dispatchTrackCommand(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    uint8_t byte = readU8(c.zbuf, track.cmdPtr);
+void dispatchTrackCommand(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t byte = readU8(t.c.zbuf, track.cmdPtr);
     if (byte <= kRestByte) {
-        notePath(c, i);
+        notePath(t);
     } else if (byte <= kFirstBankLast) {
-        sglMTrk1(c, i);
+        sglMTrk1(t);
     } else if (byte <= kSecondBankLast) {
-        sglMTrk2(c, i);
+        sglMTrk2(t);
     } else {
-        endOfData(c, i);
+        endOfData(t);
     }
 }

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void dispatchTrackCommand(Conversion& c, int32_t track);
-void sglMTrk1(Conversion& c, int32_t track);
-void sglMTrk2(Conversion& c, int32_t track);
+void dispatchTrackCommand(TrackRef t);
+void sglMTrk1(TrackRef t);
+void sglMTrk2(TrackRef t);

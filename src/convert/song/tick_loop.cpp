@@ -50,27 +50,27 @@ int32_t clockLead(const Conversion& c) {
     return spacing > 0 ? spacing : c.options.exclusiveSpacing;
 }
 
-// Opens track i's chunk and writes what precedes its first tick: the port
+// Opens the track's chunk and writes what precedes its first tick: the port
 // select, the track name, the init codes of its channel.
-void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
-    Track& record = trackAt(c, i);
+void setUpTrack(TrackRef t, std::array<bool, 64>& initCodesDone) {
+    Track& record = t.track;
     record.writePos = openChunk(record.chunk);
     TrackWork& track = record.work;
     initTrackWork(record.info, record.extra, track);
     // The SoundFont's presets are found by the bank in force: a voice below
     // 128 after one above must select bank 0 again.
-    track.bankWithEveryProgram = c.options.soundFont && track.portSetting == kFmPortWord;
+    track.bankWithEveryProgram = t.c.options.soundFont && track.portSetting == kFmPortWord;
 
-    bool markedLoop = c.options.loopMode == tovo::LoopMode::marked;
-    TrackEvents out = eventsOf(c, record);
+    bool markedLoop = t.c.options.loopMode == tovo::LoopMode::marked;
+    TrackEvents out = eventsOf(t.c, record);
     if (track.portSetting == kDisabledPortWord) {
         track.playState = kTrackEnded;
     } else {
         if (track.portSetting > kMidiPortA) {
             writePortSelect(out, 0, static_cast<uint8_t>(track.portSetting - kMidiPortA));
-            c.song.portMetaUsed = 1;
+            t.c.song.portMetaUsed = 1;
         }
-        std::string name = trackName(c.zbuf, record.info, record.extra);
+        std::string name = trackName(t.c.zbuf, record.info, record.extra);
         std::string_view shown = withoutTrailingLineEnds(name);
         if (!shown.empty()) writeTextEvent(out, 0, kTrackNameMetaType, shown);
     }
@@ -78,26 +78,26 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     // A disabled track takes its channel's init codes too, into a chunk that is
     // never written: a later track on that channel then starts without them.
     int cacheIndex = channelIndex(track.channelId);
-    if (c.options.initCodes != tovo::InitCodes::none &&
+    if (t.c.options.initCodes != tovo::InitCodes::none &&
         !initCodesDone[static_cast<size_t>(cacheIndex)]) {
-        int32_t T = markedLoop ? c.startTick : c.startTick - c.pendingDelta;
-        int32_t delay = T - initCodeTime(c.options);
+        int32_t T = markedLoop ? t.c.startTick : t.c.startTick - t.c.pendingDelta;
+        int32_t delay = T - initCodeTime(t.c.options);
         if (delay < 0) delay = 0;
-        writeInitCodes(out, c.options.initCodes == tovo::InitCodes::all, initCodeSpacing(c.options),
-                       delay);
+        writeInitCodes(out, t.c.options.initCodes == tovo::InitCodes::all,
+                       initCodeSpacing(t.c.options), delay);
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
-        countDeltasFrom(track.out, T - clockLead(c));
+        countDeltasFrom(track.out, T - clockLead(t.c));
     } else {
-        countDeltasFrom(track.out, -clockLead(c));
+        countDeltasFrom(track.out, -clockLead(t.c));
     }
 }
 
 // Tested before every command; the tag is only formatted when the buffer grows.
-void growTrackBuffer(Conversion& c, int32_t i) {
-    Track& record = trackAt(c, i);
+void growTrackBuffer(TrackRef t) {
+    Track& record = t.track;
     if (record.writePos <= capacityOf(record.chunk) - kTrackReserve) return;
     growIfBeyondReserve(record.chunk, record.writePos, kTrackReserve, kTrackGrowth,
-                        formatText("MTrkStart[%d] makeMTrk", i));
+                        formatText("MTrkStart[%d] makeMTrk", t.number()));
 }
 
 void countWork(Conversion& c, int64_t amount) {
@@ -110,37 +110,37 @@ void countWork(Conversion& c, int64_t amount) {
 // Its work is what it costs: a unit for the service and for every command,
 // the bytes the commands step over (a stream, a text, a word list is as long
 // as the file makes it), the bytes written, and the modulation steps.
-void serviceTrack(Conversion& c, int32_t i) {
-    Track& record = trackAt(c, i);
+void serviceTrack(TrackRef t) {
+    Track& record = t.track;
     TrackWork& track = record.work;
-    if (c.options.limits.shortcuts) {
-        if (onlyCounts(c, track)) {
-            countWork(c, kWorkPerService + kWorkPerStep * stepsOfCountedService(c, track));
+    if (t.c.options.limits.shortcuts) {
+        if (onlyCounts(t.c, track)) {
+            countWork(t.c, kWorkPerService + kWorkPerStep * stepsOfCountedService(t.c, track));
             return;
         }
         applyPendingCounts(track);
     }
     int32_t startPosition = record.writePos;
-    expireDueGates(c, i);
+    expireDueGates(t);
     int32_t commands = 0;
     while (track.waitTicks == 0 && isServiced(track.playState)) {
-        growTrackBuffer(c, i);
+        growTrackBuffer(t);
         ZPos before = track.cmdPtr;
-        dispatchTrackCommand(c, i);
+        dispatchTrackCommand(t);
         // Counted at once: repeats without a wait can run a long scan many
         // times over within one tick.
-        countWork(c, kWorkPerCommand + std::max<int64_t>(0, int64_t{track.cmdPtr} - before));
-        if (++commands > c.options.limits.commandsInOneTick)
-            fatalExit(tovo::Status::doesNotEnd, texts::trackRunsEndlessly, i);
+        countWork(t.c, kWorkPerCommand + std::max<int64_t>(0, int64_t{track.cmdPtr} - before));
+        if (++commands > t.c.options.limits.commandsInOneTick)
+            fatalExit(tovo::Status::doesNotEnd, texts::trackRunsEndlessly, t.number());
     }
     int64_t work = kWorkPerService;
     if (isServiced(track.playState)) {
-        work += kWorkPerStep * tickEffects(c, i);
+        work += kWorkPerStep * tickEffects(t);
     } else {
         track.shortcuts.gateRanOut = true;  // not counted: scanned when it runs again
     }
     work += kWorkPerByteWritten * std::max(0, record.writePos - startPosition);
-    countWork(c, work);
+    countWork(t.c, work);
 }
 
 // Ticks in which every running track only counts are taken together, with
@@ -225,7 +225,7 @@ void makeMTrk(Conversion& c) {
     computeTimerValue(c.song, c.options.roundTempo);
 
     std::array<bool, 64> initCodesDone{};
-    for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(c, t, initCodesDone);
+    for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(trackRef(c, t), initCodesDone);
     takeLoopCensus(c);
     // The init codes went through the controller cache; the tracks start with
     // it forgotten, so that their own first controllers are always written.
@@ -248,7 +248,7 @@ void makeMTrk(Conversion& c) {
                 ++notRunning;
                 continue;
             }
-            serviceTrack(c, t);
+            serviceTrack(trackRef(c, t));
             recountForLoop(c, t);
         }
         ++c.currentTick;

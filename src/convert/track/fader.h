@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
 // The settings one fader command carries; the command's flags say which of
 // them are present (bit 0 speed, bit 1 level, bit 2 target).
@@ -16,7 +17,7 @@ struct FaderSettings {
 };
 
 // Applies the present settings to one track (1..n).
-void applyFader(Conversion& c, int32_t track, const FaderSettings& settings, uint8_t flags);
+void applyFader(TrackRef t, const FaderSettings& settings, uint8_t flags);
 // Whether a fader command of track self, with its device and channel words,
 // addresses track candidate (1..n).
 bool faderAddresses(const Conversion& c, int32_t self, int16_t device, uint16_t channel,
@@ -27,7 +28,7 @@ bool faderAddresses(const Conversion& c, int32_t self, int16_t device, uint16_t 
 int32_t faderCommand(Conversion& c, int32_t self, int16_t device, uint16_t channel,
                      const FaderSettings& settings, uint8_t flags);
 // One fader step of a track, when its fade speed is not 0 and its volume is set.
-void faderStep(Conversion& c, int32_t track);
+void faderStep(TrackRef t);
 
 // The level of a volume or velocity parameter: 0..127 as it is, 0x80..0x90
 // from the level table, 0x91..0xFF past the table its last level, 127.
@@ -40,7 +41,7 @@ inline uint8_t levelOf(uint8_t value) {
 }
 // Stores a volume (0..127, or a level parameter 0x80..0x90) and sends the
 // volume controller, scaled by the track's and the song's fade levels.
-void setVolume(Conversion& c, int32_t track, uint8_t volume);
+void setVolume(TrackRef t, uint8_t volume);
 // The volume controller's value for a level (0..127) under the track's and
 // the song's fade levels.
 inline uint8_t fadedVolume(const Conversion& c, const TrackWork& track, uint8_t level) {
