@@ -35,7 +35,7 @@ void cmdSendSignal(TrackRef t) {
     } else if (other.playState != kTrackEnded) {
         other.playState = kTrackSignalled;
     }
-    recountForLoop(t.c, target);
+    recountForLoop(trackRef(t.c, target));
 }
 
 void cmdRepeatStart(TrackRef t) {

@@ -178,7 +178,7 @@ void loopEnd(TrackRef t) {
     }
     int32_t passes = loopPasses(t.c.options);
     int32_t fade = loopFadeSpeed(t.c.options);
-    if (tracksDoneWithLoop(t.c, t.number()) == t.c.trackCount && passes >= track.loopMarkSeen &&
+    if (tracksDoneWithLoop(t) == t.c.trackCount && passes >= track.loopMarkSeen &&
         song.loopLeadTrack == 0)
         song.loopLeadTrack = static_cast<int16_t>(t.number());
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
 namespace {
 
@@ -76,20 +77,22 @@ void takeLoopCensus(Conversion& c) {
     }
 }
 
-void recountForLoop(Conversion& c, int32_t t) {
-    LoopCensus& census = c.loopCensus;
-    uint8_t& counted = census.counted[static_cast<size_t>(t)];
-    uint8_t classes = classesOf(workOf(c, t), census.passes);
+void recountForLoop(TrackRef t) {
+    LoopCensus& census = t.c.loopCensus;
+    uint8_t& counted = census.counted[static_cast<size_t>(t.number())];
+    uint8_t classes = classesOf(t.work(), census.passes);
     if (classes == counted) return;
     add(census, counted, -1);
     add(census, classes, 1);
     counted = classes;
 }
 
-int32_t tracksDoneWithLoop(const Conversion& c, int32_t i) {
+int32_t tracksDoneWithLoop(TrackRef t) {
+    const Conversion& c = t.c;
+    int32_t i = t.number();
     const LoopCensus& census = c.loopCensus;
     uint8_t counted = census.counted[static_cast<size_t>(i)];
-    uint8_t self = classesOf(workOf(c, i), census.passes);
+    uint8_t self = classesOf(t.work(), census.passes);
     int32_t finished = census.finished - ((counted & kFinished) != 0 ? 1 : 0);
     int32_t fmUnfinished = census.fmUnfinished - ((counted & (kFinished | kFm)) == kFm ? 1 : 0);
     int32_t midi = census.midi - ((counted & kMidi) != 0 ? 1 : 0) + ((self & kMidi) != 0 ? 1 : 0);

@@ -94,8 +94,7 @@ void cmdTrackFader(TrackRef t) {
     uint8_t target = (flags & 0x04) != 0 ? t.next() : 0;
     FaderSettings settings{static_cast<int16_t>(speed), level, target};
     // Each track looked at is work the command's own bytes do not show.
-    t.c.workDone +=
-        kWorkPerFaderTrack * faderCommand(t.c, t.number(), device, channel, settings, flags);
+    t.c.workDone += kWorkPerFaderTrack * faderCommand(t, device, channel, settings, flags);
 }
 
 // The pitch modulation's depth change per cycle: accepted without effect.

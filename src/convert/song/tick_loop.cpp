@@ -238,8 +238,9 @@ void makeMTrk(Conversion& c) {
         // Every track is looked at on every tick, ended or not, so a song of
         // many tracks spends its work limit sooner.
         countWork(c, kWorkPerTrackLook * c.trackCount);
-        for (int32_t t = 1; t <= c.trackCount; ++t) {
-            TrackWork& track = workOf(c, t);
+        for (Track& record : c.tracks) {
+            TrackRef t{c, record};
+            TrackWork& track = record.work;
             int8_t before = track.dividerCount;
             track.dividerCount = static_cast<int8_t>(track.dividerCount + 1);
             if (before < track.stepDivider) continue;
@@ -248,8 +249,8 @@ void makeMTrk(Conversion& c) {
                 ++notRunning;
                 continue;
             }
-            serviceTrack(trackRef(c, t));
-            recountForLoop(c, t);
+            serviceTrack(t);
+            recountForLoop(t);
         }
         ++c.currentTick;
         if (c.currentTick - c.startTick > c.options.limits.songTicks)

@@ -52,18 +52,18 @@ void applyFader(TrackRef t, const FaderSettings& settings, uint8_t flags) {
 
 // The port setting is compared unsigned with the device word taken as
 // signed, so only devices 0..0x7FFD select by device.
-bool faderAddresses(const Conversion& c, int32_t self, int16_t device, uint16_t channel,
-                    int32_t candidate) {
-    const TrackWork& track = workOf(c, candidate);
-    if (device == kThisOrAllTracks) return channel == kAnyChannel || candidate == self;
+bool faderAddresses(TrackRef self, int16_t device, uint16_t channel, int32_t candidate) {
+    const TrackWork& track = workOf(self.c, candidate);
+    if (device == kThisOrAllTracks) return channel == kAnyChannel || candidate == self.number();
     if (device == kTrackByNumber) return candidate == channel;
     if (device == kAllTracks) return true;
-    if (channel == kAnyChannel) return track.portSetting == workOf(c, self).portSetting;
+    if (channel == kAnyChannel) return track.portSetting == self.work().portSetting;
     return track.portSetting == device && track.channelId == channel;
 }
 
-int32_t faderCommand(Conversion& c, int32_t self, int16_t device, uint16_t channel,
-                     const FaderSettings& settings, uint8_t flags) {
+int32_t faderCommand(TrackRef self, int16_t device, uint16_t channel, const FaderSettings& settings,
+                     uint8_t flags) {
+    Conversion& c = self.c;
     // The forms that name one track go straight to it. Only tracks 1..n
     // exist: a track number outside them addresses none.
     if (device == kTrackByNumber) {
@@ -72,12 +72,11 @@ int32_t faderCommand(Conversion& c, int32_t self, int16_t device, uint16_t chann
         return 1;
     }
     if (device == kThisOrAllTracks && channel != kAnyChannel) {
-        applyFader(trackRef(c, self), settings, flags);
+        applyFader(self, settings, flags);
         return 1;
     }
     for (int32_t t = 1; t <= c.trackCount; ++t) {
-        if (faderAddresses(c, self, device, channel, t))
-            applyFader(trackRef(c, t), settings, flags);
+        if (faderAddresses(self, device, channel, t)) applyFader(trackRef(c, t), settings, flags);
     }
     return c.trackCount;
 }
