@@ -24,6 +24,7 @@
 // One performance track: its state between two ticks, its chunk with the
 // write position, and its records of the track table.
 struct Track {
+    int32_t number = 0;  // 1..n, as its SMF chunk is numbered
     TrackWork work;
     TrackedBlock chunk;
     int32_t writePos = 0;

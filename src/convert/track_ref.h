@@ -3,8 +3,8 @@
 // numbered). Fetched once where the tick loop services the track and handed
 // on by value; it reads the command's parameters at the track's cmdPtr and
 // writes through the track's event writer. Every read is checked against
-// the loaded image. Two references wide, so that it travels in registers:
-// the number is where the record stands among the conversion's tracks.
+// the loaded image. Two references wide, so that it travels in registers;
+// the number is the record's.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +15,7 @@ struct TrackRef {
     Conversion& c;
     Track& track;
 
-    int32_t number() const { return static_cast<int32_t>(&track - c.tracks.data()) + 1; }
+    int32_t number() const { return track.number; }
     TrackWork& work() const { return track.work; }
     TrackEvents events() const { return eventsOf(c, track); }
 

@@ -135,6 +135,7 @@ TEST(LevelCommands, VolumeScaledByFadeLevels) {
     for (const Case& test : cases) {
         Conversion c;
         c.tracks.resize(1);
+        c.tracks[0].number = 1;
         c.tracks[0].chunk = trackedAlloc(*c.memory, 64, "test levels");
         c.trackCount = 1;
         workOf(c, 1).fader.level = test.trackLevel;

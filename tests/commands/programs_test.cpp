@@ -192,6 +192,7 @@ struct OneTrack {
     explicit OneTrack(const std::vector<uint8_t>& parameters) {
         c.zbuf = zbufOf(parameters);
         c.tracks.resize(1);
+        c.tracks[0].number = 1;
         c.tracks[0].chunk = trackedAlloc(*c.memory, 64, "test programs");
         c.trackCount = 1;
         track().portSetting = 0x8000;

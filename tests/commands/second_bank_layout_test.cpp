@@ -137,6 +137,7 @@ TEST(SglMTrk2Layout, MaskedListsFillCopiesAndCountTheirValues) {
     Conversion c;
     c.zbuf = zbufOf({0x00, 0x64, 0x00, 0xC8, 0x01, 0x2C, 0x05, 0x06});
     c.tracks.resize(1);
+    c.tracks[0].number = 1;
     c.trackCount = 1;
     TrackWork& track = workOf(c, 1);
     track.cmdPtr = 0;

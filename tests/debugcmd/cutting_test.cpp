@@ -43,7 +43,10 @@ void setUp(Conversion& c, std::vector<TrackedBlock> chunks, std::vector<DebugMar
     c.trackCount = static_cast<int32_t>(chunks.size()) - 1;
     c.conductor.chunk = std::move(chunks[0]);
     c.tracks.resize(chunks.size() - 1);
-    for (size_t k = 1; k < chunks.size(); ++k) c.tracks[k - 1].chunk = std::move(chunks[k]);
+    for (size_t k = 1; k < chunks.size(); ++k) {
+        c.tracks[k - 1].number = static_cast<int32_t>(k);
+        c.tracks[k - 1].chunk = std::move(chunks[k]);
+    }
     c.debug = std::move(marks);
 }
 

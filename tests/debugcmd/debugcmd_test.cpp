@@ -40,6 +40,7 @@ struct DebugRun {
         c.trackCount = trackCount;
         c.tracks.resize(static_cast<size_t>(trackCount));
         for (int32_t k = 0; k <= trackCount; ++k) {
+            if (k > 0) trackAt(c, k).number = k;
             chunkOf(c, k) = trackedAlloc(*c.memory, 16384, "MTrk");
             writePosOf(c, k) = openChunk(chunkOf(c, k));
         }

@@ -441,6 +441,7 @@ TEST(PitchLfo, SpreadDelaysOverTheStep) {
 TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
     Conversion c;
     c.tracks.resize(1);
+    c.tracks[0].number = 1;
     c.trackCount = 1;
     TrackWork& track = workOf(c, 1);
     track.pitchLfo.mode = 1;

@@ -36,6 +36,7 @@ void makeTracks(Conversion& c, std::vector<TrackInfo>& ti, std::vector<TrackExtr
     c.tracks.resize(static_cast<size_t>(n));
     for (int32_t i = 1; i <= n; ++i) {
         Track& track = trackAt(c, i);
+        track.number = i;
         track.info = ti[static_cast<size_t>(i) - 1];
         track.extra = tx[static_cast<size_t>(i) - 1];
         track.chunk = trackedAlloc(*c.memory, kTrackBufferSize, formatText("MTrk[%d]", i));
