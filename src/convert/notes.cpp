@@ -250,7 +250,7 @@ void expireDueGates(Conversion& c, int32_t i) {
     if (!c.limits.shortcuts || track.shortcuts.gateRanOut) {
         expireGates(c, i);
     } else {
-        markIfNoNoteSounds(track, c.limits.shortcuts);
+        markIfNoNoteSounds(track, true);  // only with the shortcuts on
     }
 }
 
