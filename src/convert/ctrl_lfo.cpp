@@ -195,6 +195,8 @@ void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
     blockAdvance(c, m);
 }
 
+namespace {
+
 // The step of a tick outside a run of planned steps, or the run's last one.
 // While the sums of the last step were made only of planned values and so
 // are this step's, they are the same, and they are not added up again. The
@@ -277,8 +279,20 @@ template <bool kShortcuts>
     return steps;
 }
 
-template int stepCtrlLfosFully<true>(Conversion& c, int32_t i);
-template int stepCtrlLfosFully<false>(Conversion& c, int32_t i);
+}  // namespace
+
+// A tick inside a run of planned steps, not the run's last, only counts the
+// step and sends the values again where the channel no longer holds them.
+int stepCtrlLfos(Conversion& c, int32_t i) {
+    TrackWork& track = workOf(c, i);
+    SteadyControls& kept = track.steady.sent;
+    if (kept.runLeft <= 1)
+        return c.limits.shortcuts ? stepCtrlLfosFully<true>(c, i) : stepCtrlLfosFully<false>(c, i);
+    ++kept.runDone;
+    --kept.runLeft;
+    if (c.encoder.rowChanges[track.channelId & 63] != kept.rowSeen) sendSteadyControls(c, i, kept);
+    return kept.blocksOn;
+}
 
 void sendCtrlLfoResetValue(Conversion& c, int32_t i, int block) {
     if (!isBlock(block)) return;

@@ -49,29 +49,10 @@ void startCtrlLfoWave(Conversion& c, int32_t track, int block);
 void ctrlLfoOutput(Conversion& c, int32_t track, int block, ControllerSums& sums);
 // The phase after each step: step count, depth change, end of the shape's phase.
 void advanceCtrlLfoWave(Conversion& c, int32_t track, int block);
-// The per-tick step outside a run of planned steps, or the run's last tick;
-// one copy with the shortcuts (tovo::Limits::shortcuts) and one without.
-template <bool kShortcuts>
-int stepCtrlLfosFully(Conversion& c, int32_t track);
-// The kept control changes of a run again (shortcuts/steady_steps.cpp).
-void sendSteadyControls(Conversion& c, int32_t track, SteadyControls& kept);
-
 // The per-tick step of the blocks that are switched on, their sums sent as
 // control changes; for a track whose controller modulations follow its
-// notes. Returns the number of blocks switched on. A tick inside a run of
-// planned steps, not the run's last, only counts the step and sends the
-// values again where the channel no longer holds them. Inline: it runs in
-// every serviced tick of such a track.
-inline int stepCtrlLfos(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    SteadyControls& kept = track.steady.sent;
-    if (kept.runLeft <= 1)
-        return c.limits.shortcuts ? stepCtrlLfosFully<true>(c, i) : stepCtrlLfosFully<false>(c, i);
-    ++kept.runDone;
-    --kept.runLeft;
-    if (c.encoder.rowChanges[track.channelId & 63] != kept.rowSeen) sendSteadyControls(c, i, kept);
-    return kept.blocksOn;
-}
+// notes. Returns the number of blocks switched on.
+int stepCtrlLfos(Conversion& c, int32_t track);
 
 // Sends the block's controller with its reset value (the block switched off).
 void sendCtrlLfoResetValue(Conversion& c, int32_t track, int block);
