@@ -113,13 +113,13 @@ void countWork(Conversion& c, int64_t amount) {
 void serviceTrack(TrackRef t) {
     Track& record = t.track;
     TrackWork& track = record.work;
-    if (t.c.options.limits.shortcuts) {
-        if (onlyCounts(t.c, track)) {
-            countWork(t.c, kWorkPerService + kWorkPerStep * stepsOfCountedService(t.c, track));
-            return;
-        }
-        applyPendingCounts(track);
+    // A counting run opens only with the shortcuts on (at the end of the
+    // tick's effects): without them there is none to find here.
+    if (onlyCounts(t.c, track)) {
+        countWork(t.c, kWorkPerService + kWorkPerStep * stepsOfCountedService(t.c, track));
+        return;
     }
+    applyPendingCounts(track);
     int32_t startPosition = record.writePos;
     expireDueGates(t);
     int32_t commands = 0;

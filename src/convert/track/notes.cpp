@@ -246,11 +246,12 @@ void expireGates(TrackRef t) {
 
 void expireDueGates(TrackRef t) {
     TrackWork& track = t.work();
-    // The plain rule looks at the slots in every service.
-    if (!t.c.options.limits.shortcuts || track.shortcuts.gateRanOut) {
+    // The plain rule looks at the slots in every service: without the
+    // shortcuts the flag is never cleared.
+    if (track.shortcuts.gateRanOut) {
         expireGates(t);
     } else {
-        markIfNoNoteSounds(track, t.c.options.limits.shortcuts);
+        markIfNoNoteSounds(track, true);  // only with the shortcuts on
     }
 }
 
