@@ -117,9 +117,6 @@ inline TrackEvents eventsOf(Conversion& c, Track& track) {
     return TrackEvents{c.encoder, track.chunk, track.writePos, track.work.out,
                        static_cast<uint8_t>(track.work.channelId)};
 }
-inline TrackEvents eventsOf(Conversion& c, int32_t i) {
-    return eventsOf(c, trackAt(c, i));
-}
 
 // Where the conductor's events go once the tick loop runs.
 inline TrackEvents conductorEvents(Conversion& c) {

@@ -453,7 +453,7 @@ TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
         track.ctrlLfo[b].depthMode = depthModes[b];
         track.ctrlLfo[b].depthIndex = -1;
     }
-    spreadLfoStages(c, 1, 100, 4);
+    spreadLfoStages(trackRef(c, 1), 100, 4);
     EXPECT_EQ(track.pitchLfo.depthIndex, 0);
     const int8_t stages[4] = {1, 0, 1, -1};
     for (size_t b = 0; b < 4; ++b)
@@ -462,7 +462,7 @@ TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
     EXPECT_EQ(track.ctrlLfo[1].delay, (std::array<int16_t, 9>{}));
 
     track.pitchLfo.mode = kModulationSpread;
-    spreadLfoStages(c, 1, 96, 0);
+    spreadLfoStages(trackRef(c, 1), 96, 0);
     EXPECT_EQ(track.pitchLfo.depthIndex, 1);
     EXPECT_EQ(track.pitchLfo.delay, (std::array<int16_t, 9>{0, 12, 24, 36, 48, 60, 72, 84, 0}));
 }

@@ -82,7 +82,7 @@ void cmdCtrlLfoMode(TrackRef t) {
     } else {
         track.ctrlLfo[b].mode = mode;
         track.ctrlLfo[b].savedMode = mode;
-        if (mode == 0) sendCtrlLfoResetValue(t.c, t.number(), block);
+        if (mode == 0) sendCtrlLfoResetValue(t, block);
     }
     track.ctrlLfo[b].flags =
         static_cast<uint8_t>((track.ctrlLfo[b].flags & ~kLfoProduced) | kLfoRestartPending);
@@ -119,5 +119,5 @@ void cmdCtrlLfoFlags(TrackRef t) {
 
 void cmdCtrlLfoWave(TrackRef t) {
     int32_t block = slotBlock(t.next());
-    selectCtrlLfoWave(t.c, t.number(), block, t.nextWord());
+    selectCtrlLfoWave(t, block, t.nextWord());
 }

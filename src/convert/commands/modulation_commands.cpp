@@ -148,12 +148,12 @@ void cmdPitchLfoSwitch(TrackRef t) {
     track.trackFlags |= kPitchLfoRestartPending;
     track.pitchLfo.depthMode = mask;
     if (mask == 0) {
-        if (track.pitchLfo.mode == 0) switchOffPitchLfo(t.c, t.number());
+        if (track.pitchLfo.mode == 0) switchOffPitchLfo(t);
     } else if (mask == 1) {
         track.pitchLfo.depth[0] = static_cast<int16_t>(t.nextWord());
         if (track.pitchLfo.depth[0] == 0) {
             track.pitchLfo.mode = 0;
-            switchOffPitchLfo(t.c, t.number());
+            switchOffPitchLfo(t);
         }
         track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
     } else {
@@ -218,7 +218,7 @@ void cmdCtrlLfoSwitch(TrackRef t) {
     } else if (savedMode != 0) {
         // Switching off sends the reset value once, if values may have been sent.
         if ((track.effectFlags & (kCtrlLfosFollowNotes | kCtrlLfosAfterRest)) != 0) {
-            sendCtrlLfoResetValue(t.c, t.number(), block);
+            sendCtrlLfoResetValue(t, block);
             track.effectFlags &= static_cast<uint8_t>(~(kCtrlLfosFollowNotes | kCtrlLfosAfterRest));
         }
         track.ctrlLfo[b].noteCount = 0;

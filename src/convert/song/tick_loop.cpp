@@ -163,7 +163,7 @@ void skipTicksThatOnlyCount(Conversion& c) {
 // The conductor ends with its last event, the tracks on the song's last tick.
 void closeChunks(Conversion& c) {
     writeEndOfTrack(conductorEvents(c), c.conductor.out.lastEventTick);
-    for (int32_t i = 1; i <= c.trackCount; ++i) writeEndOfTrack(eventsOf(c, i), c.currentTick - 1);
+    for (Track& record : c.tracks) writeEndOfTrack(eventsOf(c, record), c.currentTick - 1);
 }
 
 }  // namespace

@@ -82,10 +82,10 @@ int32_t slurredStep(Conversion& c, const TrackWork& track, int32_t step) {
 
 void continueLfosAtTie(TrackRef t, TrackWork& track, uint16_t step, bool isNote) {
     if ((track.effectFlags & kEffectsOfNote) != 0) {
-        spreadLfoStages(t.c, t.number(), static_cast<int16_t>(step), track.ticksSinceNoteOn);
+        spreadLfoStages(t, static_cast<int16_t>(step), track.ticksSinceNoteOn);
         if ((track.trackFlags & kPitchLfoRestartPending) != 0)
             track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
-        restartPitchLfo(t.c, t.number());
+        restartPitchLfo(t);
         if ((track.pitchLfo.flags & kLfoProduced) != 0) {
             track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
             if (track.pitchLfo.mode == kModulationSpread) track.pitchLfo.delay[1] = 0x7FFF;
@@ -100,7 +100,7 @@ void continueLfosAtTie(TrackRef t, TrackWork& track, uint16_t step, bool isNote)
         if ((flags & kLfoRestartPending) != 0 || restartAtTie) {
             track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
             track.effectFlags |= kCtrlLfosFollowNotes;
-            restartCtrlLfo(t.c, t.number(), b);
+            restartCtrlLfo(t, b);
         }
         if ((track.ctrlLfo[block].flags & kLfoProduced) != 0) {
             track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
@@ -112,7 +112,7 @@ void continueLfosAtTie(TrackRef t, TrackWork& track, uint16_t step, bool isNote)
 
 void startLfosAtNote(TrackRef t, TrackWork& track, uint16_t step) {
     track.effectFlags |= kEffectsOfNote;
-    spreadLfoStages(t.c, t.number(), static_cast<int16_t>(step), 0);
+    spreadLfoStages(t, static_cast<int16_t>(step), 0);
     track.legatoBend = 0;
     track.pitchLfo.delay[0] = track.pitchLfo.keyDelay;
     track.trackFlags |= kPitchLfoRestartPending;
@@ -141,7 +141,7 @@ void updateCtrlLfosAtEvent(TrackRef t, TrackWork& track, bool isNote) {
         if (track.ctrlLfo[block].mode == kModulationOff) continue;
         uint8_t flags = track.ctrlLfo[block].flags;
         if ((flags & kLfoRestartPending) != 0 && ((flags & kLfoRestartAtRests) != 0 || isNote)) {
-            if ((track.effectFlags & kCtrlLfosFollowNotes) != 0) restartCtrlLfo(t.c, t.number(), b);
+            if ((track.effectFlags & kCtrlLfosFollowNotes) != 0) restartCtrlLfo(t, b);
             track.ctrlLfo[block].noteCount =
                 static_cast<int16_t>(track.ctrlLfo[block].noteCount + 1);
         }
@@ -152,10 +152,10 @@ void updateCtrlLfosAtEvent(TrackRef t, TrackWork& track, bool isNote) {
             clearControllerSums(sums);
             cleared = true;
         }
-        ctrlLfoOutput(t.c, t.number(), b, sums);
-        advanceCtrlLfoWave(t.c, t.number(), b);
+        ctrlLfoOutput(t, b, sums);
+        advanceCtrlLfoWave(t, b);
     }
-    if (cleared) sendControllerSums(t.c, t.number(), sums);
+    if (cleared) sendControllerSums(t, sums);
 }
 
 void sendKeySplitProgram(TrackRef t, TrackWork& track, uint8_t key) {
@@ -329,7 +329,7 @@ void playNote(TrackRef t, uint8_t key, uint16_t step, uint16_t gate, uint8_t vel
         if (isNote && track.soundingCount == 0) track.ticksSinceNoteOn = 0;
         if (isNote) {
             startLfosAtNote(t, track, step);
-            if ((track.effectFlags & kPitchLfoFollowsNotes) != 0) restartPitchLfo(t.c, t.number());
+            if ((track.effectFlags & kPitchLfoFollowsNotes) != 0) restartPitchLfo(t);
         } else {
             track.effectFlags |= kEffectsOfRest;
         }

@@ -41,7 +41,7 @@ int tickEffects(TrackRef t) {
     TrackWork& track = t.work();
     int steps = 0;
     if (track.pitchLfo.mode != 0 && (track.effectFlags & kPitchLfoFollowsNotes) != 0) {
-        stepPitchLfo(t.c, t.number());
+        stepPitchLfo(t);
         ++steps;
     }
     if (track.glide.portaActive != 0 &&
@@ -59,7 +59,7 @@ int tickEffects(TrackRef t) {
     // and a block is switched on; otherwise the tick's sums stay empty and
     // nothing is sent.
     bool ctrlLfosRun = (track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track);
-    if (ctrlLfosRun) steps += stepCtrlLfos(t.c, t.number());
+    if (ctrlLfosRun) steps += stepCtrlLfos(t);
     if (track.fader.speed != 0 && static_cast<int8_t>(track.volume) > 0) {
         faderStep(t);
         ++steps;
