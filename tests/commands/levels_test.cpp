@@ -10,22 +10,13 @@
 #include <vector>
 
 #include "base/alloc.h"
+#include "convert/command_bytes.h"
 #include "smf/encode.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
 
 namespace {
-
-// 0x81 n: the track waits n ticks, so the events around it land on distinct ticks.
-constexpr uint8_t kWait = 0x81;
-
-ConversionRun runTrack(const std::vector<uint8_t>& bytes,
-                       const std::vector<std::string>& switches = {}) {
-    ZmdBuilder b;
-    b.track().bytes(bytes).end();
-    return convertInProcess(b.build(), switches);
-}
 
 std::vector<std::string> controls(const ConversionRun& run) {
     return formatEvents(channelEvents(run.track(1), 0xB0));
@@ -41,37 +32,37 @@ TEST(LevelCommands, ControllerEventsOfEachCommand) {
     const ControlCase cases[] = {
         {"volume level parameter", {0x90, 0x88}, {"0: B0 07 40"}},
         {"volume 0x90 is the top level", {0x90, 0x90}, {"0: B0 07 7F"}},
-        {"volume past the level table", {0x90, 0x91, kWait, 1, 0x90, 0xFF}, {"0: B0 07 7F"}},
+        {"volume past the level table", {0x90, 0x91, kCmdWait, 1, 0x90, 0xFF}, {"0: B0 07 7F"}},
         {"repeated volume is suppressed but stored",
-         {0x90, 100, kWait, 1, 0x90, 100, kWait, 1, 0x91, 1},
+         {0x90, 100, kCmdWait, 1, 0x90, 100, kCmdWait, 1, 0x91, 1},
          {"0: B0 07 64", "2: B0 07 65"}},
-        {"relative volume before any volume", {0x91, 10, kWait, 1, 0x90, 50}, {"1: B0 07 32"}},
+        {"relative volume before any volume", {0x91, 10, kCmdWait, 1, 0x90, 50}, {"1: B0 07 32"}},
         {"relative volume up to 127",
-         {0x90, 120, kWait, 1, 0x91, 20},
+         {0x90, 120, kCmdWait, 1, 0x91, 20},
          {"0: B0 07 78", "1: B0 07 7F"}},
         {"relative volume down to 0",
-         {0x90, 5, kWait, 1, 0x91, 0xEC},
+         {0x90, 5, kCmdWait, 1, 0x91, 0xEC},
          {"0: B0 07 05", "1: B0 07 00"}},
         {"relative volume from a level parameter",
-         {0x90, 0x88, kWait, 1, 0x91, 0xFF},
+         {0x90, 0x88, kCmdWait, 1, 0x91, 0xFF},
          {"0: B0 07 40", "1: B0 07 3F"}},
         {"panpot and relative panpot",
-         {0xA0, 0x20, kWait, 1, 0xA1, 0x70, kWait, 1, 0xA1, 0x80},
+         {0xA0, 0x20, kCmdWait, 1, 0xA1, 0x70, kCmdWait, 1, 0xA1, 0x80},
          {"0: B0 0A 20", "1: B0 0A 7F", "2: B0 0A 00"}},
         {"panpot past the data range",
-         {0xA0, 0x90, kWait, 1, 0xA1, 0xFF},
+         {0xA0, 0x90, kCmdWait, 1, 0xA1, 0xFF},
          {"0: B0 0A 7F", "1: B0 0A 7E"}},
         {"damper pedal by signed threshold",
-         {0xA3, 0x3F, kWait, 1, 0xA3, 0x40, kWait, 1, 0xA3, 0x90},
+         {0xA3, 0x3F, kCmdWait, 1, 0xA3, 0x40, kCmdWait, 1, 0xA3, 0x90},
          {"0: B0 40 00", "1: B0 40 7F", "2: B0 40 00"}},
         {"bend range twice: the data entry goes out again",
-         {0xA5, 12, kWait, 1, 0xA5, 12},
+         {0xA5, 12, kCmdWait, 1, 0xA5, 12},
          {"0: B0 65 00", "0: B0 64 00", "0: B0 06 0C", "1: B0 06 0C"}},
         {"bend range past the data range",
          {0xA5, 0xC0},
          {"0: B0 65 00", "0: B0 64 00", "0: B0 06 7F"}},
         {"control change",
-         {0xBC, 0x0B, 0x50, kWait, 1, 0xBC, 0x0B, 0x90},
+         {0xBC, 0x0B, 0x50, kCmdWait, 1, 0xBC, 0x0B, 0x90},
          {"0: B0 0B 50", "1: B0 0B 7F"}},
         {"NRPN leaves out bytes of 0x80 and more",
          {0xCF, 0x00, 0x80, 0x10, 0x7F},
@@ -79,7 +70,7 @@ TEST(LevelCommands, ControllerEventsOfEachCommand) {
     };
     for (const ControlCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ConversionRun run = runTrack(test.bytes);
+        ConversionRun run = runOneTrack(test.bytes);
         ASSERT_EQ(run.status, 0) << run.message;
         ASSERT_EQ(run.smfError, "");
         EXPECT_EQ(controls(run), test.expected);
@@ -106,7 +97,7 @@ TEST(LevelCommands, VelocityReachesTheNextNote) {
         SCOPED_TRACE(test.name);
         std::vector<uint8_t> bytes = test.bytes;
         bytes.insert(bytes.end(), {0x3C, 4, 2, 0x80});
-        ConversionRun run = runTrack(bytes);
+        ConversionRun run = runOneTrack(bytes);
         ASSERT_EQ(run.status, 0) << run.message;
         std::vector<SmfEvent> notes = noteEvents(run.track(1));
         ASSERT_FALSE(notes.empty());
@@ -116,7 +107,7 @@ TEST(LevelCommands, VelocityReachesTheNextNote) {
 }
 
 TEST(LevelCommands, ControllerNumberPastTheRangeIsFatal) {
-    ConversionRun run = runTrack({0xBC, 0x80, 0x00});
+    ConversionRun run = runOneTrack({0xBC, 0x80, 0x00});
     EXPECT_EQ(run.status, tovo::Status::invalidData);
     EXPECT_EQ(run.message, "err in Code3(p2=128)\n");
 }

@@ -14,10 +14,9 @@
 
 namespace {
 
+// A song of one track that converts cleanly.
 ConversionRun runTrack(const std::vector<uint8_t>& bytes) {
-    ZmdBuilder b;
-    b.track().bytes(bytes).end();
-    ConversionRun run = convertInProcess(b.build());
+    ConversionRun run = runOneTrack(bytes);
     EXPECT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(run.smfError, "");
     return run;

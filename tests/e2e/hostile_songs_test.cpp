@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/texts.h"
+#include "convert/command_bytes.h"
 #include "convert/conversion_texts.h"
 #include "support/run_tool.h"
 #include "support/stress_song.h"
@@ -44,7 +45,7 @@ Bytes oneTrack(const Bytes& body, bool withTick = false) {
     ZmdBuilder b;
     ZmdStream& t = b.track();
     Bytes inner = body;
-    if (withTick) inner.insert(inner.end(), {0x81, 1});
+    if (withTick) inner.insert(inner.end(), {kCmdWait, 1});
     endless(t, inner);
     t.end();
     return b.build();

@@ -11,32 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "convert/command_bytes.h"
 #include "engine/engine_support.h"
 
 using namespace engine_test;
+using namespace track_commands;
 
 namespace {
 
 // 0xD6 with a speed and a target.
 Bytes fader(uint16_t device, uint16_t channel, uint16_t speed, uint8_t target) {
-    return {0xD6, hi(device), lo(device), hi(channel), lo(channel),
-            0x05, hi(speed),  lo(speed),  target};
+    return {kCmdTrackFader, hi(device), lo(device), hi(channel), lo(channel),
+            0x05,           hi(speed),  lo(speed),  target};
 }
 // 0xD6 of this track with only a speed.
 Bytes faderSpeed(uint16_t speed) {
-    return {0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x01, hi(speed), lo(speed)};
-}
-Bytes volume(uint8_t value) {
-    return {0x90, value};
-}
-// Steps and gates of 0x80 and more take the two-byte form.
-Bytes longNote(uint8_t key, uint16_t step, uint16_t gate) {
-    return {key,      static_cast<uint8_t>(0x80 | step >> 8),
-            lo(step), static_cast<uint8_t>(0x80 | gate >> 8),
-            lo(gate), 0x64};
-}
-Bytes longRest(uint16_t step) {
-    return {0x80, static_cast<uint8_t>(0x80 | step >> 8), lo(step), 0x01};
+    return {kCmdTrackFader, 0x7F, 0xFE, 0x00, 0x00, 0x01, hi(speed), lo(speed)};
 }
 constexpr uint16_t kTieGate = 0x0000;  // two-byte form 80 00
 

@@ -11,49 +11,39 @@
 #include <string>
 #include <vector>
 
+#include "convert/command_bytes.h"
 #include "engine/engine_support.h"
 
 using namespace engine_test;
+using namespace track_commands;
 
 namespace {
 
 // The commands, with their parameter layouts.
 Bytes target(uint8_t value) {
-    return {0x95, value};
+    return {kCmdPitchLfoTarget, value};
 }
 Bytes wave(uint16_t word) {
-    return {0xB0, hi(word), lo(word)};
+    return {kCmdPitchLfoWave, hi(word), lo(word)};
 }
 Bytes speed(uint16_t word) {
-    return {0xE3, 0x01, hi(word), lo(word)};
+    return {kCmdPitchLfoSpeed, 0x01, hi(word), lo(word)};
 }
 Bytes keyDelay(uint16_t word) {
-    return {0xE4, 0x00, 0x01, hi(word), lo(word)};
+    return {kCmdPitchLfoDelays, 0x00, 0x01, hi(word), lo(word)};
 }
 Bytes depth(uint8_t mode, uint16_t word) {
-    return {0xE2, mode, 0x01, hi(word), lo(word)};
+    return {kCmdPitchLfoSwitch, mode, 0x01, hi(word), lo(word)};
 }
 Bytes depthList(uint8_t mode, uint8_t mask, const std::vector<uint16_t>& words) {
-    Bytes out{0xE2, mode, mask};
+    Bytes out{kCmdPitchLfoSwitch, mode, mask};
     for (uint16_t w : words) out.insert(out.end(), {hi(w), lo(w)});
     return out;
 }
 Bytes delayList(uint16_t mask, const std::vector<uint16_t>& words) {
-    Bytes out{0xE4, hi(mask), lo(mask)};
+    Bytes out{kCmdPitchLfoDelays, hi(mask), lo(mask)};
     for (uint16_t w : words) out.insert(out.end(), {hi(w), lo(w)});
     return out;
-}
-Bytes note(uint8_t key, uint8_t step, uint8_t gate) {
-    return {key, step, gate, 0x64};
-}
-Bytes rest(uint8_t step) {
-    return {0x80, step, 1};
-}
-
-ConversionRun runSong(const Bytes& track, const std::vector<std::string>& switches = {}) {
-    ZmdBuilder b;
-    b.track().bytes(track).end();
-    return convertInProcess(b.build(), switches);
 }
 
 std::vector<std::string> modulationWheel(const SmfTrack& track) {
@@ -82,7 +72,7 @@ class PitchLfoShapes : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(PitchLfoShapes, WriteTheExpectedBends) {
     const ShapeCase& t = GetParam();
-    ConversionRun run = runSong(t.bytes, t.switches);
+    ConversionRun run = runOneTrack(t.bytes, t.switches);
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
     EXPECT_EQ(bendLines(run.track(1)), t.bends);
@@ -225,7 +215,7 @@ TEST(PitchLfo, BendWrittenAgainAfterAnotherTrackBent) {
 
 TEST(PitchLfo, ModeZeroResendsTheBendThenTheModulationWheel) {
     ConversionRun run =
-        runSong(cat({wave(2), kTriangle64, note(60, 3, 10), {0x96, 0x00}, rest(2)}));
+        runOneTrack(cat({wave(2), kTriangle64, note(60, 3, 10), {0x96, 0x00}, rest(2)}));
     ASSERT_EQ(run.status, 0) << run.message;
     std::vector<std::string> lines = channelLines(run.track(1));
     std::vector<std::string> atThree;
@@ -237,7 +227,7 @@ TEST(PitchLfo, ModeZeroResendsTheBendThenTheModulationWheel) {
 
 // 0x96 sends controller 1 only when it sets mode 0, not when 2 restores it.
 TEST(PitchLfo, ModeTwoRestoringZeroSendsNoModulationWheel) {
-    ConversionRun run = runSong({0x96, 0x01, 0x96, 0x00, 0x81, 2, 0x96, 0x02, 0x81, 2});
+    ConversionRun run = runOneTrack({0x96, 0x01, 0x96, 0x00, 0x81, 2, 0x96, 0x02, 0x81, 2});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(modulationWheel(run.track(1)), (std::vector<std::string>{"0: B0 01 00"}));
 }
@@ -252,7 +242,7 @@ class PitchLfoStepped : public testing::TestWithParam<StepCase> {};
 
 TEST_P(PitchLfoStepped, SendModulationWheelValues) {
     const StepCase& t = GetParam();
-    ConversionRun run = runSong(t.bytes);
+    ConversionRun run = runOneTrack(t.bytes);
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
     EXPECT_EQ(modulationWheel(run.track(1)), t.wheel);
@@ -298,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The draws of the seed 0 give -8192, -7846, -8062, 2790, -7102.
 TEST(PitchLfo, RandomShapeIsTheSameOnEveryRun) {
     Bytes song = cat({wave(4), speed(2), depth(1, 64), note(60, 5, 5)});
-    ConversionRun first = runSong(song);
-    ConversionRun second = runSong(song);
+    ConversionRun first = runOneTrack(song);
+    ConversionRun second = runOneTrack(song);
     ASSERT_EQ(first.status, 0) << first.message;
     std::vector<std::string> expected =
         bends({{0, -2048}, {1, -1962}, {2, -2016}, {3, 697}, {4, -1776}});
@@ -309,7 +299,7 @@ TEST(PitchLfo, RandomShapeIsTheSameOnEveryRun) {
 
 // Version-2 mode: no reduction by 256; a speed of 2 holds the first value two steps.
 TEST(PitchLfo, RandomShapeInVersionTwoMode) {
-    ConversionRun run = runSong(cat({wave(4), speed(4), depth(1, 1), note(60, 5, 5)}), {"-v2"});
+    ConversionRun run = runOneTrack(cat({wave(4), speed(4), depth(1, 1), note(60, 5, 5)}), {"-v2"});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(bendLines(run.track(1)), bends({{0, -8192}, {2, -7846}, {3, -8062}, {4, 2790}}));
 }
@@ -394,13 +384,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A number with bit 15 clear is used as it stands, without the registration
 // check: 9 names no entry, and nothing is read.
 TEST(PitchLfo, UnregisteredNumberWithoutBitFifteenIsSilent) {
-    ConversionRun run = runSong(cat({wave(9), kUnscaled, note(60, 4, 4)}));
+    ConversionRun run = runOneTrack(cat({wave(9), kUnscaled, note(60, 4, 4)}));
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_TRUE(bendLines(run.track(1)).empty());
 }
 
 TEST(PitchLfo, UnregisteredWaveMemoryEntryIsFatal) {
-    ConversionRun run = runSong(cat({wave(0x8003), note(60, 4, 4)}));
+    ConversionRun run = runOneTrack(cat({wave(0x8003), note(60, 4, 4)}));
     EXPECT_EQ(run.status, 9);
     EXPECT_NE(run.message.find("no.11"), std::string::npos) << run.message;
 }
@@ -409,7 +399,8 @@ TEST(PitchLfo, UnregisteredWaveMemoryEntryIsFatal) {
 // a triangle of the largest depth rises one bend unit a tick and never turns
 // within the note; read as signed it would be speed -1 and jump every tick.
 TEST(PitchLfo, SpeedWordIsUnsigned) {
-    ConversionRun run = runSong(cat({wave(2), speed(0xFFFE), depth(1, 0x7FFF), note(60, 6, 6)}));
+    ConversionRun run =
+        runOneTrack(cat({wave(2), speed(0xFFFE), depth(1, 0x7FFF), note(60, 6, 6)}));
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
     EXPECT_EQ(bendLines(run.track(1)), bends({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}));

@@ -4,7 +4,7 @@
 //
 //     using namespace track_commands;
 //     Bytes body = cat({volume(100), note(60, 4, 2), wait(8), rest(4)});
-//     ConversionRun run = runOneTrack(body);
+//     ConversionRun run = runOneTrack(body);  // support/convert.h
 //
 // Lengths (steps, gates, waits) take the one-byte form below 0x80 and the
 // two-byte form 0x80 | high, low from there; longLength writes the two-byte
@@ -12,12 +12,9 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 #include "convert/command_bytes.h"
-#include "support/convert.h"
-#include "support/zmd_builder.h"
 
 namespace track_commands {
 
@@ -132,14 +129,6 @@ inline Bytes portChannel(uint16_t port, uint16_t channel) {
 }
 inline Bytes sendSignal(uint16_t trackIndex) {
     return cat({{kCmdSendSignal}, word(trackIndex)});
-}
-
-// A song of one track: the bytes, then the end command.
-inline ConversionRun runOneTrack(const Bytes& bytes, const std::vector<std::string>& switches = {},
-                                 const ZmdTrackRecord& record = {}) {
-    ZmdBuilder b;
-    b.track(record).bytes(bytes).end();
-    return convertInProcess(b.build(), switches);
 }
 
 }  // namespace track_commands
