@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/command_bytes.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
@@ -206,7 +207,7 @@ TEST(TextCommands, LyricUpToItsZeroByte) {
 
 TEST(TextCommands, TextLengthPastTheImageIsRefused) {
     ZmdBuilder b;
-    b.track().bytes({0xD2, 0x00, 0xFF, 0xFF, 0x00, 0x00, 'a'}).end();  // 65536 bytes announced
+    b.track().bytes({kCmdText, 0x00, 0xFF, 0xFF, 0x00, 0x00, 'a'}).end();  // 65536 bytes announced
     EXPECT_EQ(convertInProcess(b.build()).status, 13);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/command_bytes.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
@@ -105,13 +106,15 @@ TEST(EffectDepths, MaskSendsItsControllersInOrder) {
         std::vector<uint8_t> bytes;
         std::vector<std::string> expected;
     } rows[] = {
-        {"mask 05: reverb, then celeste", {0xF0, 0x05, 0x10, 0x20}, {"0: B0 5B 10", "0: B0 5E 20"}},
+        {"mask 05: reverb, then celeste",
+         {kCmdEffectDepths, 0x05, 0x10, 0x20},
+         {"0: B0 5B 10", "0: B0 5E 20"}},
         {"all five",
-         {0xF0, 0x1F, 1, 2, 3, 4, 5},
+         {kCmdEffectDepths, 0x1F, 1, 2, 3, 4, 5},
          {"0: B0 5B 01", "0: B0 5D 02", "0: B0 5E 03", "0: B0 5C 04", "0: B0 5F 05"}},
-        {"a value above 7F is not sent", {0xF0, 0x03, 0x90, 0x20}, {"0: B0 5D 20"}},
+        {"a value above 7F is not sent", {kCmdEffectDepths, 0x03, 0x90, 0x20}, {"0: B0 5D 20"}},
         {"Roland model 16: the bytes are skipped",
-         {0xCA, 0x41, 0x10, 0x16, 0xF0, 0x05, 0x10, 0x20},
+         {kCmdExclusiveIdentity, 0x41, 0x10, 0x16, kCmdEffectDepths, 0x05, 0x10, 0x20},
          {}},
     };
     for (const Row& row : rows) {
@@ -173,8 +176,8 @@ TEST(PortamentoSettings, TimeZeroKeepsTheTimeInForce) {
 // Track 2 waits for a signal; track 1 sends it at tick 10.
 TEST(WaitSignal, WaitingTrackResumesOnTheSignal) {
     ZmdBuilder b;
-    b.track().bytes({0x81, 10, 0xBE, 0x00, 0x01, 0x3C, 4, 2, 0x64}).end();
-    b.track().bytes({0xFB, 0x40, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdWait, 10, kCmdSendSignal, 0x00, 0x01, 0x3C, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdWaitSignal, 0x40, 4, 2, 0x64}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(formatEvents(channelEvents(run.track(2), 0x90)),
@@ -184,8 +187,8 @@ TEST(WaitSignal, WaitingTrackResumesOnTheSignal) {
 // A signal that arrived before the wait lets the track pass at once.
 TEST(WaitSignal, EarlierSignalLetsTheWaitPass) {
     ZmdBuilder b;
-    b.track().bytes({0xBE, 0x00, 0x01, 0x3C, 20, 2, 0x64}).end();
-    b.track().bytes({0x81, 5, 0xFB, 0x40, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdSendSignal, 0x00, 0x01, 0x3C, 20, 2, 0x64}).end();
+    b.track().bytes({kCmdWait, 5, kCmdWaitSignal, 0x40, 4, 2, 0x64}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(formatEvents(channelEvents(run.track(2), 0x90)),
@@ -197,7 +200,7 @@ TEST(WaitSignal, EarlierSignalLetsTheWaitPass) {
 TEST(WaitSignal, TrackWaitingForEverDoesNotHoldTheSong) {
     ZmdBuilder b;
     b.track().bytes({0x3C, 4, 2, 0x64}).end();
-    b.track().bytes({0xFB, 0x40, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdWaitSignal, 0x40, 4, 2, 0x64}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");

@@ -28,11 +28,11 @@ using Bytes = std::vector<uint8_t>;
 
 // Two nested repeats of 65535 passes around the body: four billion passes.
 void endless(ZmdStream& t, const Bytes& body, const std::string& name = "r") {
-    t.bytes({0xCD}).label(name + "o").u16(0xFFFF).u16(0);
-    t.bytes({0xCD}).label(name + "i").u16(0xFFFF).u16(0);
+    t.bytes({kCmdRepeatStart}).label(name + "o").u16(0xFFFF).u16(0);
+    t.bytes({kCmdRepeatStart}).label(name + "i").u16(0xFFFF).u16(0);
     t.bytes(body);
-    t.bytes({0xCE}).refBackward(name + "i");
-    t.bytes({0xCE}).refBackward(name + "o");
+    t.bytes({kCmdRepeatEnd}).refBackward(name + "i");
+    t.bytes({kCmdRepeatEnd}).refBackward(name + "o");
 }
 
 Bytes withFiller(Bytes head, size_t count, uint8_t filler, Bytes tail = {}) {
@@ -58,13 +58,58 @@ Bytes slowModulations() {
     for (int k = 0; k < 64; ++k) {
         ZmdStream& t = b.track({.portWord = static_cast<uint16_t>(0x8000 + k / 16),
                                 .channel = static_cast<uint16_t>(k % 16)});
-        t.bytes({0x95, 0x01, 0xB0, 0x00, 0x02, 0xE2, 0x01, 0x01, 0x00, 0x08, 0xE3,
-                 0x01, 0x40, 0x00, 0xE4, 0x00, 0x01, 0,    0,    0x96, 0x01});
+        t.bytes({kCmdPitchLfoTarget,
+                 0x01,
+                 kCmdPitchLfoWave,
+                 0x00,
+                 0x02,
+                 kCmdPitchLfoSwitch,
+                 0x01,
+                 0x01,
+                 0x00,
+                 0x08,
+                 0xE3,
+                 0x01,
+                 0x40,
+                 0x00,
+                 0xE4,
+                 0x00,
+                 0x01,
+                 0,
+                 0,
+                 0x96,
+                 0x01});
         for (uint8_t block = 0; block < 4; ++block) {
             uint8_t slot = static_cast<uint8_t>(2 * block);
-            t.bytes({0xF7, slot, 0xE0, 11,   64, 64,   0xC9, slot, 0x00, 0x02,
-                     0xE5, slot, 0x01, 0x01, 1,  0xE6, slot, 0x01, 0x40, 0x00,
-                     0xE7, slot, 0x00, 0x01, 0,  0,    0xB3, slot, 0x01});
+            t.bytes({kCmdCtrlLfoTarget,
+                     slot,
+                     0xE0,
+                     11,
+                     64,
+                     64,
+                     0xC9,
+                     slot,
+                     0x00,
+                     0x02,
+                     0xE5,
+                     slot,
+                     0x01,
+                     0x01,
+                     1,
+                     0xE6,
+                     slot,
+                     0x01,
+                     0x40,
+                     0x00,
+                     0xE7,
+                     slot,
+                     0x00,
+                     0x01,
+                     0,
+                     0,
+                     0xB3,
+                     slot,
+                     0x01});
         }
         t.bytes({0x3C, 0x7F, 0x7F, 0x64});
         endless(t, {0x81, 0x01}, "t" + std::to_string(k));
@@ -103,7 +148,7 @@ Bytes manyTracks(int count, const Body& shared, const Body& first = {}) {
 // [do], a one-tick wait, [loop]: every track asks in every tick how many of
 // the others have finished their passes.
 void loopOfOneTick(ZmdStream& t) {
-    t.bytes({0xC5, 0x01, 0x00, 0x81, 0x01, 0xF5, 0, 0, 0, 0}).end();
+    t.bytes({kCmdDebug, 0x01, 0x00, kCmdWait, 0x01, kCmdLoop, 0, 0, 0, 0}).end();
 }
 
 void endlessWait(ZmdStream& t) {
@@ -158,7 +203,7 @@ const HostileCase kCases[] = {
      [] {
          ZmdBuilder b;
          b.track()
-             .bytes({0xC5, 0x01, 0x00, 0x90, 100})
+             .bytes({kCmdDebug, 0x01, 0x00, kCmdVolume, 100})
              .bytes(withFiller({0xF5}, 60000, 1, {0, 0, 0, 0}))
              .end();
          return b.build();
@@ -214,9 +259,9 @@ const HostileCase kCases[] = {
      [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
-         t.bytes({0xC5, 0x01, 0x00});
+         t.bytes({kCmdDebug, 0x01, 0x00});
          endless(t, {0xC5, 2, 0, 0x81, 1});
-         t.bytes({0xF5, 0, 0, 0, 0}).end();
+         t.bytes({kCmdLoop, 0, 0, 0, 0}).end();
          return b.build();
      },
      {"-l0"},

@@ -227,7 +227,8 @@ TEST(PitchLfo, ModeZeroResendsTheBendThenTheModulationWheel) {
 
 // 0x96 sends controller 1 only when it sets mode 0, not when 2 restores it.
 TEST(PitchLfo, ModeTwoRestoringZeroSendsNoModulationWheel) {
-    ConversionRun run = runOneTrack({0x96, 0x01, 0x96, 0x00, 0x81, 2, 0x96, 0x02, 0x81, 2});
+    ConversionRun run = runOneTrack({kCmdPitchLfoMode, 0x01, kCmdPitchLfoMode, 0x00, kCmdWait, 2,
+                                     kCmdPitchLfoMode, 0x02, kCmdWait, 2});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(modulationWheel(run.track(1)), (std::vector<std::string>{"0: B0 01 00"}));
 }
