@@ -39,7 +39,6 @@ constexpr bool isDigit(char c) {
 
 constexpr Conversions conversionsOf(const char* format) {
     Conversions found;
-    if (format == nullptr) return found;
     const auto add = [&](Takes takes) {
         if (takes == Takes::unsupported || found.count == Conversions::kMost) {
             found.supported = false;

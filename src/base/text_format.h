@@ -39,7 +39,6 @@ constexpr bool argumentFits(Takes takes) {
 
 template <typename... Args>
 constexpr bool formatTakes(const char* format) {
-    if (format == nullptr) return sizeof...(Args) == 0;
     const Conversions found = conversionsOf(format);
     if (!found.supported || found.count != sizeof...(Args)) return false;
     size_t at = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/cp932_literal.h"
+#include "base/fatal.h"
 #include "base/printf_conversions.h"
 #include "base/text_format.h"
 
@@ -135,7 +136,6 @@ static_assert(!texts::textTakes<int, const char*>(texts::destCantOpen));
 static_assert(texts::textTakes<>(texts::mallocFailed));
 static_assert(!texts::textTakes<int>(texts::mallocFailed));  // an argument too many
 constexpr texts::Format<long long> kBrokenZmd = texts::brokenZmd;
-static_assert(&kBrokenZmd.text() == &texts::brokenZmd);
 
 // The two forms of a text are made to take the same arguments.
 static_assert(texts::sameConversions("%s: %d\n", "%s %u"));
@@ -173,6 +173,12 @@ TEST(TextFormats, ConversionsAreReadInOrderWithWhatTheyTake) {
         if (!c.supported) continue;
         EXPECT_EQ(std::vector<Takes>(found.takes, found.takes + found.count), c.takes);
     }
+}
+
+TEST(TextFormats, AFormatStandsForItsText) {
+    EXPECT_EQ(&kBrokenZmd.text(), &texts::brokenZmd);
+    EXPECT_EQ(formatIn(kBrokenZmd, tovo::Language::english, 12LL),
+              "Error: broken ZMD file: position 12 lies outside the loaded image.\n");
 }
 
 TEST(TextFormats, ArgumentsAreMatchedByTheirPassedTypes) {
