@@ -22,8 +22,8 @@ namespace {
 const std::vector<uint8_t> kNoteA{0x3C, 4, 2, 0x64};
 const std::vector<uint8_t> kNoteB{0x40, 4, 2, 0x64};
 const std::vector<uint8_t> kNoteC{0x43, 4, 2, 0x64};
-const std::vector<uint8_t> kDo{0xC5, 0x01, 0x00};
-const std::vector<uint8_t> kLoop{0xF5, 0, 0, 0, 0};
+const std::vector<uint8_t> kDo{kCmdDebug, 0x01, 0x00};
+const std::vector<uint8_t> kLoop{kCmdLoop, 0, 0, 0, 0};
 
 // The note-ons of a chunk as "tick:key".
 std::vector<std::string> noteOns(const SmfTrack& track) {

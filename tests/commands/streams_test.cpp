@@ -17,7 +17,7 @@ namespace {
 
 // 0xF4 without a label, its count and bytes.
 std::vector<uint8_t> stream(const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> command{0xF4, 0x00, 0, 0, 0, static_cast<uint8_t>(bytes.size())};
+    std::vector<uint8_t> command{kCmdMidiStream, 0x00, 0, 0, 0, static_cast<uint8_t>(bytes.size())};
     command.insert(command.end(), bytes.begin(), bytes.end());
     return command;
 }
@@ -107,10 +107,10 @@ TEST(MidiStream, MessagesExclusivesAndContinuation) {
 // written, a longer one is dropped whole.
 TEST(MidiStream, ExclusiveLongerThan255BytesIsDropped) {
     for (size_t length : {size_t{255}, size_t{256}}) {
-        std::vector<uint8_t> bytes{0xF0};
+        std::vector<uint8_t> bytes{kCmdEffectDepths};
         for (size_t b = 0; b < length; ++b) bytes.push_back(static_cast<uint8_t>(b & 0x7F));
         bytes.push_back(0xF7);
-        std::vector<uint8_t> command{0xF4,
+        std::vector<uint8_t> command{kCmdMidiStream,
                                      0x00,
                                      0,
                                      0,
@@ -141,12 +141,13 @@ TEST(MidiStream, LabelBecomesATextEvent) {
 }
 
 std::vector<uint8_t> checksumExclusive(uint8_t kind, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> command{0xF3, kind, 0x00, 0, 0, 0, static_cast<uint8_t>(data.size())};
+    std::vector<uint8_t> command{
+        kCmdChecksumExclusive, kind, 0x00, 0, 0, 0, static_cast<uint8_t>(data.size())};
     command.insert(command.end(), data.begin(), data.end());
     return command;
 }
 
-const std::vector<uint8_t> kIdentity{0xCA, 0x41, 0x10, 0x42};
+const std::vector<uint8_t> kIdentity{kCmdExclusiveIdentity, 0x41, 0x10, 0x42};
 
 TEST(ChecksumExclusive, WritesIdentityDataSetAndChecksum) {
     ConversionRun run =
@@ -172,7 +173,7 @@ TEST(ChecksumExclusive, WritesNothingWhenItCannotBeValid) {
 TEST(TextCommands, TextEventEndsRunningStatus) {
     ConversionRun run = runOnChannel5({stream({0x90, 0x3C, 0x64}),
                                        {0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFD, 'a', 'b', 'c'},
-                                       {0x81, 3},
+                                       {kCmdWait, 3},
                                        stream({0x90, 0x3E, 0x64, 0x40, 0x64})});
     std::vector<SmfEvent> texts = metaEvents(run.track(1), 0x01);
     ASSERT_EQ(texts.size(), 1u);
@@ -198,7 +199,8 @@ TEST(TextCommands, TextsThatWriteNothing) {
 }
 
 TEST(TextCommands, LyricUpToItsZeroByte) {
-    ConversionRun run = runOnChannel5({{0x81, 2}, {0xF8, 0, 0, 0, 0, 0, 0, 0, 0, 'l', 'a', 0}});
+    ConversionRun run =
+        runOnChannel5({{kCmdWait, 2}, {kCmdLyric, 0, 0, 0, 0, 0, 0, 0, 0, 'l', 'a', 0}});
     std::vector<SmfEvent> lyrics = metaEvents(run.track(1), 0x05);
     ASSERT_EQ(lyrics.size(), 1u);
     EXPECT_EQ(lyrics[0].tick, 2);

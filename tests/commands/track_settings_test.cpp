@@ -33,7 +33,7 @@ void appendNotes(std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> key
 }
 
 std::vector<uint8_t> keySplit(uint8_t head, const std::vector<std::vector<uint8_t>>& entries) {
-    std::vector<uint8_t> command{0xDE, head};
+    std::vector<uint8_t> command{kCmdKeySplit, head};
     for (const auto& entry : entries) command.insert(command.end(), entry.begin(), entry.end());
     return command;
 }
@@ -51,9 +51,9 @@ TEST(KeySplit, ShorterTableKeepsTheOldTailAndCountZeroOnlySwitches) {
     std::vector<uint8_t> shorter =
         keySplit(0x83, {entry(0, 9, 11), entry(10, 19, 12), entry(20, 29, 13)});
     bytes.insert(bytes.end(), shorter.begin(), shorter.end());
-    append(bytes, {0x23, 4, 2, 0x64});              // key 35: old entry 3
-    append(bytes, {0xDE, 0x00, 0x05, 4, 2, 0x64});  // off
-    append(bytes, {0xDE, 0x80, 0x05, 4, 2, 0x64});  // on again
+    append(bytes, {0x23, 4, 2, 0x64});                      // key 35: old entry 3
+    append(bytes, {kCmdKeySplit, 0x00, 0x05, 4, 2, 0x64});  // off
+    append(bytes, {kCmdKeySplit, 0x80, 0x05, 4, 2, 0x64});  // on again
     ConversionRun run = runTrack(bytes);
     EXPECT_EQ(formatEvents(channelEvents(run.track(1), 0xC0)),
               (std::vector<std::string>{"0: C0 04", "8: C0 0B"}));
@@ -141,13 +141,13 @@ std::vector<size_t> bendsPerNote(const std::vector<uint8_t>& settings) {
 // Mode 1: the first note starts without a glide, every later note glides.
 // Mode 2 after it: only the next note starts without one.
 TEST(PortamentoSettings, ModesChooseWhichNotesGlide) {
-    std::vector<size_t> mode1 = bendsPerNote({0xF6, 0x01, 0x40, 0x00, 0x04});
+    std::vector<size_t> mode1 = bendsPerNote({kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x04});
     EXPECT_EQ(mode1[0], 0u);
     EXPECT_GT(mode1[1], 0u);
     EXPECT_GT(mode1[2], 0u);
 
-    std::vector<uint8_t> thenMode2{0xF6, 0x01, 0x40, 0x00, 0x04, 0x3C,
-                                   8,    8,    0x64, 0xF6, 0x02, 0x00};
+    std::vector<uint8_t> thenMode2{kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x04, 0x3C, 8, 8, 0x64,
+                                   kCmdPortamentoSettings, 0x02, 0x00};
     ConversionRun run = runTrack([&] {
         std::vector<uint8_t> bytes = thenMode2;
         appendNotes(bytes, {0x40, 0x43});
@@ -167,9 +167,9 @@ TEST(PortamentoSettings, ModesChooseWhichNotesGlide) {
 // A time word of 0 is read and leaves the time in force: the glide of the
 // mode-1 set-up stays as long as before.
 TEST(PortamentoSettings, TimeZeroKeepsTheTimeInForce) {
-    std::vector<size_t> plain = bendsPerNote({0xF6, 0x01, 0x40, 0x00, 0x04});
-    std::vector<size_t> zeroAfter =
-        bendsPerNote({0xF6, 0x01, 0x40, 0x00, 0x04, 0xF6, 0x01, 0x40, 0x00, 0x00});
+    std::vector<size_t> plain = bendsPerNote({kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x04});
+    std::vector<size_t> zeroAfter = bendsPerNote({kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x04,
+                                                  kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x00});
     EXPECT_EQ(zeroAfter, plain);
 }
 

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 0xB8 ends a running auto-bend: its value alone is sent, and no glide follows.
         BendCase{"SetBendCancelsAutoBend",
                  {kCmdAutoBend, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x08, 0x3C, 2, 10,
-                  0x64, 0xB8, 0x00, 0x0A, 0x81, 6},
+                  0x64, kCmdSetBend, 0x00, 0x0A, kCmdWait, 6},
                  {bendLine(0, 85), bendLine(1, 170), bendLine(2, 10)}},
         // 0x98 0 drops the bend base silently; the next note sends the change.
         BendCase{"AutoBendOffLosesTheBase",
@@ -99,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {bendLine(0, 341), bendLine(1, 683), bendLine(2, 1024), bendLine(3, 1366)}},
         // 0xE0 0 switches off and keeps the target for a later 0xE0 that only sets a time.
         BendCase{"AutoBendOffKeepsTheTarget",
-                 {kCmdAutoBend, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x00, 0x00, 0x04, 0xE0, 0x00,
-                  0x3C,         4,    2,    0x64, 0xE0, 0x10, 0x00, 0x02, 0x3E, 4,    2,    0x64},
+                 {kCmdAutoBend, 0xF0, 0x00,         0x00, 0x02, 0xAB, 0x00, 0x00,
+                  0x00,         0x04, kCmdAutoBend, 0x00, 0x3C, 4,    2,    0x64,
+                  kCmdAutoBend, 0x10, 0x00,         0x02, 0x3E, 4,    2,    0x64},
                  {bendLine(4, 341), bendLine(5, 683)}},
         // A negative time as long as the step leaves no bend length: no glide,
         // and no division by zero. The same for a portamento whose delay is

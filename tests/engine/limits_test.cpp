@@ -162,7 +162,7 @@ TEST(ConversionLimits, EachStopNamesItsCause) {
         {"no time passes",
          [] {
              ZmdBuilder b;
-             b.track().bytes({kCmdDebug, 0x01, 0x00, kCmdNothingFD, 0xF5, 0, 0, 0, 0}).end();
+             b.track().bytes({kCmdDebug, 0x01, 0x00, kCmdNothingFD, kCmdLoop, 0, 0, 0, 0}).end();
              return b.build();
          },
          {},

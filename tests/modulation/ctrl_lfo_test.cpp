@@ -40,7 +40,7 @@ Bytes depth(int block, uint8_t m, uint8_t value) {
     return {kCmdCtrlLfoSwitch, slot(block), m, 0x01, value};
 }
 Bytes depthList(int block, uint8_t m, uint8_t mask, const Bytes& values) {
-    return cat({{0xE5, slot(block), m, mask}, values});
+    return cat({{kCmdCtrlLfoSwitch, slot(block), m, mask}, values});
 }
 Bytes switchOff(int block, uint8_t m) {
     return {kCmdCtrlLfoSwitch, slot(block), m, 0x00};
@@ -461,15 +461,15 @@ TEST(CtrlLfo, ModeCommandOfTheFirstBank) {
 // Block bytes above 7 name no block: every command still reads exactly its
 // parameters, and the note after them plays.
 TEST(CtrlLfo, CommandsForNoBlockReadTheirParameters) {
-    Bytes bytes = cat({{0xB3, 0x08, 0x01},
+    Bytes bytes = cat({{kCmdCtrlLfoMode, 0x08, 0x01},
                        {0xB4, 0x0A, 0x00},
-                       {0xB5, 0x0C, 0x10, 0x00, 0x02},
+                       {kCmdCtrlLfoFlags, 0x0C, 0x10, 0x00, 0x02},
                        {0xC9, 0x0E, 0x00, 0x02},
-                       {0xE5, 0x10, 0x01, 0x03, 0x05, 0x06},
+                       {kCmdCtrlLfoSwitch, 0x10, 0x01, 0x03, 0x05, 0x06},
                        {0xE6, 0x10, 0x01, 0x00, 0x04},
-                       {0xE7, 0x10, 0x00, 0x03, 0x00, 0x01, 0x00, 0x02},
+                       {kCmdCtrlLfoDelays, 0x10, 0x00, 0x03, 0x00, 0x01, 0x00, 0x02},
                        {0xDB, 0x10, 0xF0, 0x01, 0x02, 0x03},
-                       {0xF7, 0x10, 0xF0, 0x0C, 0x10, 0x20, 0x01},
+                       {kCmdCtrlLfoTarget, 0x10, 0xF0, 0x0C, 0x10, 0x20, 0x01},
                        note(60, 4, 4)});
     ConversionRun run = runSong(bytes);
     ASSERT_EQ(run.status, 0) << run.message;

@@ -174,11 +174,11 @@ TEST(TrackFader, DeviceAndChannelAddressTheTracks) {
 // scaled by its own fader level and the song level; a track without a
 // volume sends none.
 TEST(SongFade, VolumesAreSentAgainWithTheSongLevel) {
-    const Bytes loop = {0xC5, 0x01, 0x00, 0x80, 10, 1, 0xF5, 0, 0, 0, 0};
+    const Bytes loop = {kCmdDebug, 0x01, 0x00, kRestByte, 10, 1, kCmdLoop, 0, 0, 0, 0};
     ZmdBuilder b;
     b.track().bytes(cat({volume(100), loop})).end();
     b.track({.channel = 1})
-        .bytes(cat({{0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x02, 0x40}, volume(100), loop}))
+        .bytes(cat({{kCmdTrackFader, 0x7F, 0xFE, 0x00, 0x00, 0x02, 0x40}, volume(100), loop}))
         .end();
     b.track({.channel = 2}).bytes(loop).end();
     ConversionRun run = runSong(b, {"-l1", "-f100"});
@@ -204,7 +204,7 @@ TEST(SongFade, VolumesAreSentAgainWithTheSongLevel) {
 // follow those of the track that started the fade, tick for tick.
 TEST(TrackFader, AFadeStartedDuringALongWaitReachesIt) {
     auto loopOf = [](const Bytes& body) {
-        return cat({{0xC5, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
+        return cat({{kCmdDebug, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
     };
     struct Row {
         const char* what;
@@ -244,7 +244,7 @@ TEST(TrackFader, AFadeStartedDuringALongWaitReachesIt) {
 // then drops one; the ticks looked at end while the softer is at 2.)
 TEST(SongFade, TracksSharingAChannelSendTheirVolumesInEveryTick) {
     auto loopOf = [](const Bytes& body) {
-        return cat({{0xC5, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
+        return cat({{kCmdDebug, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
     };
     ZmdBuilder b;
     b.track({.channel = 3}).bytes(cat({volume(100), loopOf(longNote(60, 150, 150))})).end();

@@ -166,9 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                   cat({wave(2), speed(8), {0xE2, 0x00, 0x00}, depth(2, 64), note(60, 2, 2)}),
                   {}},
         // 0x97 consumes a byte and a word.
-        ShapeCase{"FlagsCommandConsumesItsWord",
-                  cat({{0x97, 0x01, 0x12, 0x34}, wave(2), kTriangle64, note(60, 2, 2)}),
-                  bends({{0, 16}, {1, 32}})},
+        ShapeCase{
+            "FlagsCommandConsumesItsWord",
+            cat({{kCmdPitchLfoFlags, 0x01, 0x12, 0x34}, wave(2), kTriangle64, note(60, 2, 2)}),
+            bends({{0, 16}, {1, 32}})},
         // 0x96 with 2 after modes 1 and 0 restores 0; after 0 and 1 it restores 1.
         ShapeCase{"ModeCommandTwoAfterZero",
                   cat({wave(2), kTriangle64, {0x96, 0x01, 0x96, 0x00, 0x96, 0x02}, note(60, 2, 2)}),
