@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Glide time from none before: step minus delay, 4 ticks from 60 to 64.
         // Then an explicit time of 2 (K2 bit 7), then that time remembered.
         BendCase{"PortamentoTimes",
-                 {kCmdPortamentoSoundsFirst, 0x3C, 0x40, 4, 3, 0x64, 0x84, 0x3C, 0xC0, 2, 4, 3,
-                  0x64, 0x84, 0x3C, 0x40, 4, 3, 0x64},
+                 {kCmdPortamentoSoundsFirst, 0x3C, 0x40, 4, 3, 0x64, kCmdPortamentoSoundsFirst,
+                  0x3C, 0xC0, 2, 4, 3, 0x64, kCmdPortamentoSoundsFirst, 0x3C, 0x40, 4, 3, 0x64},
                  {bendLine(0, 683), bendLine(1, 1366), bendLine(2, 2049), bendLine(3, 2732),
                   bendLine(4, 0), bendLine(4, 1366), bendLine(5, 2732), bendLine(8, 0),
                   bendLine(8, 1366), bendLine(9, 2732)}},
@@ -107,8 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         // and no division by zero. The same for a portamento whose delay is
         // its whole step.
         BendCase{"GlidesOfNoLength",
-                 {kCmdAutoBend, 0xF0, 0x00, 0x00, 0x02, 0xAB, 0x00, 0x0A, 0xFF, 0xFB, 0x3C,
-                  10,           8,    0x64, 0x84, 0xBC, 0x40, 4,    4,    2,    0x64},
+                 {kCmdAutoBend, 0xF0, 0x00, 0x00, 0x02,
+                  0xAB,         0x00, 0x0A, 0xFF, 0xFB,
+                  0x3C,         10,   8,    0x64, kCmdPortamentoSoundsFirst,
+                  0xBC,         0x40, 4,    4,    2,
+                  0x64},
                  {}}),
     [](const testing::TestParamInfo<BendCase>& param) { return std::string(param.param.name); });
 
