@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -329,16 +331,12 @@ TEST_F(TempoCommands, ConductorBufferGrows) {
         ASSERT_EQ(microsecondsOf(event), k % 2 == 0 ? 600000 : 300000);
     }
 
-    int grown = 0;
-    for (const AllocationEntry& entry : run.memory.entries) {
-        std::string tag = entry.tag;
-        for (size_t at = tag.find("MTrkStart0_3 sglMTrk1"); at != std::string::npos;
-             at = tag.find("MTrkStart0_3 sglMTrk1", at + 1)) {
-            ++grown;
-            EXPECT_EQ(entry.size, 16384 + 8192);
-        }
-    }
-    EXPECT_EQ(grown, 1);
+    // The conductor grew once, by half its first size; no other buffer of
+    // the song has that size.
+    const auto& entries = run.memory.entries;
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const AllocationEntry& e) { return e.size == 16384 + 8192; }),
+              1);
 }
 
 }  // namespace

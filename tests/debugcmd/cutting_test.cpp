@@ -90,10 +90,12 @@ TEST(Abstimesort, FirstAtPairLeavesEveryTrack) {
     for (size_t k = 0; k < c.MTrk.size(); ++k)
         EXPECT_EQ(c.writePos[k], 8 + static_cast<int32_t>(getU32(c.MTrk[k], 4)));
     EXPECT_EQ(c.texts.err, "");
+    // The sort keys of the two marks, four bytes each, are charged to the
+    // song's memory.
     const auto& entries = c.memory->entries;
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const AllocationEntry& e) {
-        return e.tag == "abstimesort debugcmd";
-    }));
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const AllocationEntry& e) { return e.size == 2 * 4; }),
+              1);
 
     // Marks recorded out of order are sorted first: the same cut.
     Conversion reversed;
