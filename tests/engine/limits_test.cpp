@@ -52,7 +52,7 @@ const LimitCase kCases[] = {
     {"CueMarks",
      [] {
          ZmdBuilder b;
-         endlessRepeats(b.track(), {0xC5, 2, 0});
+         endlessRepeats(b.track(), {kCmdDebug, 2, 0});
          return b.build();
      },
      10},
@@ -60,7 +60,7 @@ const LimitCase kCases[] = {
     {"Texts",
      [] {
          ZmdBuilder b;
-         endlessRepeats(b.track(), {0xD2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'a'});
+         endlessRepeats(b.track(), {kCmdText, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'a'});
          return b.build();
      },
      10},
@@ -68,7 +68,7 @@ const LimitCase kCases[] = {
     {"StreamExclusives",
      [] {
          ZmdBuilder b;
-         endlessRepeats(b.track(), {0xF4, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
+         endlessRepeats(b.track(), {kCmdMidiStream, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
          return b.build();
      },
      10},
@@ -77,7 +77,7 @@ const LimitCase kCases[] = {
     {"StreamExclusivesShortOfWork",
      [] {
          ZmdBuilder b;
-         endlessRepeats(b.track(), {0xF4, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
+         endlessRepeats(b.track(), {kCmdMidiStream, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
          return b.build();
      },
      14, int64_t{1} << 20},
@@ -152,7 +152,7 @@ TEST(ConversionLimits, EachStopNamesItsCause) {
         {"song length",
          [] {
              ZmdBuilder b;
-             endlessRepeats(b.track(), {0x80, 0xFF, 0xFE, 0x00});
+             endlessRepeats(b.track(), {kRestByte, 0xFF, 0xFE, 0x00});
              return b.build();
          },
          {},

@@ -133,7 +133,7 @@ TEST(Notes, GatesExpireSilentlyOnlyWithSwitchRAndTheTrackFlag) {
 
 // A transpose that pushes a key past 127 reaches the encoder, which refuses it.
 TEST(Notes, KeyBeyondTheRangeAfterTransposeIsFatal) {
-    ConversionRun run = runBytes({0xAB, 10, 0x7C, 10, 5, 0x64}, {});
+    ConversionRun run = runBytes({kCmdTranspose, 10, 0x7C, 10, 5, 0x64}, {});
     EXPECT_EQ(run.status, tovo::Status::invalidData);
     EXPECT_EQ(run.message, "err in Code3(p2=134)\n");
 }

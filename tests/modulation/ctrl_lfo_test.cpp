@@ -436,9 +436,9 @@ TEST(CtrlLfo, SwitchingOffSendsTheResetValueOnce) {
 // An operand of 8 and more names no block and changes nothing.
 TEST(CtrlLfo, ModeCommandOfTheFirstBank) {
     Bytes bytes = cat({controller(1, 12),
-                       {0xB3, 0x03, 0x00},
+                       {kCmdCtrlLfoMode, 0x03, 0x00},
                        wait(1),
-                       {0xB3, 0x09, 0x00},
+                       {kCmdCtrlLfoMode, 0x09, 0x00},
                        wait(1),
                        mode(1, 1),
                        depth(1, 1, 20),
@@ -462,13 +462,13 @@ TEST(CtrlLfo, ModeCommandOfTheFirstBank) {
 // parameters, and the note after them plays.
 TEST(CtrlLfo, CommandsForNoBlockReadTheirParameters) {
     Bytes bytes = cat({{kCmdCtrlLfoMode, 0x08, 0x01},
-                       {0xB4, 0x0A, 0x00},
+                       {kCmdCtrlLfoStyle, 0x0A, 0x00},
                        {kCmdCtrlLfoFlags, 0x0C, 0x10, 0x00, 0x02},
-                       {0xC9, 0x0E, 0x00, 0x02},
+                       {kCmdCtrlLfoWave, 0x0E, 0x00, 0x02},
                        {kCmdCtrlLfoSwitch, 0x10, 0x01, 0x03, 0x05, 0x06},
-                       {0xE6, 0x10, 0x01, 0x00, 0x04},
+                       {kCmdCtrlLfoSpeed, 0x10, 0x01, 0x00, 0x04},
                        {kCmdCtrlLfoDelays, 0x10, 0x00, 0x03, 0x00, 0x01, 0x00, 0x02},
-                       {0xDB, 0x10, 0xF0, 0x01, 0x02, 0x03},
+                       {kCmdCtrlLfoDepthChange, 0x10, 0xF0, 0x01, 0x02, 0x03},
                        {kCmdCtrlLfoTarget, 0x10, 0xF0, 0x0C, 0x10, 0x20, 0x01},
                        note(60, 4, 4)});
     ConversionRun run = runSong(bytes);

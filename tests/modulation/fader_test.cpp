@@ -79,7 +79,7 @@ TEST(TrackFader, TargetAboveTheLevelFadesIn) {
     ZmdBuilder b;
     b.track()
         .bytes(cat({volume(100),
-                    {0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x07, 0x01, 0x00, 0x40, 0x80},
+                    {kCmdTrackFader, 0x7F, 0xFE, 0x00, 0x00, 0x07, 0x01, 0x00, 0x40, 0x80},
                     longRest(20000),
                     volume(60)}))
         .end();
@@ -204,7 +204,7 @@ TEST(SongFade, VolumesAreSentAgainWithTheSongLevel) {
 // follow those of the track that started the fade, tick for tick.
 TEST(TrackFader, AFadeStartedDuringALongWaitReachesIt) {
     auto loopOf = [](const Bytes& body) {
-        return cat({{kCmdDebug, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
+        return cat({{kCmdDebug, 0x01, 0x00}, body, {kCmdLoop, 0, 0, 0, 0}});
     };
     struct Row {
         const char* what;
@@ -244,7 +244,7 @@ TEST(TrackFader, AFadeStartedDuringALongWaitReachesIt) {
 // then drops one; the ticks looked at end while the softer is at 2.)
 TEST(SongFade, TracksSharingAChannelSendTheirVolumesInEveryTick) {
     auto loopOf = [](const Bytes& body) {
-        return cat({{kCmdDebug, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
+        return cat({{kCmdDebug, 0x01, 0x00}, body, {kCmdLoop, 0, 0, 0, 0}});
     };
     ZmdBuilder b;
     b.track({.channel = 3}).bytes(cat({volume(100), loopOf(longNote(60, 150, 150))})).end();

@@ -154,16 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
             cat({wave(2), kTriangle64, {60, 3, 0x80, 0x00, 0x64}, note(60, 3, 3), note(62, 2, 2)}),
             bends({{0, 16}, {1, 32}, {2, 48}, {3, 64}, {4, 48}, {5, 32}, {6, 16}, {7, 32}})},
         // 0xE2 mode 0 while the waveform runs: the bend returns to its base.
-        ShapeCase{"SwitchedOffReturnsTheBend",
-                  cat({wave(2), kTriangle64, note(60, 3, 10), {0xE2, 0x00, 0x00}, rest(5)}),
-                  bends({{0, 16}, {1, 32}, {2, 48}, {3, 0}})},
+        ShapeCase{
+            "SwitchedOffReturnsTheBend",
+            cat({wave(2), kTriangle64, note(60, 3, 10), {kCmdPitchLfoSwitch, 0x00, 0x00}, rest(5)}),
+            bends({{0, 16}, {1, 32}, {2, 48}, {3, 0}})},
         // Depth 0 switches off but keeps mode 1, which mode 2 brings back.
         ShapeCase{"ModeTwoRestoresTheSavedMode",
                   cat({wave(2), speed(8), depth(1, 0), depth(2, 64), note(60, 2, 2)}),
                   bends({{0, 16}, {1, 32}})},
         // After mode 0 the saved mode is 0: mode 2 leaves the modulation off.
         ShapeCase{"ModeTwoAfterModeZeroStaysOff",
-                  cat({wave(2), speed(8), {0xE2, 0x00, 0x00}, depth(2, 64), note(60, 2, 2)}),
+                  cat({wave(2),
+                       speed(8),
+                       {kCmdPitchLfoSwitch, 0x00, 0x00},
+                       depth(2, 64),
+                       note(60, 2, 2)}),
                   {}},
         // 0x97 consumes a byte and a word.
         ShapeCase{
@@ -172,10 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
             bends({{0, 16}, {1, 32}})},
         // 0x96 with 2 after modes 1 and 0 restores 0; after 0 and 1 it restores 1.
         ShapeCase{"ModeCommandTwoAfterZero",
-                  cat({wave(2), kTriangle64, {0x96, 0x01, 0x96, 0x00, 0x96, 0x02}, note(60, 2, 2)}),
+                  cat({wave(2),
+                       kTriangle64,
+                       {kCmdPitchLfoMode, 0x01, kCmdPitchLfoMode, 0x00, kCmdPitchLfoMode, 0x02},
+                       note(60, 2, 2)}),
                   {}},
         ShapeCase{"ModeCommandTwoAfterOne",
-                  cat({wave(2), kTriangle64, {0x96, 0x00, 0x96, 0x01, 0x96, 0x02}, note(60, 2, 2)}),
+                  cat({wave(2),
+                       kTriangle64,
+                       {kCmdPitchLfoMode, 0x00, kCmdPitchLfoMode, 0x01, kCmdPitchLfoMode, 0x02},
+                       note(60, 2, 2)}),
                   bends({{0, 16}, {1, 32}})},
         // Shapes 5..7 do not exist: the modulation stays silent.
         // A quarter of a bend unit per step: the bend moves by one every 4
@@ -207,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PitchLfo, BendWrittenAgainAfterAnotherTrackBent) {
     ZmdBuilder b;
     b.track().bytes(cat({wave(1), speed(40), depth(1, 100), note(60, 40, 40)})).end();
-    b.track().bytes(cat({rest(10), {0xB8, 0x01, 0x00}, rest(30)})).end();
+    b.track().bytes(cat({rest(10), {kCmdSetBend, 0x01, 0x00}, rest(30)})).end();
     ConversionRun run = convertInProcess(b.build(), {});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(bendLines(run.track(1)), bends({{0, 100}, {11, 100}}));
@@ -215,8 +226,8 @@ TEST(PitchLfo, BendWrittenAgainAfterAnotherTrackBent) {
 }
 
 TEST(PitchLfo, ModeZeroResendsTheBendThenTheModulationWheel) {
-    ConversionRun run =
-        runOneTrack(cat({wave(2), kTriangle64, note(60, 3, 10), {0x96, 0x00}, rest(2)}));
+    ConversionRun run = runOneTrack(
+        cat({wave(2), kTriangle64, note(60, 3, 10), {kCmdPitchLfoMode, 0x00}, rest(2)}));
     ASSERT_EQ(run.status, 0) << run.message;
     std::vector<std::string> lines = channelLines(run.track(1));
     std::vector<std::string> atThree;
@@ -253,36 +264,36 @@ TEST_P(PitchLfoStepped, SendModulationWheelValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     PitchLfo, PitchLfoStepped,
-    testing::Values(StepCase{"DepthStagesAtTheirDelays",
-                             cat({depthList(1, 0x07, {10, 20, 30}), delayList(0x07, {0, 48, 96}),
-                                  note(60, 120, 110)}),
-                             {"0: B0 01 0A", "48: B0 01 14", "96: B0 01 1E"}},
-                    // A single depth with a delay: 0 at the note-on, the depth after the delay.
-                    StepCase{"SingleDepthAfterTheDelay",
-                             cat({depth(1, 10), keyDelay(24), note(60, 40, 30)}),
-                             {"0: B0 01 00", "24: B0 01 0A"}},
-                    // Mode 0xFF: depth 0 at once, the other seven spread over the step of 96.
-                    StepCase{"StagesSpreadOverTheNote",
-                             cat({depthList(0xFF, 0xFF, {10, 20, 30, 40, 50, 60, 70, 80}),
-                                  note(60, 96, 90)}),
-                             {"0: B0 01 0A", "12: B0 01 14", "24: B0 01 1E", "36: B0 01 28",
-                              "48: B0 01 32", "60: B0 01 3C", "72: B0 01 46", "84: B0 01 50"}},
-                    // Depths outside the data range are clamped; the ninth stage point
-                    // repeats the eighth depth (dropped by the controller cache) and
-                    // nothing follows it.
-                    StepCase{"ClampedDepthsAndTheNinthStage",
-                             cat({depthList(1, 0xFF, {200, 0xFFFB, 3, 4, 5, 6, 7, 8}),
-                                  delayList(0x1FF, {0, 1, 2, 3, 4, 5, 6, 7, 8}), note(60, 30, 30)}),
-                             {"0: B0 01 7F", "1: B0 01 00", "2: B0 01 03", "3: B0 01 04",
-                              "4: B0 01 05", "5: B0 01 06", "6: B0 01 07", "7: B0 01 08"}},
-                    // Every negative target is the stepped mode, not only -1.
-                    StepCase{"AnyNegativeTargetSteps",
-                             cat({target(0xFE), depth(1, 10), note(60, 4, 4)}),
-                             {"0: B0 01 0A"}},
-                    // Switched off while a note sounds: controller 1 returns to 0.
-                    StepCase{"SwitchedOffReturnsTheWheel",
-                             cat({depth(1, 10), note(60, 4, 10), {0xE2, 0x00, 0x00}, rest(2)}),
-                             {"0: B0 01 0A", "4: B0 01 00"}}),
+    testing::Values(
+        StepCase{"DepthStagesAtTheirDelays",
+                 cat({depthList(1, 0x07, {10, 20, 30}), delayList(0x07, {0, 48, 96}),
+                      note(60, 120, 110)}),
+                 {"0: B0 01 0A", "48: B0 01 14", "96: B0 01 1E"}},
+        // A single depth with a delay: 0 at the note-on, the depth after the delay.
+        StepCase{"SingleDepthAfterTheDelay",
+                 cat({depth(1, 10), keyDelay(24), note(60, 40, 30)}),
+                 {"0: B0 01 00", "24: B0 01 0A"}},
+        // Mode 0xFF: depth 0 at once, the other seven spread over the step of 96.
+        StepCase{"StagesSpreadOverTheNote",
+                 cat({depthList(0xFF, 0xFF, {10, 20, 30, 40, 50, 60, 70, 80}), note(60, 96, 90)}),
+                 {"0: B0 01 0A", "12: B0 01 14", "24: B0 01 1E", "36: B0 01 28", "48: B0 01 32",
+                  "60: B0 01 3C", "72: B0 01 46", "84: B0 01 50"}},
+        // Depths outside the data range are clamped; the ninth stage point
+        // repeats the eighth depth (dropped by the controller cache) and
+        // nothing follows it.
+        StepCase{"ClampedDepthsAndTheNinthStage",
+                 cat({depthList(1, 0xFF, {200, 0xFFFB, 3, 4, 5, 6, 7, 8}),
+                      delayList(0x1FF, {0, 1, 2, 3, 4, 5, 6, 7, 8}), note(60, 30, 30)}),
+                 {"0: B0 01 7F", "1: B0 01 00", "2: B0 01 03", "3: B0 01 04", "4: B0 01 05",
+                  "5: B0 01 06", "6: B0 01 07", "7: B0 01 08"}},
+        // Every negative target is the stepped mode, not only -1.
+        StepCase{"AnyNegativeTargetSteps",
+                 cat({target(0xFE), depth(1, 10), note(60, 4, 4)}),
+                 {"0: B0 01 0A"}},
+        // Switched off while a note sounds: controller 1 returns to 0.
+        StepCase{"SwitchedOffReturnsTheWheel",
+                 cat({depth(1, 10), note(60, 4, 10), {kCmdPitchLfoSwitch, 0x00, 0x00}, rest(2)}),
+                 {"0: B0 01 0A", "4: B0 01 00"}}),
     [](const testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
 
 // The random shape draws from the process's generator, seeded the same way
