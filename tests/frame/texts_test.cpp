@@ -9,6 +9,7 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "base/fatal.h"
 #include "base/printf_conversions.h"
 #include "base/text_format.h"
+#include "support/zmd_builder.h"
 
 namespace {
 
@@ -194,6 +196,67 @@ TEST(TextFormats, ArgumentsAreMatchedByTheirPassedTypes) {
     EXPECT_FALSE(texts::formatTakes<int>("%ld"));
     EXPECT_FALSE(texts::formatTakes<int>("%zu"));
     EXPECT_FALSE(texts::formatTakes<const char*>("%p %s"));
+}
+
+// What the compiler says of a file that includes the texts and holds the
+// line: whether it compiled, and its messages.
+struct Compiled {
+    bool ok;
+    std::string messages;
+};
+
+Compiled compileLine(const std::string& line) {
+    TempDir dir;
+    const std::string source =
+        "#include \"base/fatal.h\"\n#include \"convert/conversion_texts.h\"\n"
+        "void probe(ConversionTexts& sink) {\n    (void)sink;\n    " +
+        line + "\n}\n";
+    const std::string file =
+        dir.write("probe.cpp", std::vector<uint8_t>(source.begin(), source.end()));
+    const std::string root = TOVO_SOURCE_DIR;
+    const std::string command = std::string(TOVO_CXX_COMPILER) + " -std=c++20 -fsyntax-only -I" +
+                                root + "/src -I" + root + "/include " + file + " > " + dir.path() +
+                                "/messages.txt 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream messages(dir.path() + "/messages.txt");
+    std::stringstream text;
+    text << messages.rdbuf();
+    return {status == 0, text.str()};
+}
+
+// The build stops at a call whose arguments a text's conversions do not
+// take, at a text whose two forms differ, and at a character cp932 has no
+// code for; the same lines with what the texts take compile.
+TEST(TextFormats, AWrongArgumentStopsTheBuild) {
+    if (std::system(nullptr) == 0) GTEST_SKIP() << "no shell to run the compiler";
+    const struct {
+        const char* line;
+        const char* stop;  // nullptr: compiles
+    } cases[] = {
+        {"fatalExit(tovo::Status::brokenZmd, texts::brokenZmd, 12LL);", nullptr},
+        {"fatalExit(tovo::Status::brokenZmd, texts::brokenZmd, 12);",
+         "theTextsConversionsDoNotTakeTheseArguments"},
+        {"remarkF(sink, texts::loopWithoutDo, 3);", nullptr},
+        {"remarkF(sink, texts::loopWithoutDo);", "theTextsConversionsDoNotTakeTheseArguments"},
+        {"remarkF(sink, texts::loopWithoutDo, \"3\");",
+         "theTextsConversionsDoNotTakeTheseArguments"},
+        {"fatalExit(tovo::Status::notFound, texts::readError, std::string(\"a\"));",
+         "theTextsConversionsDoNotTakeTheseArguments"},
+        {"constexpr texts::Text same{\"%d 曲\"_cp932, \"%d songs\"};", nullptr},
+        {"constexpr texts::Text differ{\"%d 曲\"_cp932, \"%s songs\"};",
+         "theTwoFormsOfTheTextTakeDifferentArguments"},
+        {"constexpr const char* accent = \"é\"_cp932;", "a character cp932 has no code for"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Compiled compiled = compileLine(c.line);
+        if (c.stop == nullptr) {
+            EXPECT_TRUE(compiled.ok) << compiled.messages;
+        } else {
+            EXPECT_FALSE(compiled.ok);
+            EXPECT_NE(compiled.messages.find(c.stop), std::string::npos) << compiled.messages;
+        }
+    }
 }
 
 // ---- The table's source ----
