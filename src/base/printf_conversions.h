@@ -17,7 +17,6 @@ enum class Takes : uint8_t {
     floating,     // a e f g (either case): a double after promotion
     string,       // s
     pointer,      // p
-    nothing,      // the end of the format
     unsupported,  // anything else (n, L, j, t, wide characters, a cut conversion)
 };
 
