@@ -3,6 +3,7 @@
 // marks follow the cut, unpaired [@] marks are reported, and a chunk the walk
 // cannot read stops the cutting.
 #include "convert/song/cutting.h"
+#include "convert/commands/command_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -90,10 +91,12 @@ TEST(Abstimesort, FirstAtPairLeavesEveryTrack) {
     for (size_t k = 0; k < c.MTrk.size(); ++k)
         EXPECT_EQ(c.writePos[k], 8 + static_cast<int32_t>(getU32(c.MTrk[k], 4)));
     EXPECT_EQ(c.texts.err, "");
+    // The sort keys of the two marks, four bytes each, are charged to the
+    // song's memory.
     const auto& entries = c.memory->entries;
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const AllocationEntry& e) {
-        return e.tag == "abstimesort debugcmd";
-    }));
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const AllocationEntry& e) { return e.size == 2 * 4; }),
+              1);
 
     // Marks recorded out of order are sorted first: the same cut.
     Conversion reversed;
@@ -320,9 +323,10 @@ TEST(Abstimesort, MarkedConversionLosesThePassage) {
 TEST(Abstimesort, ControllersGivenAgainInsideThePassageLeaveASoundFile) {
     ZmdBuilder b;
     b.track({.channel = 1})
-        .bytes({0x3C, 24, 20, 0x64, 0xC5, 0x03, 0x00})
-        .bytes({0xBC, 2, 2, 0xBC, 1, 1, 0x81, 1, 0xBC, 2, 3, 0xBC, 1, 3, 0x81, 1})
-        .bytes({0xC5, 0x03, 0x00, 0x3E, 24, 20, 0x64})
+        .bytes({0x3C, 24, 20, 0x64, kCmdDebug, 0x03, 0x00})
+        .bytes({kCmdControlChange, 2, 2, kCmdControlChange, 1, 1, kCmdWait, 1, kCmdControlChange, 2,
+                3, kCmdControlChange, 1, 3, kCmdWait, 1})
+        .bytes({kCmdDebug, 0x03, 0x00, 0x3E, 24, 20, 0x64})
         .end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;

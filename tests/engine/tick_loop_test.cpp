@@ -3,6 +3,7 @@
 // tracks checked against a hand-made list of its notes.
 #include <gtest/gtest.h>
 
+#include "convert/commands/command_bytes.h"
 #include "engine_support.h"
 
 using namespace engine_test;
@@ -35,7 +36,7 @@ TEST(MakeMTrk, StepDividerOneServicesEverySecondTickFromTheSecond) {
 TEST(MakeMTrk, TrackThatNeverRunsHoldsOnlyItsEnd) {
     ZmdBuilder b;
     b.track({.playState = 0x01}).bytes({0x3C, 4, 2, 0x64}).end();
-    b.track().bytes({0x81, 30}).end();
+    b.track().bytes({kCmdWait, 30}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.track(1).events.size(), 1u);
@@ -90,8 +91,11 @@ TEST(MakeMTrk, InitCodesWithoutSpacing) {
 // identical values are suppressed.
 TEST(MakeMTrk, TracksOnOneChannelShareInitCodesAndCaches) {
     ZmdBuilder b;
-    b.track().bytes({0xB8, 0x00, 0x64, 0xBC, 11, 100, 0x81, 10}).end();
-    b.track().bytes({0xB8, 0x00, 0x64, 0xBC, 11, 100, 0xB8, 0x00, 0xC8, 0x81, 10}).end();
+    b.track().bytes({kCmdSetBend, 0x00, 0x64, kCmdControlChange, 11, 100, kCmdWait, 10}).end();
+    b.track()
+        .bytes({kCmdSetBend, 0x00, 0x64, kCmdControlChange, 11, 100, kCmdSetBend, 0x00, 0xC8,
+                kCmdWait, 10})
+        .end();
     ConversionRun run = convertInProcess(b.build(), {"-i5"});
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
@@ -146,19 +150,19 @@ TEST(MakeMTrk, SongOfSeveralTracksMatchesTheHandCheckedNotes) {
     ZmdBuilder song;
     song.track()
         .bytes({0x3C, 0, 20, 0x50, 0x40, 0, 20, 0x50, 0x43, 24, 20, 0x50})
-        .bytes({0x80, 8, 0})
+        .bytes({kRestByte, 8, 0})
         .bytes({0x3C, 16, 0x80, 0x00, 0x60})
         .bytes({0x3C, 16, 8, 0x60})
         .bytes({0x3E, 4, 30, 0x40})
         .end();
     song.track({.channel = 1})
-        .bytes({0xCD})
+        .bytes({kCmdRepeatStart})
         .label("count")
         .bytes({0x00, 0x02, 0x00, 0x00})
         .bytes({0x30, 6, 3, 0x40})
         .bytes({0x32, 6, 0xFF, 0xFF, 0x40})
-        .bytes({0x80, 4, 2})
-        .bytes({0xCE})
+        .bytes({kRestByte, 4, 2})
+        .bytes({kCmdRepeatEnd})
         .refBackward("count")
         .end();
     song.track({.stepDivider = 1, .channel = 9})

@@ -414,13 +414,6 @@ TEST(MakeCommon, PortCommandSelectsThePortOfTracksOnTheCurrentPort) {
     EXPECT_EQ(formatEvents(noteEvents(run.track(1))).front(), "0: 95 3C 64");
 }
 
-std::string conductorTag(const Conversion& c) {
-    for (const AllocationEntry& entry : c.memory->entries) {
-        if (entry.tag.rfind("MTrk[0] tovo", 0) == 0) return entry.tag;
-    }
-    return "";
-}
-
 std::vector<uint8_t> messageOf(size_t size) {
     std::vector<uint8_t> message(size, 0x11);
     message.front() = 0xF0;
@@ -430,15 +423,25 @@ std::vector<uint8_t> messageOf(size_t size) {
 
 TEST(MakeCommon, ConductorGrowsBeforeACommandBeyondItsReserve) {
     // Three messages of 4500 bytes fill 13500 of 16384 bytes: more than the
-    // capacity less 4096, so the buffer grows before the fourth command.
+    // capacity less 4096, so the buffer grows once, by its first size, before
+    // the fourth command, and every message stands whole in the conductor.
     ZmdBuilder b = noTempoNoSignature();
     for (int m = 0; m < 3; ++m) exclusive(b.common(), "", messageOf(4500));
     exclusive(b.common(), "", kReset);
     b.common().end();
     CommonRun run = runMakeCommon(b.build(), {{'l', 256}});
     ASSERT_EQ(run.events.size(), 4u);
-    EXPECT_EQ(conductorTag(run.c), "MTrk[0] tovoMTrk_ makeCmn");
     EXPECT_EQ(capacityOf(run.c.MTrk[0]), 16384 + 16384);
+    SmfTrack events =
+        parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+    ASSERT_GE(events.events.size(), 4u);
+    const std::vector<uint8_t> longMessage = messageOf(4500);
+    for (size_t m = 0; m < 3; ++m) {
+        EXPECT_EQ(events.events[m].payload(),
+                  std::vector<uint8_t>(longMessage.begin() + 1, longMessage.end()))
+            << "message " << m;
+    }
+    EXPECT_EQ(run.events[3], "0: F0 04 41 10 42 F7");
 }
 
 TEST(MakeCommon, ExclusiveLongerThanTheReserveIsWrittenWhole) {
