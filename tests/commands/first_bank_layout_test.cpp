@@ -35,7 +35,7 @@ const uint8_t kUnknownCodes[] = {0x82, 0x83, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B,
                                  0x8E, 0x8F, 0x92, 0x9A, 0x9D, 0xA7, 0xA8, 0xA9, 0xAA, 0xAC,
                                  0xAD, 0xAE, 0xAF, 0xB1, 0xBA, 0xBB, 0xBD, 0xC0};
 
-TEST(SglMTrk1Layout, EveryCommandConsumesExactlyItsParameters) {
+TEST(FirstBankLayout, EveryCommandConsumesExactlyItsParameters) {
     const LayoutCase cases[] = {
         {"wait, one-byte length", wait(3), {"3: 90 3C 64", "5: 90 3C 00"}},
         {"wait, two-byte length", cat({{kCmdWait}, longLength(3)}), {"3: 90 3C 64", "5: 90 3C 00"}},
@@ -120,7 +120,7 @@ TEST(SglMTrk1Layout, EveryCommandConsumesExactlyItsParameters) {
     EXPECT_EQ(covered, named);
 }
 
-TEST(SglMTrk1Layout, UnknownCodesConsumeOnlyTheirByte) {
+TEST(FirstBankLayout, UnknownCodesConsumeOnlyTheirByte) {
     for (uint8_t code : kUnknownCodes) {
         SCOPED_TRACE(static_cast<int>(code));
         // The byte behind the code is the probe's key: it must be read as a note.

@@ -34,7 +34,7 @@ ConversionRun runCommandThenProbe(const std::vector<uint8_t>& command) {
     return convertInProcess(b.build());
 }
 
-TEST(SglMTrk2Layout, EveryCommandConsumesExactlyItsParameters) {
+TEST(SecondBankLayout, EveryCommandConsumesExactlyItsParameters) {
     const LayoutCase cases[] = {
         {"D0 arm, no reference", {kCmdArmFlagIfAny, 0, 0, 0, 0}},
         {"D1 arm, no reference", {kCmdArmFlag, 0, 0, 0, 0}},
@@ -179,7 +179,7 @@ TEST(SglMTrk2Layout, EveryCommandConsumesExactlyItsParameters) {
     }
 }
 
-TEST(SglMTrk2Layout, UnknownCodesConsumeOnlyTheirByte) {
+TEST(SecondBankLayout, UnknownCodesConsumeOnlyTheirByte) {
     const uint8_t unknown[] = {0xD7, 0xDC, 0xDD, 0xDF, 0xE8, 0xE9, 0xEA, 0xEB,
                                0xEC, 0xED, 0xEE, 0xEF, 0xF1, 0xF2, 0xFA, 0xFC};
     for (uint8_t code : unknown) {
@@ -197,7 +197,7 @@ TEST(SglMTrk2Layout, UnknownCodesConsumeOnlyTheirByte) {
 
 // The masked list fills N entries from its values, copying the previous
 // entry where the mask has no bit; entry 0 copies the old last entry.
-TEST(SglMTrk2Layout, MaskedListsFillCopiesAndCountTheirValues) {
+TEST(SecondBankLayout, MaskedListsFillCopiesAndCountTheirValues) {
     Conversion c;
     c.zbuf = zbufOf({0x00, 0x64, 0x00, 0xC8, 0x01, 0x2C, 0x05, 0x06});
     TrackWork track;
@@ -222,7 +222,7 @@ TEST(SglMTrk2Layout, MaskedListsFillCopiesAndCountTheirValues) {
     EXPECT_EQ(track.cmdPtr, 7);
 }
 
-TEST(SglMTrk2Layout, SlotBytesNameTheFourBlocksDoubled) {
+TEST(SecondBankLayout, SlotBytesNameTheFourBlocksDoubled) {
     EXPECT_EQ(slotBlock(0), 0);
     EXPECT_EQ(slotBlock(2), 1);
     EXPECT_EQ(slotBlock(6), 3);
@@ -233,7 +233,7 @@ TEST(SglMTrk2Layout, SlotBytesNameTheFourBlocksDoubled) {
 
 // A parameter list cut off by the end of the file reaches the guard bytes and
 // then the end of the image: the conversion refuses the file.
-TEST(SglMTrk2Layout, ParametersPastTheImageAreRefused) {
+TEST(SecondBankLayout, ParametersPastTheImageAreRefused) {
     ZmdBuilder b;
     b.track().bytes({kCmdMidiStream, 0x00, 0x00, 0x00, 0x10, 0x00});  // 4096 stream bytes announced
     ConversionRun run = convertInProcess(b.build());

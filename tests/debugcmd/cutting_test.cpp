@@ -75,7 +75,7 @@ std::vector<TrackedBlock> pairSong() {
     return chunks;
 }
 
-TEST(Abstimesort, FirstAtPairLeavesEveryTrack) {
+TEST(Cutting, FirstAtPairLeavesEveryTrack) {
     Conversion c;
     setUp(c, pairSong(), {{480, 1, 2}, {960, 1, 2}});
     abstimesort(c);
@@ -106,7 +106,7 @@ TEST(Abstimesort, FirstAtPairLeavesEveryTrack) {
         EXPECT_EQ(eventsOf(reversed.MTrk[k]), eventsOf(c.MTrk[k])) << "chunk " << k;
 }
 
-TEST(Abstimesort, SingleAtMarkCutsEveryTrackToItsEnd) {
+TEST(Cutting, SingleAtMarkCutsEveryTrackToItsEnd) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().tempo(0, 500000).close(0));
     chunks.push_back(ChunkWriter()
@@ -133,7 +133,7 @@ TEST(Abstimesort, SingleAtMarkCutsEveryTrackToItsEnd) {
     EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
 
-TEST(Abstimesort, UnpairedWarningForAnOddNumberOfAtMarks) {
+TEST(Cutting, UnpairedWarningForAnOddNumberOfAtMarks) {
     struct Case {
         std::vector<DebugMark> marks;
         bool warned;
@@ -156,7 +156,7 @@ TEST(Abstimesort, UnpairedWarningForAnOddNumberOfAtMarks) {
     }
 }
 
-TEST(Abstimesort, BangPassageLeavesOnlyItsTrack) {
+TEST(Cutting, BangPassageLeavesOnlyItsTrack) {
     std::vector<TrackedBlock> chunks = pairSong();
     chunks[2] = ChunkWriter()
                     .control(0, 7, 1)
@@ -181,7 +181,7 @@ TEST(Abstimesort, BangPassageLeavesOnlyItsTrack) {
 
 // Marks of equal tick keep their order of recording: the [!] of track 2,
 // recorded first, opens the passage; the [!] of track 1 does not close it.
-TEST(Abstimesort, EqualTicksKeepTheirOrder) {
+TEST(Cutting, EqualTicksKeepTheirOrder) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
     chunks.push_back(ChunkWriter().cue(480, '!').note(600, 60, 100).close(1000));
@@ -200,7 +200,7 @@ TEST(Abstimesort, EqualTicksKeepTheirOrder) {
 // A [!] mark inside the [@] pair takes the pair's start as its key, which is
 // where its cue point stands once the pair is cut; the [!] passage then
 // runs to the next mark of its track, moved back by the pair's length.
-TEST(Abstimesort, KeysInsideThePairBecomeItsStart) {
+TEST(Cutting, KeysInsideThePairBecomeItsStart) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
     chunks.push_back(
@@ -229,7 +229,7 @@ TEST(Abstimesort, KeysInsideThePairBecomeItsStart) {
 
 // The [!] passage ends at the next [@] mark that the pair left unused,
 // whichever track gave it.
-TEST(Abstimesort, BangPassageEndsAtAnUnusedAtMark) {
+TEST(Cutting, BangPassageEndsAtAnUnusedAtMark) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
     chunks.push_back(ChunkWriter()
@@ -258,7 +258,7 @@ TEST(Abstimesort, BangPassageEndsAtAnUnusedAtMark) {
     EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
 
-TEST(Abstimesort, UnreadableChunkStopsAllCutting) {
+TEST(Cutting, UnreadableChunkStopsAllCutting) {
     std::vector<TrackedBlock> chunks = pairSong();
     chunks[2] = ChunkWriter().control(0, 7, 1).raw(1100, {0xF4}).close(1200);
     Conversion c;
@@ -272,7 +272,7 @@ TEST(Abstimesort, UnreadableChunkStopsAllCutting) {
 
 // Marks that no conversion records (a negative tick, a track that does not
 // exist, an unknown kind) leave every chunk sound.
-TEST(Abstimesort, MarksOutsideTheSongLeaveSoundChunks) {
+TEST(Cutting, MarksOutsideTheSongLeaveSoundChunks) {
     Conversion c;
     setUp(c, pairSong(), {{-10, 1, 2}, {300, 99, 1}, {400, 0, 1}, {500, 1, 7}});
     abstimesort(c);
@@ -287,7 +287,7 @@ TEST(Abstimesort, MarksOutsideTheSongLeaveSoundChunks) {
 
 // A whole conversion: track 1 gives [@] at 48 and 144 with the debug
 // command; both tracks lose the time between, the conductor is untouched.
-TEST(Abstimesort, MarkedConversionLosesThePassage) {
+TEST(Cutting, MarkedConversionLosesThePassage) {
     auto song = [](std::vector<uint8_t> mark) {
         ZmdBuilder b;
         b.track()
@@ -320,7 +320,7 @@ TEST(Abstimesort, MarkedConversionLosesThePassage) {
 
 // Controllers given again inside a marked passage, under running status:
 // only the last value of each stays, and the file stays sound.
-TEST(Abstimesort, ControllersGivenAgainInsideThePassageLeaveASoundFile) {
+TEST(Cutting, ControllersGivenAgainInsideThePassageLeaveASoundFile) {
     ZmdBuilder b;
     b.track({.channel = 1})
         .bytes({0x3C, 24, 20, 0x64, kCmdDebug, 0x03, 0x00})

@@ -12,7 +12,7 @@ namespace {
 
 const std::vector<uint8_t> twoShortNotes{0x3C, 4, 2, 0x64, 0x3E, 4, 2, 0x64};
 
-TEST(MakeMTrk, StepDividerOneServicesEverySecondTickFromTheSecond) {
+TEST(TickLoop, StepDividerOneServicesEverySecondTickFromTheSecond) {
     ZmdBuilder b;
     b.track({.stepDivider = 1}).bytes(twoShortNotes).end();
     b.track({.stepDivider = 0}).bytes(twoShortNotes).end();
@@ -33,7 +33,7 @@ TEST(MakeMTrk, StepDividerOneServicesEverySecondTickFromTheSecond) {
     EXPECT_EQ(endOfTrackTick(run.track(0)), 0);
 }
 
-TEST(MakeMTrk, TrackThatNeverRunsHoldsOnlyItsEnd) {
+TEST(TickLoop, TrackThatNeverRunsHoldsOnlyItsEnd) {
     ZmdBuilder b;
     b.track({.playState = 0x01}).bytes({0x3C, 4, 2, 0x64}).end();
     b.track().bytes({kCmdWait, 30}).end();
@@ -44,7 +44,7 @@ TEST(MakeMTrk, TrackThatNeverRunsHoldsOnlyItsEnd) {
     EXPECT_EQ(endOfTrackTick(run.track(2)), 31);
 }
 
-TEST(MakeMTrk, SongWithoutTracksClosesTheConductorAlone) {
+TEST(TickLoop, SongWithoutTracksClosesTheConductorAlone) {
     ZmdBuilder b;
     b.header.tempo = 0xFFFF;  // no tempo: the conductor holds nothing but its end
     ConversionRun run = convertInProcess(b.build());
@@ -54,7 +54,7 @@ TEST(MakeMTrk, SongWithoutTracksClosesTheConductorAlone) {
     EXPECT_EQ(formatEvents(run.track(0).events), std::vector<std::string>{"0: FF 2F 00"});
 }
 
-TEST(MakeMTrk, InitCodesWithSpacingEndAtTheReservedTick) {
+TEST(TickLoop, InitCodesWithSpacingEndAtTheReservedTick) {
     // -i5 reserves 75 ticks; the start tick is rounded up to 192.
     ConversionRun run = runOneTrack({0x3C, 10, 5, 0x64}, {"-i5"}, {.channel = 2});
     ASSERT_EQ(run.status, 0) << run.message;
@@ -68,7 +68,7 @@ TEST(MakeMTrk, InitCodesWithSpacingEndAtTheReservedTick) {
                   "192: 92 3C 64", "197: 92 3C 00"}));
 }
 
-TEST(MakeMTrk, InitCodesWithoutSpacing) {
+TEST(TickLoop, InitCodesWithoutSpacing) {
     struct Row {
         const char* switchText;
         std::vector<std::string> expected;
@@ -89,7 +89,7 @@ TEST(MakeMTrk, InitCodesWithoutSpacing) {
 // Two tracks on one ChannelId: the init codes go to the first only, and the
 // controller and pitch-bend caches are shared, so the second track's
 // identical values are suppressed.
-TEST(MakeMTrk, TracksOnOneChannelShareInitCodesAndCaches) {
+TEST(TickLoop, TracksOnOneChannelShareInitCodesAndCaches) {
     ZmdBuilder b;
     b.track().bytes({kCmdSetBend, 0x00, 0x64, kCmdControlChange, 11, 100, kCmdWait, 10}).end();
     b.track()
@@ -109,7 +109,7 @@ TEST(MakeMTrk, TracksOnOneChannelShareInitCodesAndCaches) {
 
 // A disabled track still takes the init codes of its channel, into a chunk
 // that is never written, so the next track on that channel has none.
-TEST(MakeMTrk, DisabledTrackTakesItsChannelsInitCodes) {
+TEST(TickLoop, DisabledTrackTakesItsChannelsInitCodes) {
     ZmdBuilder b;
     b.track({.portWord = 0x7FFF}).bytes({0x3C, 10, 5, 0x64}).end();
     b.track().bytes({0x3C, 10, 5, 0x64}).end();
@@ -125,7 +125,7 @@ TEST(MakeMTrk, DisabledTrackTakesItsChannelsInitCodes) {
 }
 
 // The track name leaves out the line ends its comment closes with.
-TEST(MakeMTrk, PortSelectAndTrackNameLeadTheChunk) {
+TEST(TickLoop, PortSelectAndTrackNameLeadTheChunk) {
     ZmdBuilder b;
     b.track({.portWord = 0x8002, .channel = 1, .comment = std::string("Lead\r\n")})
         .bytes({0x3C, 10, 5, 0x64})
@@ -142,7 +142,7 @@ TEST(MakeMTrk, PortSelectAndTrackNameLeadTheChunk) {
 
 // Three tracks with chords, ties, held notes, rests and repeats; every note
 // event was worked out by hand from the driver's rules.
-TEST(MakeMTrk, SongOfSeveralTracksMatchesTheHandCheckedNotes) {
+TEST(TickLoop, SongOfSeveralTracksMatchesTheHandCheckedNotes) {
     // Track 1: chord C-E-G, rest, tied C continued, then the end with a note
     // still sounding. Track 2, channel 1: a repeat played three times, each
     // pass a note and a held note that the following rest ends. Track 3,
