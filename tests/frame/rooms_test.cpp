@@ -115,6 +115,8 @@ TEST(Rooms, NoFileOfTheConversionIncludesARoomAboveItsOwn) {
         std::stringstream text;
         text << in.rdbuf();
         std::string file = entry.path().lexically_relative(src).generic_string();
+        if (!roomOf(file))
+            ADD_FAILURE() << file << " lies in a folder without a place in the order";
         for (const std::string& target : includedPaths(text.str()))
             includes.push_back({file, target});
     }
