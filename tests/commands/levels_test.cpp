@@ -2,6 +2,7 @@
 // scaling, velocity, panpot, damper, bend range, control change and NRPN,
 // with the clamping of relative changes and of values past the data range.
 #include "convert/commands/levels.h"
+#include "convert/track/volume.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "convert/commands/dispatch.h"
 #include "convert/track/emitters.h"
+#include "convert/track/volume.h"
 
 // Parameters that the song data is not expected to hold are mapped onto the
 // nearest value the instrument understands, so that no event ever carries a
@@ -18,20 +19,10 @@
 
 namespace {
 
-// The levels of the parameters 0x80..0x90 of a volume or velocity.
-constexpr std::array<uint8_t, 17> levelTable = {0,  8,  16, 24, 32,  40,  48,  56, 64,
-                                                72, 80, 88, 96, 104, 112, 120, 127};
-
 // Non-registered parameter number MSB and LSB, data entry MSB and LSB.
 constexpr std::array<uint8_t, 4> nrpnControllers = {99, 98, 6, 38};
 
 constexpr uint8_t kMaxDataByte = 0x7F;
-
-uint8_t levelOf(uint8_t value) {
-    if (value < 0x80) return value;
-    size_t index = std::min<size_t>(value - 0x80u, levelTable.size() - 1);
-    return levelTable[index];
-}
 
 uint8_t dataByte(uint8_t value) {
     return std::min(value, kMaxDataByte);
@@ -54,17 +45,6 @@ TrackWork& trackOf(Conversion& c, int32_t i) {
 }
 
 }  // namespace
-
-void setVolume(Conversion& c, int32_t i, uint8_t value) {
-    TrackWork& track = trackOf(c, i);
-    uint8_t level = levelOf(value);
-    track.volume = level;
-    uint8_t faded = fadedVolume(c, track, level);
-    // A running fader sends the volume in every tick; one the channel
-    // already holds writes nothing and needs no writer.
-    if (channelHoldsVolume(c, track, faded)) return;
-    control(c, i, 7, faded);
-}
 
 void setVelocity(Conversion& c, int32_t i, uint8_t value) {
     trackOf(c, i).velocity = levelOf(value);

@@ -4,7 +4,6 @@
 
 #include "convert/commands/command_bytes.h"
 #include "convert/commands/dispatch.h"
-#include "convert/song/common_section.h"
 #include "convert/track/emitters.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "base/arith.h"
-#include "convert/commands/levels.h"
 #include "convert/track/notes.h"
+#include "convert/track/volume.h"
 
 namespace {
 

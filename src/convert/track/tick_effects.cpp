@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "base/arith.h"
-#include "convert/commands/levels.h"
 #include "convert/shortcuts/counting_run.h"
 #include "convert/shortcuts/slot_lanes.h"
 #include "convert/track/ctrl_lfo.h"
 #include "convert/track/emitters.h"
 #include "convert/track/fader.h"
 #include "convert/track/pitch_lfo.h"
+#include "convert/track/volume.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "convert/commands/levels.h"
 #include "convert/conversion.h"
 
 // Returns the number of modulation steps taken (pitch modulation, glides,
