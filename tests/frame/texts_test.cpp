@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp932.h"
 #include "base/cp932_literal.h"
 #include "base/fatal.h"
 #include "base/printf_conversions.h"
@@ -44,16 +45,7 @@ bool refused(std::string_view utf8) {
 
 std::string utf8Of(uint32_t character) {
     std::string out;
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
+    appendUtf8(out, static_cast<uint16_t>(character));
     return out;
 }
 
