@@ -237,10 +237,15 @@ struct Existing {
     gid_t group = 0;
 };
 
+// The text of a failure that did not happen; never shown. It is made here,
+// as a constant, because clang makes a text checked in a default member
+// initializer while running rather than while compiling.
+constexpr NameAndReason kNoFailureText = texts::writeFailedOn;
+
 // A failure of the writing: its status, its text and the system's error.
 struct Failure {
     tovo::Status status = tovo::Status::ok;
-    NameAndReason text = texts::writeFailedOn;  // read only when the status is not ok
+    NameAndReason text = kNoFailureText;  // read only when the status is not ok
     int error = 0;
 };
 
