@@ -31,7 +31,7 @@
 // level compares with the chip's output at full level.
 //
 // usage: tovo_how_close SONG.ZMD [--voices LIB.ZMD] [--seconds S]
-//                       [--wav-dir DIR] [--notes FILE.tsv]
+//                       [--wav-dir DIR] [--notes FILE.tsv] [--show N]
 #include <fluidsynth.h>
 #include <unistd.h>
 
@@ -205,44 +205,107 @@ std::vector<double> renderChip(const Track& track, const FmVoices& voices, int64
     return out;
 }
 
-std::vector<double> renderPlayer(const Track& track, const std::string& sf2, int64_t length) {
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-    fluid_settings_setnum(settings, "synth.gain", 1.0);
-    fluid_settings_setint(settings, "synth.reverb.active", 0);
-    fluid_settings_setint(settings, "synth.chorus.active", 0);
-    fluid_settings_setint(settings, "synth.polyphony", 256);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    if (fluid_synth_sfload(synth, sf2.c_str(), 1) == FLUID_FAILED)
-        throw std::runtime_error("FluidSynth cannot load " + sf2);
-    for (int ch = 0; ch < 16; ++ch) {
-        fluid_synth_cc(synth, ch, 7, 127);
-        fluid_synth_cc(synth, ch, 11, 127);
-        fluid_synth_cc(synth, ch, 10, 64);
+// FluidSynth with the song's SoundFont, every channel at full volume and
+// expression, centred.
+class Player {
+  public:
+    explicit Player(const std::string& sf2) {
+        settings_ = new_fluid_settings();
+        fluid_settings_setnum(settings_, "synth.sample-rate", kRate);
+        fluid_settings_setnum(settings_, "synth.gain", 1.0);
+        fluid_settings_setint(settings_, "synth.reverb.active", 0);
+        fluid_settings_setint(settings_, "synth.chorus.active", 0);
+        fluid_settings_setint(settings_, "synth.polyphony", 256);
+        synth_ = new_fluid_synth(settings_);
+        if (fluid_synth_sfload(synth_, sf2.c_str(), 1) == FLUID_FAILED)
+            throw std::runtime_error("FluidSynth cannot load " + sf2);
+        for (int ch = 0; ch < 16; ++ch) {
+            fluid_synth_cc(synth_, ch, 7, 127);
+            fluid_synth_cc(synth_, ch, 11, 127);
+            fluid_synth_cc(synth_, ch, 10, 64);
+        }
     }
+    ~Player() {
+        delete_fluid_synth(synth_);
+        delete_fluid_settings(settings_);
+    }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    void send(uint8_t channel, const Event& e) {
+        if (e.kind == 0xB0) fluid_synth_cc(synth_, channel, e.a, e.b);
+        if (e.kind == 0xC0) fluid_synth_program_change(synth_, channel, e.a);
+        if (e.kind == 0x80) fluid_synth_noteoff(synth_, channel, e.a);
+        if (e.kind == 0x90) fluid_synth_noteon(synth_, channel, e.a, 127);
+    }
+    void silence(uint8_t channel) { fluid_synth_all_sounds_off(synth_, channel); }
+    // The left side, the pan law undone, appended to out.
+    void render(int64_t count, std::vector<double>& out) {
+        if (count <= 0) return;
+        left_.assign(static_cast<size_t>(count), 0);
+        right_.assign(static_cast<size_t>(count), 0);
+        fluid_synth_write_float(synth_, static_cast<int>(count), left_.data(), 0, 1, right_.data(),
+                                0, 1);
+        for (float x : left_) out.push_back(x * kPanLawGain);
+    }
+
+  private:
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    std::vector<float> left_, right_;
+};
+
+std::vector<double> renderPlayer(const Track& track, Player& player, int64_t length) {
     std::vector<double> out;
     out.reserve(static_cast<size_t>(length));
-    std::vector<float> left, right;
-    auto runTo = [&](int64_t sample) {
-        const int64_t n = std::min(sample, length) - static_cast<int64_t>(out.size());
-        if (n <= 0) return;
-        left.assign(static_cast<size_t>(n), 0);
-        right.assign(static_cast<size_t>(n), 0);
-        fluid_synth_write_float(synth, static_cast<int>(n), left.data(), 0, 1, right.data(), 0, 1);
-        for (float x : left) out.push_back(x * kPanLawGain);
-    };
-    const int ch = track.channel;
     for (const Event& e : track.events) {
-        runTo(e.sample);
-        if (e.kind == 0xB0) fluid_synth_cc(synth, ch, e.a, e.b);
-        if (e.kind == 0xC0) fluid_synth_program_change(synth, ch, e.a);
-        if (e.kind == 0x80) fluid_synth_noteoff(synth, ch, e.a);
-        if (e.kind == 0x90) fluid_synth_noteon(synth, ch, e.a, 127);
+        player.render(std::min(e.sample, length) - static_cast<int64_t>(out.size()), out);
+        player.send(track.channel, e);
     }
-    runTo(length);
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
+    player.render(length - static_cast<int64_t>(out.size()), out);
     return out;
+}
+
+// One note alone, both ways: a new chip with the voice written, and the
+// player's channel silenced first; key off at the note's end.
+struct Alone {
+    std::vector<double> chip, player;
+};
+
+Alone renderAlone(const FmVoice& voice, const Event (&select)[3], uint8_t channel, uint8_t key,
+                  int64_t held, int64_t length, Player& player) {
+    Alone a;
+    Opm chip;
+    std::vector<OpmFrame> frames;
+    auto runChip = [&](int64_t to) {
+        const int64_t n = to - static_cast<int64_t>(a.chip.size());
+        if (n <= 0) return;
+        frames.resize(static_cast<size_t>(n));
+        chip.generate(frames);
+        for (const OpmFrame& f : frames) a.chip.push_back(f.out0 / 32768.0);
+    };
+    writeVoice(chip, voice);
+    if (voice.sy) chip.write(0x01, 0x02);
+    const KeyChoice k = keyChoice(key);
+    chip.write(0x28, k.code);
+    chip.write(0x30, static_cast<uint8_t>(k.fraction << 2));
+    std::vector<OpmFrame> first(1);
+    chip.generate(first);
+    chip.write(0x01, 0);
+    chip.write(0x08, static_cast<uint8_t>((voice.om & 15) << 3));
+    runChip(std::min(held, length));
+    chip.write(0x08, 0);
+    runChip(length);
+
+    player.silence(channel);
+    std::vector<double> discard;
+    player.render(1024, discard);
+    for (const Event& e : select) player.send(channel, e);
+    player.send(channel, {0, 0x90, key, 127});
+    player.render(std::min(held, length), a.player);
+    player.send(channel, {0, 0x80, key, 0});
+    player.render(length - static_cast<int64_t>(a.player.size()), a.player);
+    return a;
 }
 
 void fft(std::vector<std::complex<double>>& a) {
@@ -326,6 +389,8 @@ struct NoteFigures {
     double chipDb = 0, playerDb = 0;
     double meanAbs = 0, meanSigned = 0;
     double correlation = 0;
+    // The most the frames differ once the mean level difference is taken out.
+    double envelopeApart = 0;
     bool silent = false;
 };
 
@@ -358,14 +423,6 @@ NoteFigures compare(const std::vector<double>& chip, const std::vector<double>& 
         sumSigned += db - da;
         ++count;
     }
-    if (std::getenv("HOW_CLOSE_DETAIL") &&
-        std::abs(static_cast<double>(onset) / kRate - std::atof(std::getenv("HOW_CLOSE_DETAIL"))) <
-            0.002) {
-        for (size_t i = 0; i < a.size(); ++i)
-            std::fprintf(stderr, "band %7.0f Hz  chip %6.1f  sf2 %6.1f\n",
-                         1000 * std::pow(2.0, (static_cast<double>(i) - 16) / 3.0),
-                         10 * std::log10(a[i] + 1e-30) - top, 10 * std::log10(b[i] + 1e-30) - top);
-    }
     n.meanAbs = count ? sumAbs / count : 0;
     n.meanSigned = count ? sumSigned / count : 0;
 
@@ -389,6 +446,7 @@ NoteFigures compare(const std::vector<double>& chip, const std::vector<double>& 
         sbb += (eb[i] - mb) * (eb[i] - mb);
         spreadA = std::max(spreadA, std::abs(ea[i] - ma));
         spreadB = std::max(spreadB, std::abs(eb[i] - mb));
+        n.envelopeApart = std::max(n.envelopeApart, std::abs((eb[i] - mb) - (ea[i] - ma)));
     }
     if (spreadA <= kFlat && spreadB <= kFlat) {
         n.correlation = 1;
@@ -423,11 +481,46 @@ void writeWav(const std::string& path, const std::vector<double>& x, int64_t& cl
     }
 }
 
+// The figures behind one note alone: band levels and envelope frames both
+// ways, and the band levels of the SoundFont's own points (the rendered
+// note, its loop unrolled), before the player.
+void showNote(const FmVoice& voice, uint8_t key, const Alone& a, int64_t window) {
+    const voices::RenderedNote rendered = voices::renderNote(voice, key);
+    std::vector<double> points;
+    const auto loop = static_cast<size_t>(rendered.loopEnd - rendered.loopStart);
+    for (size_t i = 0; points.size() < a.chip.size(); ++i) {
+        size_t j = i;
+        if (loop > 0 && j >= static_cast<size_t>(rendered.loopEnd))
+            j = static_cast<size_t>(rendered.loopStart) +
+                (j - static_cast<size_t>(rendered.loopStart)) % loop;
+        points.push_back(j < rendered.points.size() ? rendered.points[j] / 32768.0 : 0.0);
+    }
+    std::printf(
+        "  @%d key %d alone, %.0f ms: sample of %zu points, loop %d..%d, root %d%+d cents\n",
+        voice.number + 1, key, static_cast<double>(window) * 1000 / kRate, rendered.points.size(),
+        rendered.loopStart, rendered.loopEnd, rendered.rootKey, -rendered.pitchCorrection);
+    const std::vector<double> c = bandPowers(a.chip, 0, window),
+                              p = bandPowers(a.player, 0, window),
+                              r = bandPowers(points, 0, window);
+    std::printf("    band Hz   chip dB   sf2 dB  points dB\n");
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i] >= 0)
+            std::printf("    %7.0f  %7.1f  %7.1f  %7.1f\n",
+                        1000 * std::pow(2.0, (static_cast<double>(i) - 16) / 3.0),
+                        10 * std::log10(c[i] + 1e-30), 10 * std::log10(p[i] + 1e-30),
+                        10 * std::log10(r[i] + 1e-30));
+    const std::vector<double> ec = envelope(a.chip, 0, window / kFrame),
+                              ep = envelope(a.player, 0, window / kFrame);
+    std::printf("    frame  chip dBFS  sf2 dBFS\n");
+    for (size_t i = 0; i < ec.size(); ++i) std::printf("    %5zu  %8.1f  %8.1f\n", i, ec[i], ep[i]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
     std::string song, library, wavDir, notesPath;
     double seconds = 30;
+    int show = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -442,12 +535,14 @@ int main(int argc, char** argv) try {
             wavDir = value();
         else if (arg == "--notes")
             notesPath = value();
+        else if (arg == "--show")
+            show = std::stoi(value());
         else
             song = arg;
     }
     if (song.empty()) {
         std::cerr << "usage: tovo_how_close SONG.ZMD [--voices LIB.ZMD] [--seconds S] "
-                     "[--wav-dir DIR] [--notes FILE.tsv]\n";
+                     "[--wav-dir DIR] [--notes FILE.tsv] [--show N]\n";
         return 2;
     }
     Options options;
@@ -514,16 +609,17 @@ int main(int argc, char** argv) try {
         tracks.push_back(std::move(t));
     }
 
-    std::vector<NoteFigures> notes;
+    Player player(sf2);
+    std::vector<NoteFigures> notes, alone;
     int64_t shortNotes = 0, undefined = 0;
     std::vector<double> chipMix(static_cast<size_t>(length)),
         playerMix(static_cast<size_t>(length));
     for (const Track& t : tracks) {
         const std::vector<double> chip = renderChip(t, voices, length);
-        const std::vector<double> player = renderPlayer(t, sf2, length);
+        const std::vector<double> played = renderPlayer(t, player, length);
         for (size_t s = 0; s < chipMix.size(); ++s) {
             chipMix[s] += chip[s];
-            playerMix[s] += player[s];
+            playerMix[s] += played[s];
         }
         uint8_t msb = 0, lsb = 0, program = 0;
         bool selected = false;
@@ -561,19 +657,41 @@ int main(int argc, char** argv) try {
                 ++shortNotes;
                 continue;
             }
-            NoteFigures n = compare(chip, player, onset, window);
+            NoteFigures n = compare(chip, played, onset, window);
             n.track = t.smfTrack;
             n.key = onsets[k].second->a;
             n.voice = voiceOf[k];
             notes.push_back(n);
+
+            int64_t off = length;
+            for (const Event& e : t.events)
+                if (e.sample > onset && e.kind == 0x80 && e.a == n.key) {
+                    off = e.sample;
+                    break;
+                }
+            const Event select[3] = {{0, 0xB0, 0, static_cast<uint8_t>(voiceOf[k] >> 14)},
+                                     {0, 0xB0, 32, static_cast<uint8_t>((voiceOf[k] >> 7) & 0x7F)},
+                                     {0, 0xC0, static_cast<uint8_t>(voiceOf[k] & 0x7F), 0}};
+            const Alone a = renderAlone(*findFmVoice(voices, voiceOf[k]), select, t.channel, n.key,
+                                        off - onset, window, player);
+            NoteFigures m = compare(a.chip, a.player, 0, window);
+            // The first note of the voice asked for that misses alone.
+            if (show == n.voice + 1 && !(m.meanAbs <= 3 && m.correlation >= 0.9)) {
+                std::printf("  track %d at %.3f s:\n", n.track, static_cast<double>(onset) / kRate);
+                showNote(*findFmVoice(voices, voiceOf[k]), n.key, a, window);
+                show = -1;
+            }
+            m.track = n.track;
+            m.onset = onset;
+            m.key = n.key;
+            m.voice = n.voice;
+            alone.push_back(m);
         }
     }
     std::remove(sf2.c_str());
 
     auto within = [](const NoteFigures& n) { return n.silent || n.meanAbs <= 3; };
     auto follows = [](const NoteFigures& n) { return n.correlation >= 0.9; };
-    std::map<uint16_t, std::vector<const NoteFigures*>> byVoice;
-    for (const NoteFigures& n : notes) byVoice[n.voice].push_back(&n);
     auto summary = [&](const std::vector<const NoteFigures*>& list) {
         int64_t w = 0, f = 0, both = 0;
         std::vector<double> offsets;
@@ -594,31 +712,46 @@ int main(int argc, char** argv) try {
             100.0 * static_cast<double>(both) / all, median);
         return std::string(line);
     };
-    std::vector<const NoteFigures*> all;
-    for (const NoteFigures& n : notes) all.push_back(&n);
     std::cout << song << ": " << tracks.size() << " FM tracks, first " << seconds << " s\n";
-    std::cout << "  all      " << summary(all) << "\n";
     std::cout << "  left out: " << shortNotes << " notes shorter than 30 ms before the next, "
               << undefined << " with no voice defined\n";
-    for (const auto& [voice, list] : byVoice) {
-        const FmVoice* v = findFmVoice(voices, voice);
-        std::string name;
-        for (uint8_t c : shownVoiceName(*v))
-            name += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    for (const auto& [label, list] : {std::pair{"as played", &notes}, std::pair{"alone", &alone}}) {
+        std::vector<const NoteFigures*> all;
+        std::map<uint16_t, std::vector<const NoteFigures*>> byVoice;
+        for (const NoteFigures& n : *list) {
+            all.push_back(&n);
+            byVoice[n.voice].push_back(&n);
+        }
         char head[64];
-        std::snprintf(head, sizeof head, "  @%-4d CON%d %-16s", voice + 1, v->con(), name.c_str());
-        std::cout << head << summary(list) << "\n";
+        std::snprintf(head, sizeof head, "  %-9s all                    ", label);
+        std::cout << head << summary(all) << "\n";
+        for (const auto& [voice, some] : byVoice) {
+            const FmVoice* v = findFmVoice(voices, voice);
+            std::string name;
+            for (uint8_t c : shownVoiceName(*v))
+                name += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+            if (name.size() > 16) name.resize(16);
+            std::snprintf(head, sizeof head, "  %-9s @%-4d CON%d %-16s", label, voice + 1, v->con(),
+                          name.c_str());
+            std::cout << head << summary(some) << "\n";
+        }
     }
     if (!notesPath.empty()) {
         std::ofstream out(notesPath);
-        out << "track\tseconds\tkey\tvoice\tms\tchip_dbfs\tsf2_dbfs\tband_abs_db\tband_signed_db\tcorr\n";
-        for (const NoteFigures& n : notes) {
-            char line[200];
-            std::snprintf(line, sizeof line,
-                          "%d\t%.3f\t%d\t@%d\t%.0f\t%.1f\t%.1f\t%.2f\t%+.2f\t%.3f\n", n.track,
-                          static_cast<double>(n.onset) / kRate, n.key, n.voice + 1,
-                          static_cast<double>(n.length) * 1000 / kRate, n.chipDb, n.playerDb,
-                          n.meanAbs, n.meanSigned, n.correlation);
+        out << "track\tseconds\tkey\tvoice\tms\tchip_dbfs\tsf2_dbfs\tband_abs_db\tband_signed_db\tcorr"
+               "\talone_chip_dbfs\talone_sf2_dbfs\talone_band_abs_db\talone_band_signed_db\talone_corr"
+               "\tenv_apart_db\talone_env_apart_db\n";
+        for (size_t i = 0; i < notes.size(); ++i) {
+            const NoteFigures& n = notes[i];
+            const NoteFigures& m = alone[i];
+            char line[400];
+            std::snprintf(
+                line, sizeof line,
+                "%d\t%.3f\t%d\t@%d\t%.0f\t%.1f\t%.1f\t%.3f\t%+.3f\t%.4f\t%.1f\t%.1f\t%.3f\t%+.3f\t%.4f\t%.2f\t%.2f\n",
+                n.track, static_cast<double>(n.onset) / kRate, n.key, n.voice + 1,
+                static_cast<double>(n.length) * 1000 / kRate, n.chipDb, n.playerDb, n.meanAbs,
+                n.meanSigned, n.correlation, m.chipDb, m.playerDb, m.meanAbs, m.meanSigned,
+                m.correlation, n.envelopeApart, m.envelopeApart);
             out << line;
         }
     }
