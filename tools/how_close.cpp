@@ -756,6 +756,10 @@ int main(int argc, char** argv) try {
         }
     }
     if (!wavDir.empty()) {
+        // The tracks at the voices' own levels add up past full scale (the
+        // driver's volumes are left out): the mixes are written 12 dB down.
+        for (double& v : chipMix) v /= 4;
+        for (double& v : playerMix) v /= 4;
         int64_t clipped = 0;
         writeWav(wavDir + "/direct.wav", chipMix, clipped);
         std::cout << "  direct.wav: " << clipped << " samples clipped\n";
