@@ -27,6 +27,7 @@ def main():
     print("| song | notes | as played: within 3 dB | corr ≥ 0.9 | both | alone: within 3 dB | corr ≥ 0.9 | both |")
     print("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
     details = []
+    totals = [0, [0, 0, 0], [0, 0, 0]]
     for song in songs:
         with open(f"{folder}/{song}.tsv", newline="") as f:
             rows = list(csv.DictReader(f, delimiter="\t"))
@@ -38,6 +39,11 @@ def main():
             cells += [share(sum(w for w, _ in figures), n), share(sum(c for _, c in figures), n),
                       share(sum(w and c for w, c in figures), n)]
         print("| " + " | ".join(cells) + " |")
+        totals[0] += n
+        for k, figures in ((1, played), (2, alone)):
+            totals[k][0] += sum(w for w, _ in figures)
+            totals[k][1] += sum(c for _, c in figures)
+            totals[k][2] += sum(w and c for w, c in figures)
         misses = [i for i in range(n) if not all(played[i])]
         overlap = [i for i in misses if all(alone[i])]
         by_voice = {}
@@ -53,6 +59,8 @@ def main():
         details.append(f"- {song}: {len(misses)} misses as played, {len(overlap)} of them pass alone; "
                        f"misses alone by voice: {voices or 'none'}; of the {len(low)} notes alone below 0.9, "
                        f"{len(close)} have frames within 1 dB of the chip's once the level is matched")
+    cells = ["all", str(totals[0])] + [share(x, totals[0]) for k in (1, 2) for x in totals[k]]
+    print("| " + " | ".join(cells) + " |")
     print()
     print("\n".join(details))
 
