@@ -31,7 +31,7 @@
 // level compares with the chip's output at full level.
 //
 // usage: tovo_how_close SONG.ZMD [--voices LIB.ZMD] [--seconds S]
-//                       [--wav-dir DIR] [--notes FILE.tsv] [--show N]
+//                       [--wav-dir DIR] [--notes FILE.tsv] [--show N] [--cut]
 #include <fluidsynth.h>
 #include <unistd.h>
 
@@ -255,11 +255,14 @@ class Player {
     std::vector<float> left_, right_;
 };
 
-std::vector<double> renderPlayer(const Track& track, Player& player, int64_t length) {
+// With cut, the channel's sounds are stopped at every note-on, as the chip's
+// channel stops the note before: what a player that did so would give.
+std::vector<double> renderPlayer(const Track& track, Player& player, int64_t length, bool cut) {
     std::vector<double> out;
     out.reserve(static_cast<size_t>(length));
     for (const Event& e : track.events) {
         player.render(std::min(e.sample, length) - static_cast<int64_t>(out.size()), out);
+        if (cut && e.kind == 0x90) player.silence(track.channel);
         player.send(track.channel, e);
     }
     player.render(length - static_cast<int64_t>(out.size()), out);
@@ -521,6 +524,7 @@ int main(int argc, char** argv) try {
     std::string song, library, wavDir, notesPath;
     double seconds = 30;
     int show = -1;
+    bool cut = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -535,6 +539,8 @@ int main(int argc, char** argv) try {
             wavDir = value();
         else if (arg == "--notes")
             notesPath = value();
+        else if (arg == "--cut")
+            cut = true;
         else if (arg == "--show")
             show = std::stoi(value());
         else
@@ -542,7 +548,7 @@ int main(int argc, char** argv) try {
     }
     if (song.empty()) {
         std::cerr << "usage: tovo_how_close SONG.ZMD [--voices LIB.ZMD] [--seconds S] "
-                     "[--wav-dir DIR] [--notes FILE.tsv] [--show N]\n";
+                     "[--wav-dir DIR] [--notes FILE.tsv] [--show N] [--cut]\n";
         return 2;
     }
     Options options;
@@ -616,7 +622,7 @@ int main(int argc, char** argv) try {
         playerMix(static_cast<size_t>(length));
     for (const Track& t : tracks) {
         const std::vector<double> chip = renderChip(t, voices, length);
-        const std::vector<double> played = renderPlayer(t, player, length);
+        const std::vector<double> played = renderPlayer(t, player, length, cut);
         for (size_t s = 0; s < chipMix.size(); ++s) {
             chipMix[s] += chip[s];
             playerMix[s] += played[s];
