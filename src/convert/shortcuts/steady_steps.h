@@ -13,6 +13,7 @@
 #include "convert/track/ctrl_lfo.h"
 #include "convert/track/emitters.h"
 #include "convert/track/modulation_engine.h"
+#include "smf/encode.h"
 
 // Whether the shape's value moves by the increment in every step (sawtooth,
 // triangle, one-shot); the others hold their value until the phase ends.
@@ -39,6 +40,9 @@ inline bool movesInSteps(int16_t wave) {
 [[gnu::always_inline]] inline int64_t plannedSteps(const ModulationKind& kind,
                                                    const ModulationCore& m, SteadyPlan& plan,
                                                    int16_t wait, int32_t& next) {
+    // Commands in the next service: no step to plan (looked at before the
+    // phase's end is worked out, as a track with a note in every tick has).
+    if (wait <= 1) return 0;
     int64_t steps = stepsBeforeCommands(m, phaseEndCount(kind, m), wait);
     if (steps == 0) return 0;
     next = steppedValue(kind, m);
@@ -52,7 +56,14 @@ inline bool movesInSteps(int16_t wave) {
 }
 
 // Works out the bend of a planned step where the value's whole units change.
-void keepSteadyBend(TrackWork& track, int32_t value);
+// Inline: a planned step of a fast modulation changes the units in most ticks.
+inline void keepSteadyBend(TrackWork& track, int32_t value) {
+    SteadyBend& plan = track.steady.pitch;
+    plan.units = value >> 16;
+    int32_t sum = bendSum(track, value);
+    plan.sum = static_cast<int16_t>(sum);
+    plan.bend = bendInRange(sum);
+}
 
 // The pitch modulation, after a full step of its waveform: plans the steps
 // that only move the bend on. A glide moves the bend in ticks that no
@@ -129,8 +140,20 @@ inline void takeSteadySteps(ControllerModulation& m, SteadyValue& plan, int32_t 
 
 // The sums of a step made only of planned values, kept for the steps after
 // it. False when a controller's sending acts even while the channel holds
-// its value: such sums are added up and sent in every step.
-bool keepSteadyControls(SteadyControls& kept, const ControllerSums& sums);
+// its value: such sums are added up and sent in every step. Inline: the
+// per-tick step makes them after every step of planned values.
+inline bool keepSteadyControls(SteadyControls& kept, const ControllerSums& sums) {
+    kept.used = 0;
+    for (size_t k = 0; k < sums.used; ++k) {
+        const ControllerSums::Entry& entry = sums.entry[k];
+        if (entry.controller == -1) continue;
+        if (!plainController(static_cast<uint8_t>(entry.controller))) return false;
+        kept.controller[kept.used] = static_cast<uint8_t>(entry.controller);
+        kept.value[kept.used] = static_cast<uint8_t>(std::clamp<int32_t>(entry.total, 0, 127));
+        ++kept.used;
+    }
+    return true;
+}
 // The kept control changes again: only those that the channel no longer
 // holds are written. Nothing to look at while the row has not changed.
 void sendSteadyControls(Conversion& c, int32_t track, SteadyControls& kept);

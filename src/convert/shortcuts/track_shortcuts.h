@@ -1,7 +1,8 @@
 // What a track keeps only for the conversion's shortcuts: none of it is a
 // field of the driver, and nothing of the driver's rules reads it. With the
-// shortcuts switched off (tovo::Limits::shortcuts) nothing reads it either:
-// the plain rule runs in its place.
+// shortcuts switched off (tovo::Limits::shortcuts) it stays as it starts (no
+// counting run, the gate flag set), so that the per-tick paths need not ask
+// the switch: the plain rule runs in every service.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +23,7 @@ struct TrackShortcuts {
     // Set when the gates were last counted and a sounding note's gate was
     // at 0, or when they were not counted at the end of the track's last
     // service: only then has the next service notes to end by their gates.
+    // Without the shortcuts it is never cleared.
     bool gateRanOut = true;
     // Whether what the event writer kept of the chunk's notes (ChunkNotes)
     // is what the chunk's bytes hold; cleared when bytes are taken out of

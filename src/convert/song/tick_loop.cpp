@@ -113,13 +113,13 @@ void countWork(Conversion& c, int64_t amount) {
 void serviceTrack(Conversion& c, int32_t i) {
     size_t index = static_cast<size_t>(i);
     TrackWork& track = c.tracks[index];
-    if (c.limits.shortcuts) {
-        if (onlyCounts(c, track)) {
-            countWork(c, kWorkPerService + kWorkPerStep * stepsOfCountedService(c, track));
-            return;
-        }
-        applyPendingCounts(track);
+    // A counting run opens only with the shortcuts on (at the end of the
+    // tick's effects): without them there is none to find here.
+    if (onlyCounts(c, track)) {
+        countWork(c, kWorkPerService + kWorkPerStep * stepsOfCountedService(c, track));
+        return;
     }
+    applyPendingCounts(track);
     int32_t startPosition = c.writePos[index];
     expireDueGates(c, i);
     int32_t commands = 0;

@@ -51,7 +51,9 @@ int8_t depthZero(const ControllerModulation& m) {
     return m.depth[0];
 }
 
-void sendBlockController(Conversion& c, int32_t i, size_t b, int64_t value) {
+// Inlined: a block's start sends its first value at every note.
+[[gnu::always_inline]] inline void sendBlockController(Conversion& c, int32_t i, size_t b,
+                                                       int64_t value) {
     TrackWork& track = workOf(c, i);
     putControl(eventsOf(c, i), c.currentTick, track.ctrlLfo[b].controller, clampDataByte(value));
 }
@@ -98,7 +100,7 @@ void stepStages(ControllerModulation& m, int16_t ticksSinceNoteOn, ControllerSum
 }
 
 // The phase after a waveform step (the block has a depth).
-void blockAdvance(Conversion& c, ControllerModulation& m) {
+[[gnu::always_inline]] inline void blockAdvance(Conversion& c, ControllerModulation& m) {
     m.stepCount = wrapAdd16(m.stepCount, 1);
     m.flags = static_cast<uint8_t>((m.flags | kLfoProduced) & ~kLfoRestartPending);
     changeDepth(m);
@@ -203,7 +205,9 @@ namespace {
 // switched blocks off or kept them from adding). Once every block that adds
 // to the sums is planned, the steps until the first plan ends are taken
 // together: each of them only sends the sums again (see stepCtrlLfos), and
-// the blocks move on by all of them in the last.
+// the blocks move on by all of them in the last. One copy with the shortcuts
+// and one without, chosen once per step, so that the loop holds no switch.
+template <bool kShortcuts>
 [[gnu::noinline]] int stepCtrlLfosFully(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     SteadySteps& steady = track.steady;
@@ -219,7 +223,6 @@ namespace {
         sendSteadyControls(c, i, kept);
         return kept.blocksOn;
     }
-    const bool shortcuts = c.limits.shortcuts;
     ControllerSums sums;
     int steps = 0;
     bool adding = !kept.repeats;
@@ -250,13 +253,13 @@ namespace {
         } else if (c.currentTick >= m.nextTick) {
             blockOutput(c, m, sums);
             blockAdvance(c, m);
-            if (shortcuts && mayBeSteady(m)) planSteadyValue(m, plan, track.waitTicks);
+            if (kShortcuts && mayBeSteady(m)) planSteadyValue(m, plan, track.waitTicks);
         }
     }
     if (adding) sendSums(c, i, sums);
     if (!adding) sendSteadyControls(c, i, kept);
     // Commands in the next service may change any block.
-    kept.repeats = shortcuts && planned < (1u << 31) && track.waitTicks > 1;
+    kept.repeats = kShortcuts && planned < (1u << 31) && track.waitTicks > 1;
     if (kept.repeats && adding) {
         kept.repeats = keepSteadyControls(kept, sums);
         // The sums were just sent: the channel holds them.
@@ -283,7 +286,8 @@ namespace {
 int stepCtrlLfos(Conversion& c, int32_t i) {
     TrackWork& track = workOf(c, i);
     SteadyControls& kept = track.steady.sent;
-    if (kept.runLeft <= 1) return stepCtrlLfosFully(c, i);
+    if (kept.runLeft <= 1)
+        return c.limits.shortcuts ? stepCtrlLfosFully<true>(c, i) : stepCtrlLfosFully<false>(c, i);
     ++kept.runDone;
     --kept.runLeft;
     if (c.encoder.rowChanges[track.channelId & 63] != kept.rowSeen) sendSteadyControls(c, i, kept);

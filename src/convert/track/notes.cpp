@@ -246,11 +246,12 @@ void expireGates(Conversion& c, int32_t i) {
 
 void expireDueGates(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    // The plain rule looks at the slots in every service.
-    if (!c.limits.shortcuts || track.shortcuts.gateRanOut) {
+    // The plain rule looks at the slots in every service: without the
+    // shortcuts the flag is never cleared.
+    if (track.shortcuts.gateRanOut) {
         expireGates(c, i);
     } else {
-        markIfNoNoteSounds(track, c.limits.shortcuts);
+        markIfNoNoteSounds(track, true);  // only with the shortcuts on
     }
 }
 

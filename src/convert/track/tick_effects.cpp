@@ -28,8 +28,9 @@ void countTick(TrackWork& track, bool fast) {
     track.waitTicks = static_cast<int16_t>(track.waitTicks - 1);
     track.ticksSinceNoteOn = static_cast<int16_t>(track.ticksSinceNoteOn + 1);
     track.ticksSinceEvent = static_cast<int16_t>(track.ticksSinceEvent + 1);
-    // Read only by the shortcuts' gate check.
-    track.shortcuts.gateRanOut = slot_lanes::countGatesOnce(track.slots, fast);
+    // Read by the gate check of the next service; without the shortcuts it
+    // stays set, and every service looks at the slots.
+    track.shortcuts.gateRanOut = slot_lanes::countGatesOnce(track.slots, fast) || !fast;
 }
 
 }  // namespace
