@@ -1,17 +1,12 @@
 // The page: reads the chosen songs, converts each with the switches of the
 // form, and shows, plays and offers every result. A change of a switch
 // converts every song again at once; nothing leaves the browser.
-import JZZ from 'jzz';
-import smfPlugin from 'jzz-midi-smf';
-import tinySynth from 'jzz-synth-tiny';
-
 import { channelName, maskLeavingOut } from './channels.js';
+import { instrumentsByTrack } from './instruments.js';
 import { PianoRoll, channelColour } from './roll.js';
 import { parseSmf } from './smf.js';
+import * as player from './transport.js';
 import { storedZip } from './zip.js';
-
-smfPlugin(JZZ);
-tinySynth(JZZ);
 
 const $ = (id) => document.getElementById(id);
 // The converter's texts come as UTF-8; the song's own texts in the MIDI file
@@ -24,8 +19,6 @@ const statusLine = $('status');
 let tovo = null;          // the WebAssembly module, once loaded
 const sources = [];       // [{name, bytes}] in the order they were chosen
 let views = [];           // what is on the page for each source
-let playing = null;       // {view, player}
-let synth = null;         // opened at the first Play, as browsers want a click first
 let downloadAllUrl = null;
 // The converter's texts follow the browser's language: Japanese, the tool's
 // own wording, for a Japanese browser, English for any other.
@@ -89,7 +82,7 @@ function element(tag, attributes = {}, ...children) {
 }
 
 function convertAll() {
-  stopPlaying();
+  player.pause();
   const { options, args, listValid } = readSwitches();
   $('command').textContent = ['tovo', '-c', ...args, 'song.zmd'].join(' ');
   if (!listValid) {
@@ -119,16 +112,16 @@ function showSong(source, index, options) {
   const headingId = `song-${index}-title`;
   const article = element('article', { class: 'song', 'aria-labelledby': headingId });
   article.append(element('h2', { id: headingId, text: title || source.name }));
-  const facts = element('p', { class: 'facts' });
-  article.append(facts);
+  const factsLine = element('p', { class: 'facts' });
+  article.append(factsLine);
   const consoleText = (outText + errText).replace(/\r\n/g, '\n').trimEnd();
   article.append(element('pre', { class: 'console', lang: wantsEnglish ? 'en' : 'ja',
                                   'aria-label': 'What the converter said' }, consoleText));
   songsBox.append(article);
   const view = { article, midiName: midiName(source.name), smf: null, roll: null, url: null,
-                 dispose() { if (this.url) URL.revokeObjectURL(this.url); this.article.remove(); } };
+                 dispose() { player.forget(this); if (this.url) URL.revokeObjectURL(this.url); this.article.remove(); } };
   if (result.status !== 0) {
-    facts.textContent = `${source.name}: not converted (status ${result.status}).`;
+    factsLine.textContent = `${source.name}: not converted (status ${result.status}).`;
     article.classList.add('failed');
     return view;
   }
@@ -137,23 +130,27 @@ function showSong(source, index, options) {
   try {
     song = parseSmf(result.smf);
   } catch (e) {
-    facts.textContent = `${source.name}: converted, but the result cannot be shown (${e.message}).`;
+    factsLine.textContent = `${source.name}: converted, but the result cannot be shown (${e.message}).`;
     return view;
   }
   view.song = song;
-  facts.textContent = `${source.name} → ${view.midiName}: ${result.smf.length.toLocaleString('en')} bytes, `
+  factsLine.textContent = `${source.name} → ${view.midiName}: ${result.smf.length.toLocaleString('en')} bytes, `
     + `${song.tracks.length} tracks, ${song.noteCount.toLocaleString('en')} notes, ${song.lastTick.toLocaleString('en')} ticks.`;
 
   view.url = URL.createObjectURL(new Blob([result.smf], { type: 'audio/midi' }));
+  // The look inside the song for the player: its loop section (played
+  // through only when the loop sections are played at all) and the tracks'
+  // instruments.
+  const facts = tovo.inspect(source.bytes, options, source.name);
+  const loop = facts.status === 0 && options.loopPasses !== 0 && facts.loop.startTick >= 0 ? facts.loop : null;
+  player.preparePlayer(view, loop);
   const actions = element('div', { class: 'actions' });
-  const play = element('button', { type: 'button', class: 'play', 'aria-pressed': 'false', text: 'Play' });
-  play.addEventListener('click', () => (playing?.view === view ? stopPlaying() : startPlaying(view)));
-  view.playButton = play;
-  actions.append(play, element('a', { href: view.url, download: view.midiName, text: `Download ${view.midiName}` }));
+  actions.append(player.transportBar(view, index),
+                 element('a', { href: view.url, download: view.midiName, text: `Download ${view.midiName}` }));
   article.append(actions);
 
   article.append(rollSection(view, song, title || source.name, index));
-  article.append(tracksTable(song));
+  article.append(tracksTable(view, song, instrumentsByTrack(facts, (bytes) => cp932.decode(bytes))));
   return view;
 }
 
@@ -174,6 +171,9 @@ function rollSection(view, song, name, index) {
   const roll = new PianoRoll(canvas, song);
   view.roll = roll;
   const redraw = () => { scroll.value = String(Math.round(roll.scrollFraction() * 1000)); roll.draw(); };
+  // The roll follows the playing position until the reader moves it.
+  const moved = () => { view.userMoved = true; redraw(); };
+  view.onRollMoved = redraw;
   view.resize = () => {
     const ratio = window.devicePixelRatio || 1;
     const cssWidth = Math.max(200, box.clientWidth);
@@ -185,10 +185,10 @@ function rollSection(view, song, name, index) {
     roll.clamp();
     redraw();
   };
-  zoomIn.addEventListener('click', () => { roll.zoom(2); redraw(); });
-  zoomOut.addEventListener('click', () => { roll.zoom(0.5); redraw(); });
-  fit.addEventListener('click', () => { roll.fit(); redraw(); });
-  scroll.addEventListener('input', () => { roll.scrollTo(Number(scroll.value) / 1000); roll.draw(); });
+  zoomIn.addEventListener('click', () => { roll.zoom(2); moved(); });
+  zoomOut.addEventListener('click', () => { roll.zoom(0.5); moved(); });
+  fit.addEventListener('click', () => { roll.fit(); moved(); });
+  scroll.addEventListener('input', () => { view.userMoved = true; roll.scrollTo(Number(scroll.value) / 1000); roll.draw(); });
   canvas.addEventListener('keydown', (e) => {
     const step = canvas.width / 8;
     const actions = {
@@ -199,7 +199,7 @@ function rollSection(view, song, name, index) {
     if (!actions[e.key]) return;
     e.preventDefault();
     actions[e.key]();
-    redraw();
+    moved();
   });
   canvas.addEventListener('wheel', (e) => {
     e.preventDefault();
@@ -207,19 +207,30 @@ function rollSection(view, song, name, index) {
     const x = ((e.clientX - rect.left) / rect.width) * canvas.width;
     if (e.ctrlKey || e.metaKey) roll.zoom(e.deltaY < 0 ? 1.25 : 0.8, x);
     else roll.scrollBy(((e.deltaX || e.deltaY) / rect.width) * canvas.width);
-    redraw();
+    moved();
   }, { passive: false });
-  // Dragging moves the song sideways, with a mouse or a finger.
+  // Dragging moves the song sideways, with a mouse or a finger; a click
+  // that does not drag puts the playing position where it points.
   let dragX = null;
-  canvas.addEventListener('pointerdown', (e) => { dragX = e.clientX; canvas.setPointerCapture(e.pointerId); });
+  let dragged = 0;
+  canvas.addEventListener('pointerdown', (e) => { dragX = e.clientX; dragged = 0; canvas.setPointerCapture(e.pointerId); });
   canvas.addEventListener('pointermove', (e) => {
     if (dragX === null) return;
     const rect = canvas.getBoundingClientRect();
+    dragged += Math.abs(dragX - e.clientX);
+    if (dragged < 4) return;
     roll.scrollBy(((dragX - e.clientX) / rect.width) * canvas.width);
     dragX = e.clientX;
-    redraw();
+    moved();
   });
-  for (const end of ['pointerup', 'pointercancel']) canvas.addEventListener(end, () => { dragX = null; });
+  canvas.addEventListener('pointerup', (e) => {
+    if (dragX !== null && dragged < 4) {
+      const rect = canvas.getBoundingClientRect();
+      player.seek(view, roll.start + ((e.clientX - rect.left) / rect.width) * canvas.width * roll.ticksPerPixel);
+    }
+    dragX = null;
+  });
+  canvas.addEventListener('pointercancel', () => { dragX = null; });
   requestAnimationFrame(() => { view.resize(); roll.fit(); redraw(); });
   return box;
 }
@@ -239,11 +250,11 @@ function legend(song) {
   return list;
 }
 
-function tracksTable(song) {
+function tracksTable(view, song, instruments) {
   const table = element('table');
   table.append(element('caption', { text: 'Tracks' }));
   const head = element('tr');
-  for (const h of ['Track', 'Name', 'Port', 'Channels', 'Notes', 'First note', 'Last note ends'])
+  for (const h of ['Track', 'Name', 'Instrument', 'Port', 'Channels', 'Notes', 'First note', 'Last note ends', 'Sound'])
     head.append(element('th', { scope: 'col', text: h }));
   table.append(element('thead', {}, head));
   const body = element('tbody');
@@ -254,48 +265,34 @@ function tracksTable(song) {
     // last end, as a track can hold more notes than a call takes arguments.
     const first = track.notes.length ? track.notes[0].start : '';
     const last = track.notes.reduce((end, n) => Math.max(end, n.end), track.notes.length ? 0 : '');
-    const name = track.nameBytes ? cp932.decode(track.nameBytes) : (track.index === 1 ? '(conductor)' : '');
-    for (const cell of [track.index, name, 'ABCD'[track.port], channels, track.notes.length, first, last])
+    const facts = instruments.get(track.index);
+    const name = track.nameBytes ? cp932.decode(track.nameBytes)
+      : track.index === 1 ? '(conductor)' : facts?.name ?? '';
+    for (const cell of [track.index, name, facts?.text ?? '', 'ABCD'[track.port], channels, track.notes.length, first, last])
       row.append(element('td', { text: String(cell) }));
+    const sound = element('td', { class: 'sound' });
+    if (track.notes.length) sound.append(...trackSoundButtons(view, track.index));
+    row.append(sound);
     body.append(row);
   }
   table.append(body);
   return element('div', { class: 'table-box' }, table);
 }
 
-function startPlaying(view) {
-  stopPlaying();
-  if (!synth) synth = JZZ.synth.Tiny();
-  const player = new JZZ.MIDI.SMF(view.smf).player();
-  player.connect(synth);
-  player.onEnd = () => stopPlaying();
-  playing = { view, player };
-  view.playButton.textContent = 'Stop';
-  view.playButton.setAttribute('aria-pressed', 'true');
-  player.play();
-  const frame = () => {
-    if (playing?.player !== player) return;
-    const tick = player.position();
-    view.roll.position = tick;
-    view.roll.follow(tick);
-    view.roll.draw();
-    view.article.querySelector('.roll-tools input[type=range]').value =
-      String(Math.round(view.roll.scrollFraction() * 1000));
-    requestAnimationFrame(frame);
-  };
-  requestAnimationFrame(frame);
-}
-
-function stopPlaying() {
-  if (!playing) return;
-  const { view, player } = playing;
-  playing = null;
-  player.stop();
-  for (let ch = 0; ch < 16; ++ch) synth.send([0xb0 + ch, 120, 0]);  // all sound off
-  view.playButton.textContent = 'Play';
-  view.playButton.setAttribute('aria-pressed', 'false');
-  view.roll.position = null;
-  view.roll.draw();
+// Mute and Solo of one track, heard at once while the song plays.
+function trackSoundButtons(view, trackIndex) {
+  const mute = element('button', { type: 'button', class: 'mute', 'aria-pressed': 'false',
+                                    'aria-label': `Mute track ${trackIndex}`, text: 'Mute' });
+  const solo = element('button', { type: 'button', class: 'solo', 'aria-pressed': 'false',
+                                    'aria-label': `Solo track ${trackIndex}`, text: 'Solo' });
+  for (const [button, key] of [[mute, 'mute'], [solo, 'solo']]) {
+    button.addEventListener('click', () => {
+      const on = button.getAttribute('aria-pressed') !== 'true';
+      button.setAttribute('aria-pressed', String(on));
+      player.setTrackSound(view, trackIndex, { [key]: on });
+    });
+  }
+  return [mute, solo];
 }
 
 async function addFiles(fileList) {
@@ -334,9 +331,21 @@ window.addEventListener('resize', () => {
   resizeTimer = setTimeout(() => views.forEach((v) => v.resize?.()), 100);
 });
 
+// The player: Space plays and pauses, the volume applies to every song, and
+// the instruments come once the page is usable.
+document.addEventListener('keydown', player.spaceKey);
+$('volume').addEventListener('input', () => player.engine.setVolume(Number($('volume').value) / 100));
+player.reportTo((text) => { $('player-status').textContent = text; });
+function loadInstruments() {
+  player.engine.loadGeneralMidi().then(() => { $('player-status').textContent = ''; }, (error) => {
+    $('player-status').textContent = `The instruments could not be loaded (${error.message ?? error}); Play tries again.`;
+  });
+}
+
 createTovo().then((module) => {
   tovo = module;
   convertAll();
+  loadInstruments();
 }, (error) => {
   statusLine.textContent = `The converter could not be loaded: ${error}`;
 });
