@@ -158,6 +158,12 @@ export class AudioEngine {
     return this.levels ? { beforeLimiter: this.levels.beforeLimiter.peak, output: this.levels.output.peak } : null;
   }
 
+  resetPeaks() {
+    if (!this.levels) return;
+    this.levels.beforeLimiter.peak = 0;
+    this.levels.output.peak = 0;
+  }
+
   muteChannel(channel, muted) {
     const entry = this.synth?.midiChannels[channel];
     if (entry && entry.systemParameters.isMuted !== muted) entry.setSystemParameter('isMuted', muted);

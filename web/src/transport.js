@@ -221,5 +221,10 @@ export function spaceKey(event) {
 // What the player has sounded so far: the synthesiser's note-ons per
 // channel and the peaks before the limiter and at the output, for a look
 // from the browser's console (the page's test reads it too).
-window.tovoPlayerReport = () => ({ noteOns: [...engine.noteOns].map((n) => n ?? 0), peaks: engine.peaks(),
-                                   playing: playing ? playing.midiName : null });
+// resetPeaks starts the peaks again from silence.
+window.tovoPlayerReport = ({ resetPeaks = false } = {}) => {
+  const report = { noteOns: [...engine.noteOns].map((n) => n ?? 0), peaks: engine.peaks(),
+                   playing: playing ? playing.midiName : null };
+  if (resetPeaks) engine.resetPeaks();
+  return report;
+};

@@ -410,6 +410,43 @@ test('the output stays below full scale, and the instruments are in the browser\
   assert.ok(kept, 'the SoundFont and the synthesiser are in the cache');
 });
 
+test('the master volume sets the level of what is heard', async () => {
+  const p = player(shown);
+  const level = async (volume) => {
+    await page.fill('#volume', String(volume));
+    await page.waitForTimeout(300);
+    await page.evaluate(() => window.tovoPlayerReport({ resetPeaks: true }));
+    await page.waitForTimeout(1500);
+    return (await report()).peaks.beforeLimiter;
+  };
+  await p.button.click();
+  const full = await level(100);
+  const silent = await level(0);
+  await p.button.click();
+  await page.fill('#volume', '80');
+  assert.ok(full > 0.02, `full volume: peak ${full}`);
+  assert.ok(silent < 0.001, `volume 0: peak ${silent}`);
+});
+
+test('the roll follows the playing position until the reader moves it', async () => {
+  const p = player(shown);
+  const canvas = p.article.locator('canvas');
+  const scroll = p.article.locator('.roll-tools input[type=range]');
+  await p.article.locator('.transport input.position').fill('0');
+  await canvas.focus();
+  for (const key of ['+', '+', '+', 'End']) await page.keyboard.press(key);
+  assert.equal(await scroll.inputValue(), '1000');
+  await p.button.click();
+  await until(p.position, (tick) => tick > 48, 'it plays');
+  await page.waitForTimeout(300);
+  assert.equal(await scroll.inputValue(), '1000', 'moved by the reader, the roll stays');
+  await p.button.click();
+  await p.article.locator('.transport input.position').fill('0');
+  assert.equal(await scroll.inputValue(), '0', 'a seek brings the position into view again');
+  await canvas.focus();
+  await page.keyboard.press('0');
+});
+
 test('the tracks table names each track\'s instrument and name', async () => {
   const rows = await songArticle('hello.MID').locator('tbody tr').evaluateAll((trs) =>
     trs.map((tr) => [...tr.querySelectorAll('td')].slice(1, 3).map((td) => td.textContent)));
