@@ -1,12 +1,12 @@
 // The page's sound: a SoundFont synthesiser in an audio worklet
 // (spessasynth_lib) with a General MIDI SoundFont, a master volume, and a
-// limiter with a ceiling below full scale behind it. The SoundFont is
-// fetched once after the page is usable and kept in the browser's cache, so
-// that a later visit, online or not, plays without fetching it again.
-import { Sequencer, WorkletSynthesizer } from 'spessasynth_lib';
-
+// limiter with a ceiling below full scale behind it. The SoundFont, the
+// synthesiser's library and its worklet are fetched once after the page is
+// usable and kept in the browser's cache, so that a later visit, online or
+// not, plays without fetching them again.
 export const GM_SOUNDFONT_URL = 'TimGM6mb.sf2';
 const PROCESSOR_URL = 'spessasynth_processor.min.js';
+const LIBRARY_URL = 'synth-library.js';
 // Named for what it holds: a new SoundFont or synthesiser version takes a
 // new name, and the caches of older names are dropped.
 const CACHE_NAME = 'tovo-player-timgm6mb-1.3-spessasynth-4.3.14';
@@ -28,6 +28,18 @@ export async function cachedBytes(url) {
   if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
   await cache.put(url, response.clone());
   return response.arrayBuffer();
+}
+
+// Runs a script from its bytes; it leaves what it defines on window.
+function runScript(bytes) {
+  return new Promise((resolve, reject) => {
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+    const script = document.createElement('script');
+    script.src = url;
+    script.onload = () => { URL.revokeObjectURL(url); resolve(); };
+    script.onerror = () => { URL.revokeObjectURL(url); reject(new Error('the synthesiser\'s library did not run')); };
+    document.head.append(script);
+  });
 }
 
 async function fetchBytes(url) {
@@ -82,16 +94,18 @@ export class AudioEngine {
     this.meterTimer = 0;
   }
 
-  // Fetches the SoundFont and the synthesiser's worklet; called once the
-  // page is usable. Both are kept in the cache.
+  // Fetches the SoundFont, the synthesiser's library and its worklet;
+  // called once the page is usable.
   loadGeneralMidi() {
-    this.gmLoading ??= Promise.all([cachedBytes(GM_SOUNDFONT_URL), cachedBytes(PROCESSOR_URL)]).then(
-      ([bytes, processor]) => {
+    this.gmLoading ??= Promise.all([cachedBytes(GM_SOUNDFONT_URL), cachedBytes(PROCESSOR_URL), cachedBytes(LIBRARY_URL)])
+      .then(async ([bytes, processor, library]) => {
         this.gmBytes = bytes;
         this.processorUrl ??= URL.createObjectURL(new Blob([processor], { type: 'text/javascript' }));
+        if (!window.tovoSynthLibrary) await runScript(library);
+        this.library = window.tovoSynthLibrary;
         return bytes;
-      },
-      (error) => { this.gmLoading = null; throw error; });
+      })
+      .catch((error) => { this.gmLoading = null; throw error; });
     return this.gmLoading;
   }
 
@@ -106,6 +120,7 @@ export class AudioEngine {
     const bank = await this.loadGeneralMidi();
     const context = new AudioContext({ latencyHint: 'playback' });
     await context.audioWorklet.addModule(this.processorUrl);
+    const { Sequencer, WorkletSynthesizer } = this.library;
     const synth = new WorkletSynthesizer(context);
     await synth.isReady;
     await synth.soundBankManager.addSoundBank(bank, GM_BANK_ID);
@@ -140,6 +155,16 @@ export class AudioEngine {
   async addSongSoundFont(id, bytes) {
     await this.start();
     await this.synth.soundBankManager.addSoundBank(bytes, id);
+  }
+
+  // A song for the sequencer, read from its own copy of the MIDI file;
+  // loop: {startTick, endTick} or null. Returns per track of the file the
+  // offset of its port's channels in the synthesiser.
+  loadSong(smf, loop) {
+    const midi = this.library.BasicMIDI.fromArrayBuffer(smf.slice().buffer);
+    if (loop) midi.loop = { start: loop.startTick, end: loop.endTick, type: 'hard' };
+    this.sequencer.loadNewSongList([midi]);
+    return midi.tracks.map((track) => midi.portChannelOffsetMap[track.port] ?? 0);
   }
 
   setVolume(value) {

@@ -4,8 +4,6 @@
 // [do]..[loop] section) and per track Mute and Solo. Pausing keeps the
 // position, and so does a switch to another song and back; mute and solo
 // act on the synthesiser's channels, so the MIDI file is left as it is.
-import { BasicMIDI } from 'spessasynth_core';
-
 import { AudioEngine } from './synth.js';
 import { TempoMap, minutesAndSeconds } from './tempo_map.js';
 
@@ -102,13 +100,8 @@ async function play(view) {
   const { sequencer } = engine;
   if (loaded !== view) {
     // The sequencer reads its own copy; the download keeps view.smf.
-    const midi = BasicMIDI.fromArrayBuffer(view.smf.slice().buffer);
-    if (view.loop) midi.loop = { start: view.loop.startTick, end: view.loop.endTick, type: 'hard' };
-    view.channelsOfTrack = view.song.tracks.map((track, i) => {
-      const offset = midi.portChannelOffsetMap[midi.tracks[i]?.port ?? 0] ?? 0;
-      return [...track.channels].map((channel) => offset + channel);
-    });
-    sequencer.loadNewSongList([midi]);
+    const offsets = engine.loadSong(view.smf, view.loop);
+    view.channelsOfTrack = view.song.tracks.map((track, i) => [...track.channels].map((channel) => (offsets[i] ?? 0) + channel));
     loaded = view;
   }
   sequencer.loopCount = view.looping ? Infinity : 0;

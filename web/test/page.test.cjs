@@ -34,6 +34,7 @@ let browser;
 let page;
 const consoleErrors = [];
 const foreignRequests = [];
+const firstVisitRequests = [];
 
 function commandBytes(args, song) {
   return execFileSync(binary, ['-c', ...args, song], { maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'ignore'] });
@@ -140,6 +141,7 @@ before(async () => {
   page.on('pageerror', (error) => consoleErrors.push(String(error)));
   page.on('requestfailed', (request) => consoleErrors.push(`request failed: ${request.url()}`));
   page.on('request', (request) => {
+    if (firstVisitRequests.length < 100) firstVisitRequests.push(request.url());
     const url = new URL(request.url());
     if (url.origin !== origin && url.protocol !== 'blob:' && url.protocol !== 'data:') foreignRequests.push(request.url());
   });
@@ -393,7 +395,7 @@ test('the loop section plays again and again when asked', async () => {
   await p.article.locator('.transport input.position').fill('0');
 });
 
-test('the output stays below full scale, and the instruments are in the browser\'s cache', { skip: noRealSongs }, async (t) => {
+test('the output of a loud FM song stays below full scale', { skip: noRealSongs }, async (t) => {
   await page.locator('input[type=file]').first().setInputFiles(fmSong);
   await page.waitForSelector('a[download="OSB.MID"]');
   const p = player('OSB.MID');
@@ -406,8 +408,26 @@ test('the output stays below full scale, and the instruments are in the browser\
   t.diagnostic(`OSB peaks: ${peaks.beforeLimiter.toFixed(3)} before the limiter, ${peaks.output.toFixed(3)} at the output`);
   assert.ok(peaks.beforeLimiter > 0.05, 'something was heard');
   assert.ok(peaks.output <= 0.951, `output peak ${peaks.output}`);
-  const kept = await page.evaluate(async () => !!(await caches.match('TimGM6mb.sf2')) && !!(await caches.match('spessasynth_processor.min.js')));
-  assert.ok(kept, 'the SoundFont and the synthesiser are in the cache');
+});
+
+test('the instruments come after the page is usable, and from the cache on the next visit', async () => {
+  const player = ['TimGM6mb.sf2', 'spessasynth_processor.min.js', 'synth-library.js'];
+  const asked = (list, name) => list.findIndex((url) => new URL(url).pathname.endsWith(`/${name}`));
+  for (const name of player)
+    assert.ok(asked(firstVisitRequests, name) > asked(firstVisitRequests, 'tovo.wasm'), `${name} after the converter`);
+  const offline = page.context().setOffline.bind(page.context());
+  await offline(false);
+  const again = await page.context().newPage();
+  const requests = [];
+  again.on('request', (request) => requests.push(request.url()));
+  try {
+    await again.goto(siteUrl);
+    await again.waitForFunction(() => !!window.tovoSynthLibrary);
+    for (const name of player) assert.equal(asked(requests, name), -1, `${name} came from the cache`);
+  } finally {
+    await again.close();
+    await offline(true);
+  }
 });
 
 test('the master volume sets the level of what is heard', async () => {
