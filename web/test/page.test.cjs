@@ -5,8 +5,8 @@
 // Environment: TOVO_SITE_URL (the served site), TOVO_BINARY (the native
 // command, for the reference bytes), TOVO_SOURCE_DIR, TOVO_SHARED_ZMD_DIR
 // (real songs; their tests skip when it is absent), TOVO_MARKS_ZMD (a made
-// song with loop markers and cut marks), TOVO_TEST_OUT (where the
-// screenshots go).
+// song with loop markers and cut marks), TOVO_VOICES_ZMD (a made song with
+// named FM voices), TOVO_TEST_OUT (where the screenshots go).
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -20,6 +20,7 @@ const sourceDir = process.env.TOVO_SOURCE_DIR;
 const sharedZmd = process.env.TOVO_SHARED_ZMD_DIR;
 const outDir = process.env.TOVO_TEST_OUT;
 const marksSong = process.env.TOVO_MARKS_ZMD;
+const voicesSong = process.env.TOVO_VOICES_ZMD;
 const hello = path.join(sourceDir, 'examples', 'hello.zmd');
 const realSong = sharedZmd && path.join(sharedZmd, 'OLDPIC.ZMD');
 const japaneseTitleSong = sharedZmd && path.join(sharedZmd, 'OPN.ZMD');
@@ -472,6 +473,11 @@ test('the tracks table names each track\'s instrument and name', async () => {
     trs.map((tr) => [...tr.querySelectorAll('td')].slice(1, 3).map((td) => td.textContent)));
   assert.deepEqual(rows.slice(1), [['melody', 'Acoustic Grand Piano'], ['chords', 'String Ensemble 1'],
                                    ['bass', 'Acoustic Bass']]);
+  // An FM track: the voices' numbers and names, the song's cp932 decoded.
+  await page.locator('input[type=file]').first().setInputFiles(voicesSong);
+  await page.waitForSelector('a[download="voices.MID"]');
+  assert.equal(await songArticle('voices.MID').locator('tbody tr').nth(1).locator('td').nth(2).textContent(),
+               '@1 曲 Low, @2');
   if (!haveRealSongs) return;
   // FM tracks: the voices' @ numbers as the command lists them.
   const info = commandInfo(fmSong);
