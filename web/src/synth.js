@@ -90,6 +90,7 @@ export class AudioEngine {
     // Note-ons the synthesiser sounded, per channel (0..63): a muted channel
     // counts none.
     this.noteOns = [];
+    this.noteOnsByKey = new Map();  // channel * 128 + key -> count
     this.levels = null;
     this.meterTimer = 0;
   }
@@ -137,8 +138,10 @@ export class AudioEngine {
     limiter.connect(ceiling);
     ceiling.connect(context.destination);
     this.levels = { beforeLimiter: new PeakMeter(context, this.gain), output: new PeakMeter(context, ceiling) };
-    synth.eventHandler.addEvent('noteOn', 'tovo-count', ({ channel }) => {
+    synth.eventHandler.addEvent('noteOn', 'tovo-count', ({ channel, midiNote }) => {
       this.noteOns[channel] = (this.noteOns[channel] ?? 0) + 1;
+      const key = channel * 128 + midiNote;
+      this.noteOnsByKey.set(key, (this.noteOnsByKey.get(key) ?? 0) + 1);
     });
     const sequencer = new Sequencer(synth, { skipToFirstNoteOn: false });
     sequencer.loopCount = 0;
@@ -158,11 +161,24 @@ export class AudioEngine {
   }
 
   // A song for the sequencer, read from its own copy of the MIDI file;
-  // loop: {startTick, endTick} or null. Returns per track of the file the
-  // offset of its port's channels in the synthesiser.
-  loadSong(smf, loop) {
+  // loop: {startTick, endTick} or null; silenced: the tracks (0-based in the
+  // file) whose notes the copy leaves out, for tracks that share a channel
+  // with one that sounds. Returns per track of the file the offset of its
+  // port's channels in the synthesiser.
+  loadSong(smf, loop, silenced = new Set()) {
     const midi = this.library.BasicMIDI.fromArrayBuffer(smf.slice().buffer);
     if (loop) midi.loop = { start: loop.startTick, end: loop.endTick, type: 'hard' };
+    if (silenced.size) {
+      for (const index of silenced) {
+        const track = midi.tracks[index];
+        if (!track) continue;
+        for (let i = track.events.length - 1; i >= 0; --i) {
+          const kind = track.events[i].statusByte & 0xf0;
+          if (kind === 0x90 || kind === 0x80) track.deleteEvent(i);
+        }
+      }
+      midi.flush();
+    }
     this.sequencer.loadNewSongList([midi]);
     return midi.tracks.map((track) => midi.portChannelOffsetMap[track.port] ?? 0);
   }

@@ -98,12 +98,7 @@ async function play(view) {
   }
   if (playing !== view) return;
   const { sequencer } = engine;
-  if (loaded !== view) {
-    // The sequencer reads its own copy; the download keeps view.smf.
-    const offsets = engine.loadSong(view.smf, view.loop);
-    view.channelsOfTrack = view.song.tracks.map((track, i) => [...track.channels].map((channel) => (offsets[i] ?? 0) + channel));
-    loaded = view;
-  }
+  if (loaded !== view) load(view);
   sequencer.loopCount = view.looping ? Infinity : 0;
   sequencer.currentTime = view.tempoMap.secondsAt(view.positionTick);
   sequencer.play();
@@ -127,6 +122,14 @@ async function play(view) {
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
+}
+
+// The sequencer reads its own copy; the download keeps view.smf.
+function load(view) {
+  view.silencedInCopy = silencedSharing(view);
+  const offsets = engine.loadSong(view.smf, view.loop, new Set([...view.silencedInCopy].map((t) => t - 1)));
+  view.channelsOfTrack ??= view.song.tracks.map((track, i) => [...track.channels].map((channel) => (offsets[i] ?? 0) + channel));
+  loaded = view;
 }
 
 function followAndDraw(view) {
@@ -183,9 +186,36 @@ export function audible(view, trackIndex) {
   return view.soloed.size > 0 ? view.soloed.has(trackIndex) : !view.muted.has(trackIndex);
 }
 
-// A channel sounds while any audible track plays on it.
+// The silenced tracks that share a channel with one that sounds: muting the
+// channel would silence both, so the sequencer's copy leaves their notes out.
+function silencedSharing(view) {
+  const silenced = new Set();
+  if (!view.channelsOfTrack) return silenced;
+  const sounding = new Set();
+  view.channelsOfTrack.forEach((channels, i) => {
+    if (audible(view, i + 1)) for (const channel of channels) sounding.add(channel);
+  });
+  view.channelsOfTrack.forEach((channels, i) => {
+    if (!audible(view, i + 1) && channels.some((channel) => sounding.has(channel))) silenced.add(i + 1);
+  });
+  return silenced;
+}
+
+const sameSet = (a, b) => a.size === b.size && [...a].every((x) => b.has(x));
+
+// A channel sounds while any audible track plays on it; a silenced track on
+// a channel that sounds is left out of a new copy, which takes over where
+// the song stands.
 function applySound(view) {
   if (!view.channelsOfTrack) return;
+  if (!sameSet(silencedSharing(view), view.silencedInCopy ?? new Set())) {
+    const seconds = engine.sequencer.currentTime;
+    load(view);
+    engine.sequencer.loopCount = view.looping ? Infinity : 0;
+    engine.sequencer.currentTime = seconds;
+    if (playing === view) engine.sequencer.play();
+    else engine.sequencer.pause();
+  }
   const sounding = new Set();
   const used = new Set();
   view.channelsOfTrack.forEach((channels, i) => {
@@ -216,7 +246,8 @@ export function spaceKey(event) {
 // from the browser's console (the page's test reads it too).
 // resetPeaks starts the peaks again from silence.
 window.tovoPlayerReport = ({ resetPeaks = false } = {}) => {
-  const report = { noteOns: [...engine.noteOns].map((n) => n ?? 0), peaks: engine.peaks(),
+  const report = { noteOns: [...engine.noteOns].map((n) => n ?? 0), noteOnsByKey: Object.fromEntries(engine.noteOnsByKey),
+                   peaks: engine.peaks(),
                    playing: playing ? playing.midiName : null };
   if (resetPeaks) engine.resetPeaks();
   return report;

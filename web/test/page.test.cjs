@@ -381,6 +381,43 @@ test('mute and solo change what the synthesiser sounds, and leave the download a
   assert.ok((await downloadedBytes(shown)).equals(commandBytes(['-i0'], shownSong)), 'the download is as converted');
 });
 
+test('a muted track that shares its channel with another is silenced alone', { skip: noRealSongs }, async () => {
+  // OLDPIC's drums are five tracks on A10. The keys each track plays, read
+  // from the command's file by mido.
+  const keys = JSON.parse(execFileSync('/usr/bin/python3', ['-c', `
+import io, json, sys, mido
+print(json.dumps([sorted({m.note for m in t if m.type == 'note_on' and m.velocity > 0 and m.channel == 9})
+                  for t in mido.MidiFile(file=io.BytesIO(sys.stdin.buffer.read())).tracks]))`],
+  { input: commandBytes(['-i0'], realSong) }).toString());
+  const drumTracks = keys.map((k, i) => [i, k]).filter(([, k]) => k.length > 0);
+  assert.ok(drumTracks.length >= 2, 'two tracks or more on channel 10');
+  const [target, own] = drumTracks.map(([i, k]) => [i, k.filter((key) => drumTracks.every(([j, o]) => j === i || !o.includes(key)))])
+    .find(([, k]) => k.length > 0);
+  const shared = drumTracks.filter(([i]) => i !== target).flatMap(([, k]) => k);
+  const p = player('OLDPIC.MID');
+  const count = (byKey, list) => list.reduce((sum, key) => sum + (byKey[9 * 128 + key] ?? 0), 0);
+  const heard = async () => {
+    const before = (await report()).noteOnsByKey;
+    await page.waitForTimeout(3000);
+    const after = (await report()).noteOnsByKey;
+    return { target: count(after, own) - count(before, own), others: count(after, shared) - count(before, shared) };
+  };
+  await p.article.locator('.transport input.position').fill('0');
+  await p.button.click();
+  const both = await heard();
+  const mute = p.article.getByRole('button', { name: `Mute track ${target + 1}` });
+  const beforeMute = await p.position();
+  await mute.click();
+  await page.waitForTimeout(300);
+  const muted = await heard();
+  const afterMute = await p.position();
+  await mute.click();
+  await p.button.click();
+  assert.ok(both.target > 0 && both.others > 0, `both heard: ${JSON.stringify(both)}`);
+  assert.ok(muted.target === 0 && muted.others > 0, `track ${target + 1} muted: ${JSON.stringify(muted)}`);
+  assert.ok(afterMute > beforeMute + 96, `the song went on from ${beforeMute} (at ${afterMute})`);
+});
+
 test('the loop section plays again and again when asked', async () => {
   const p = player('hello.MID');
   const { loop } = commandInfo(hello);
