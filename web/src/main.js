@@ -112,8 +112,8 @@ function showSong(source, index, options) {
   const headingId = `song-${index}-title`;
   const article = element('article', { class: 'song', 'aria-labelledby': headingId });
   article.append(element('h2', { id: headingId, text: title || source.name }));
-  const factsLine = element('p', { class: 'facts' });
-  article.append(factsLine);
+  const facts = element('p', { class: 'facts' });
+  article.append(facts);
   const consoleText = (outText + errText).replace(/\r\n/g, '\n').trimEnd();
   article.append(element('pre', { class: 'console', lang: wantsEnglish ? 'en' : 'ja',
                                   'aria-label': 'What the converter said' }, consoleText));
@@ -121,7 +121,7 @@ function showSong(source, index, options) {
   const view = { article, midiName: midiName(source.name), smf: null, roll: null, url: null,
                  dispose() { player.forget(this); if (this.url) URL.revokeObjectURL(this.url); this.article.remove(); } };
   if (result.status !== 0) {
-    factsLine.textContent = `${source.name}: not converted (status ${result.status}).`;
+    facts.textContent = `${source.name}: not converted (status ${result.status}).`;
     article.classList.add('failed');
     return view;
   }
@@ -130,19 +130,19 @@ function showSong(source, index, options) {
   try {
     song = parseSmf(result.smf);
   } catch (e) {
-    factsLine.textContent = `${source.name}: converted, but the result cannot be shown (${e.message}).`;
+    facts.textContent = `${source.name}: converted, but the result cannot be shown (${e.message}).`;
     return view;
   }
   view.song = song;
-  factsLine.textContent = `${source.name} → ${view.midiName}: ${result.smf.length.toLocaleString('en')} bytes, `
+  facts.textContent = `${source.name} → ${view.midiName}: ${result.smf.length.toLocaleString('en')} bytes, `
     + `${song.tracks.length} tracks, ${song.noteCount.toLocaleString('en')} notes, ${song.lastTick.toLocaleString('en')} ticks.`;
 
   view.url = URL.createObjectURL(new Blob([result.smf], { type: 'audio/midi' }));
   // The look inside the song for the player: its loop section (played
   // through only when the loop sections are played at all) and the tracks'
   // instruments.
-  const facts = tovo.inspect(source.bytes, options, source.name);
-  const loop = facts.status === 0 && options.loopPasses !== 0 && facts.loop.startTick >= 0 ? facts.loop : null;
+  const songFacts = tovo.inspect(source.bytes, options, source.name);
+  const loop = songFacts.status === 0 && options.loopPasses !== 0 && songFacts.loop.startTick >= 0 ? songFacts.loop : null;
   player.preparePlayer(view, loop);
   const actions = element('div', { class: 'actions' });
   actions.append(player.transportBar(view, index),
@@ -150,7 +150,7 @@ function showSong(source, index, options) {
   article.append(actions);
 
   article.append(rollSection(view, song, title || source.name, index));
-  article.append(tracksTable(view, song, instrumentsByTrack(facts, (bytes) => cp932.decode(bytes))));
+  article.append(tracksTable(view, song, instrumentsByTrack(songFacts, (bytes) => cp932.decode(bytes))));
   return view;
 }
 
