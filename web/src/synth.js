@@ -110,16 +110,17 @@ export class AudioEngine {
     return this.gmLoading;
   }
 
-  // The synthesiser and its sequencer, made at the first Play (browsers
-  // start sound only after a click).
+  // The synthesiser and its sequencer, made at the first Play. Browsers
+  // let sound start only on a click, so the audio context is made at once,
+  // before anything is awaited.
   start() {
-    this.started ??= this.make().catch((error) => { this.started = null; throw error; });
+    this.context ??= new AudioContext({ latencyHint: 'playback' });
+    this.started ??= this.make(this.context).catch((error) => { this.started = null; throw error; });
     return this.started;
   }
 
-  async make() {
+  async make(context) {
     const bank = await this.loadGeneralMidi();
-    const context = new AudioContext({ latencyHint: 'playback' });
     await context.audioWorklet.addModule(this.processorUrl);
     const { Sequencer, WorkletSynthesizer } = this.library;
     const synth = new WorkletSynthesizer(context);
@@ -145,7 +146,6 @@ export class AudioEngine {
     });
     const sequencer = new Sequencer(synth, { skipToFirstNoteOn: false });
     sequencer.loopCount = 0;
-    this.context = context;
     this.synth = synth;
     this.sequencer = sequencer;
     return this;
