@@ -225,6 +225,10 @@ print(json.dumps(rows))`], { input: commandBytes(['-i0'], realSong) }).toString(
   assert.deepEqual(tableRows, midoTracks);
   assert.ok(await notePixels('OLDPIC.MID') > 1000, 'the piano roll of the real song has notes drawn');
   assert.equal(await page.locator('#all-songs').isVisible(), true, 'one download of all songs');
+  // Beside the switches, the first song follows the lines above it closely.
+  const gap = await page.evaluate(() => document.querySelector('article.song').getBoundingClientRect().top
+    - document.getElementById('all-songs').getBoundingClientRect().bottom);
+  assert.ok(gap < 60, `the first song stands ${gap} px below the download of all songs`);
   const [archive] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
   const zipPath = await archive.path();
   // Read by Python's zipfile, which checks each entry's CRC.
