@@ -100,7 +100,9 @@ async function play(view) {
   const { sequencer } = engine;
   if (loaded !== view) load(view);
   sequencer.loopCount = view.looping ? Infinity : 0;
-  sequencer.currentTime = view.tempoMap.secondsAt(view.positionTick);
+  const from = view.tempoMap.secondsAt(view.positionTick);
+  sequencer.currentTime = from;
+  view.seekTarget = { seconds: from, at: performance.now() };
   sequencer.play();
   applySound(view);
   await engine.context.resume();
@@ -117,6 +119,14 @@ async function play(view) {
       followAndDraw(view);
       return;
     }
+    // After a seek the sequencer's clock takes a moment to arrive; until it
+    // does (or a second has passed) the position stays where it was put.
+    const target = view.seekTarget;
+    if (target && Math.abs(seconds - target.seconds) > 0.5 && performance.now() - target.at < 1000) {
+      requestAnimationFrame(frame);
+      return;
+    }
+    view.seekTarget = null;
     view.positionTick = Math.min(view.song.lastTick, Math.max(0, view.tempoMap.tickAt(seconds)));
     followAndDraw(view);
     requestAnimationFrame(frame);
@@ -166,7 +176,11 @@ function setButton(view, on) {
 export function seek(view, tick) {
   view.positionTick = Math.min(view.song.lastTick, Math.max(0, tick));
   view.userMoved = false;
-  if (loaded === view && engine.sequencer) engine.sequencer.currentTime = view.tempoMap.secondsAt(view.positionTick);
+  if (loaded === view && engine.sequencer) {
+    const seconds = view.tempoMap.secondsAt(view.positionTick);
+    engine.sequencer.currentTime = seconds;
+    view.seekTarget = { seconds, at: performance.now() };
+  }
   followAndDraw(view);
 }
 

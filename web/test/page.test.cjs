@@ -282,6 +282,12 @@ async function until(read, found, what, ms = 15000) {
   assert.fail(`${what} (last seen: ${JSON.stringify(value)})`);
 }
 
+// A test that failed half-way may leave a song playing: each player test
+// starts with every song paused.
+const pauseAll = () => page.evaluate(() => document.querySelectorAll('.transport button.play').forEach((b) => {
+  if (b.textContent === 'Pause') b.click();
+}));
+
 const player = (fileName) => {
   const article = songArticle(fileName);
   return {
@@ -295,6 +301,7 @@ const player = (fileName) => {
 const report = () => page.evaluate(() => window.tovoPlayerReport());
 
 test('Play moves the position line, Pause keeps the position, Play resumes from it', async () => {
+  await pauseAll();
   const p = player(shown);
   assert.deepEqual(await positionLine(shown), [], 'no position line before playing');
   assert.equal(await p.button.textContent(), 'Play');
@@ -321,6 +328,7 @@ test('Play moves the position line, Pause keeps the position, Play resumes from 
 });
 
 test('the time reads m:ss / m:ss from the tempo map; a click on the roll and the position bar seek', async () => {
+  await pauseAll();
   const p = player(shown);
   const info = commandInfo(shownSong);
   const total = clock(info.seconds);
@@ -351,6 +359,7 @@ test('the time reads m:ss / m:ss from the tempo map; a click on the roll and the
 });
 
 test('mute and solo change what the synthesiser sounds, and leave the download alone', async () => {
+  await pauseAll();
   const p = player(shown);
   // The first performance track and the channels it alone plays on.
   const rows = await p.article.locator('tbody tr').evaluateAll((trs) =>
@@ -398,6 +407,7 @@ print(json.dumps([sorted({m.note for m in t if m.type == 'note_on' and m.velocit
   const [target, own] = drumTracks.map(([i, k]) => [i, k.filter((key) => drumTracks.every(([j, o]) => j === i || !o.includes(key)))])
     .find(([, k]) => k.length > 0);
   const shared = drumTracks.filter(([i]) => i !== target).flatMap(([, k]) => k);
+  await pauseAll();
   const p = player('OLDPIC.MID');
   const count = (byKey, list) => list.reduce((sum, key) => sum + (byKey[9 * 128 + key] ?? 0), 0);
   const heard = async () => {
@@ -423,6 +433,7 @@ print(json.dumps([sorted({m.note for m in t if m.type == 'note_on' and m.velocit
 });
 
 test('the loop section plays again and again when asked', async () => {
+  await pauseAll();
   const p = player('hello.MID');
   const { loop } = commandInfo(hello);
   const box = p.article.locator('.transport input.loop');
@@ -440,6 +451,7 @@ test('the loop section plays again and again when asked', async () => {
 test('the output of a loud FM song stays below full scale', { skip: noRealSongs }, async (t) => {
   await page.locator('input[type=file]').first().setInputFiles(fmSong);
   await page.waitForSelector('a[download="OSB.MID"]');
+  await pauseAll();
   const p = player('OSB.MID');
   // Into the loop section, where all eight voices play.
   await p.article.locator('.transport input.position').fill('3000');
@@ -473,6 +485,7 @@ test('the instruments come after the page is usable, and from the cache on the n
 });
 
 test('the master volume sets the level of what is heard', async () => {
+  await pauseAll();
   const p = player(shown);
   const level = async (volume) => {
     await page.fill('#volume', String(volume));
@@ -491,6 +504,7 @@ test('the master volume sets the level of what is heard', async () => {
 });
 
 test('the roll follows the playing position until the reader moves it', async () => {
+  await pauseAll();
   const p = player(shown);
   const canvas = p.article.locator('canvas');
   const scroll = p.article.locator('.roll-tools input[type=range]');
