@@ -14,7 +14,10 @@ onmessage = ({ data }) => {
     let answer;
     try {
       const r = tovo.convert(bytes, options, name);
-      answer = { id, status: r.status, smf: r.smf, out: r.out, err: r.err };
+      // The player's look inside a converted song: its loop section and
+      // what each track plays.
+      const facts = r.status === 0 ? tovo.inspect(bytes, options, name) : null;
+      answer = { id, status: r.status, smf: r.smf, out: r.out, err: r.err, facts };
     } catch (error) {
       answer = { id, error: String(error) };
     }
