@@ -3,7 +3,9 @@
 // and the console texts as UTF-8 bytes (the library's own encoding of them,
 // from the same table the command prints UTF-8 with; the page decodes them).
 // A second call looks inside the song for the player (its loop section, the
-// tracks' instruments).
+// tracks' instruments). With soundFont set, the result also carries the
+// SoundFont of the song's FM voices, which the player plays its FM tracks
+// with.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -62,7 +64,8 @@ void setInitCodes(tovo::Options& o, int32_t i) {
 
 // options: {loopPasses, fadeSpeed, initCodes, zmsVersion, statusEveryMessage,
 // channelMask: 64 numbers (port A..D x 16), 1 converted, 0 left out,
-// english: texts in English}; a field left out keeps the command's default.
+// english: texts in English, soundFont: make the SoundFont of the FM voices
+// too}; a field left out keeps the command's default.
 tovo::Options readOptions(const val& options) {
     tovo::Options o;
     setLoop(o, intField(options, "loopPasses", o.loopPasses));
@@ -81,6 +84,7 @@ tovo::Options readOptions(const val& options) {
     }
     o.language = boolField(options, "english") ? tovo::Language::english : tovo::Language::japanese;
     o.textEncoding = tovo::TextEncoding::utf8;
+    o.soundFont = boolField(options, "soundFont");
     return o;
 }
 
@@ -95,6 +99,7 @@ val convert(const val& zmd, const val& options, const std::string& name) {
     result.set("smf", bytesOut(r.smf.data(), r.smf.size()));
     result.set("out", bytesOut(reinterpret_cast<const uint8_t*>(r.out.data()), r.out.size()));
     result.set("err", bytesOut(reinterpret_cast<const uint8_t*>(r.err.data()), r.err.size()));
+    result.set("soundFont", bytesOut(r.soundFont.data(), r.soundFont.size()));
     return result;
 }
 

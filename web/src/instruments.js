@@ -20,6 +20,13 @@ export function instrumentsByTrack(facts, decode) {
   return byTrack;
 }
 
+// The MIDI file's track numbers (1-based) of the FM tracks that play notes.
+export function fmTracksOf(facts) {
+  if (!facts || facts.status !== 0) return [];
+  return facts.tracks.filter((t) => t.source !== 'disabled')
+    .flatMap((track, order) => (track.source === 'fm' && track.notes > 0 ? [order + 2] : []));
+}
+
 function describe(track, voices) {
   const names = track.programs.map((use) => {
     if (track.source === 'fm') {

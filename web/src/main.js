@@ -8,7 +8,7 @@ import { channelName, maskLeavingOut } from './channels.js';
 import { Converter } from './converter.js';
 import { checkedNumber, correctOnLeaving } from './fields.js';
 import { inFrames } from './frames.js';
-import { instrumentsByTrack } from './instruments.js';
+import { fmTracksOf, instrumentsByTrack } from './instruments.js';
 import { songsOfDrop, songsOfFiles } from './intake.js';
 import { PianoRoll, channelColour } from './roll.js';
 import { parseSmf } from './smf.js';
@@ -230,7 +230,12 @@ function showSong(source, result) {
   remove.addEventListener('click', () => removeSong(source.id));
   const view = { article, midiName: source.midiName, smf: null, roll: null, url: null,
                  status: result.status, out: result.out, said: result.err,
-                 dispose() { player.forget(this); if (this.url) URL.revokeObjectURL(this.url); this.article.remove(); } };
+                 dispose() {
+                   player.forget(this);
+                   if (this.url) URL.revokeObjectURL(this.url);
+                   if (this.soundFontUrl) URL.revokeObjectURL(this.soundFontUrl);
+                   this.article.remove();
+                 } };
   if (result.status !== 0) {
     facts.textContent = texts.notConverted(source.label, result.status, statusMeaning(result.status));
     article.classList.add('failed');
@@ -269,8 +274,15 @@ function showSong(source, result) {
   const songFacts = result.facts;
   const loop = songFacts?.status === 0 && switches.options.loopPasses !== 0 && songFacts.loop.startTick >= 0
     ? songFacts.loop : null;
-  player.preparePlayer(view, loop);
-  actions.append(player.transportBar(view, index), download, remove);
+  // FM tracks play the voices the song defines, from a SoundFont the worker
+  // makes of them when the song is first played or its SoundFont fetched.
+  const fmTracks = songFacts?.voices.length ? fmTracksOf(songFacts) : [];
+  const options = switches.options;
+  const voices = fmTracks.length ? { fmTracks, fetch: () => songSoundFont(view, source, options) } : null;
+  player.preparePlayer(view, loop, voices);
+  actions.append(player.transportBar(view, index), download);
+  if (voices) actions.append(soundFontButton(view, voices));
+  actions.append(remove);
   article.append(actions);
   article.append(rollSection(view, song, heading, index));
   article.append(tracksTable(song, source.label, view, instrumentsByTrack(songFacts, (bytes) => cp932.decode(bytes))));
@@ -403,6 +415,7 @@ function tracksTable(song, songName, view, instruments) {
       row.append(element('td', { text: String(cell) }));
     const sound = element('td', { class: 'sound' });
     if (view && track.notes.length) sound.append(...trackSoundButtons(view, track.index));
+    if (view?.voices?.fmTracks.includes(track.index)) sound.append(trackVoicesBox(view, track.index));
     row.append(sound);
     body.append(row);
   }
@@ -410,6 +423,39 @@ function tracksTable(song, songName, view, instruments) {
   // On a narrow screen the table scrolls sideways: the keyboard can reach it.
   return element('div', { class: 'table-box', tabindex: '0', role: 'region', 'aria-label': texts.tracksOf(songName) },
                  table);
+}
+
+// The SoundFont of a song's FM voices, made once for its view; null when
+// the library made none (its remark says why).
+function songSoundFont(view, source, options) {
+  view.soundFontAsked ??= converter.soundFont(source.bytes, options, source.name).then(
+    (r) => (r.status === 0 && r.soundFont.length ? r.soundFont : null), () => null);
+  return view.soundFontAsked;
+}
+
+// The SoundFont as a second download beside the MIDI file, made when asked.
+function soundFontButton(view, voices) {
+  const name = view.midiName.replace(/\.MID$/, '.sf2');
+  const button = element('button', { type: 'button', class: 'soundfont', text: texts.downloadSoundFont(name) });
+  button.addEventListener('click', async () => {
+    const bytes = await voices.fetch();
+    if (!bytes) { button.textContent = texts.noSoundFont; button.disabled = true; return; }
+    view.soundFontUrl ??= URL.createObjectURL(new Blob([bytes], { type: 'audio/x-soundfont' }));
+    const link = element('a', { href: view.soundFontUrl, download: name, hidden: '' });
+    view.article.append(link);
+    link.click();
+    link.remove();
+  });
+  return button;
+}
+
+// An FM track's choice between the song's own voices and General MIDI.
+function trackVoicesBox(view, trackIndex) {
+  const id = `${view.article.getAttribute('aria-labelledby')}-voices-${trackIndex}`;
+  const box = element('input', { type: 'checkbox', id, class: 'voices', 'aria-label': texts.ownVoicesLabel(trackIndex) });
+  box.checked = true;
+  box.addEventListener('change', () => player.setTrackVoices(view, trackIndex, box.checked));
+  return element('span', { class: 'voices-box' }, box, element('label', { for: id, text: texts.ownVoices }));
 }
 
 // Mute and Solo of one track, heard at once while the song plays.

@@ -12,6 +12,15 @@ const LIBRARY_URL = 'synth-library.js';
 const CACHE_NAME = 'tovo-player-timgm6mb-1.3-spessasynth-4.3.14';
 const CACHE_PREFIX = 'tovo-player-';
 const GM_BANK_ID = 'gm';
+// The SoundFont of a song's FM voices stands beside the General MIDI one,
+// its banks moved up by this much (TimGM6mb has banks 0 and 128 only), so
+// that an FM track reaches a voice of its song by sending the bank moved up
+// before its program change, and the General MIDI instrument of the same
+// number by sending the bank as it is. One song's voices are loaded at a
+// time, under one name.
+export const SONG_BANK_OFFSET = 64;
+const SONG_BANK_ID = 'song';
+const BANK_SELECT = 0;
 // The ceiling: nothing leaves the page above it, whatever the song does.
 export const CEILING = 0.95;
 const LINEAR_UP_TO = 0.8;
@@ -91,6 +100,10 @@ export class AudioEngine {
     // counts none.
     this.noteOns = [];
     this.noteOnsByKey = new Map();  // channel * 128 + key -> count
+    // The presets the channels chose, as the synthesiser reports them:
+    // channel -> [{bankMSB, program, name}] in order, for the page's test.
+    this.presetsChosen = new Map();
+    this.songBank = null;  // the bytes of the song's SoundFont now loaded
     this.levels = null;
     this.meterTimer = 0;
   }
@@ -144,6 +157,11 @@ export class AudioEngine {
       const key = channel * 128 + midiNote;
       this.noteOnsByKey.set(key, (this.noteOnsByKey.get(key) ?? 0) + 1);
     });
+    synth.eventHandler.addEvent('programChange', 'tovo-presets', ({ channel, bankMSB, program, name }) => {
+      const chosen = this.presetsChosen.get(channel) ?? [];
+      if (chosen.length < 64) chosen.push({ bankMSB, program, name });
+      this.presetsChosen.set(channel, chosen);
+    });
     const sequencer = new Sequencer(synth, { skipToFirstNoteOn: false });
     sequencer.loopCount = 0;
     this.synth = synth;
@@ -151,22 +169,31 @@ export class AudioEngine {
     return this;
   }
 
-  // Where a song's own SoundFont (the bank of its FM voices, which the
-  // library is to make) is handed to the synthesiser, beside the General
-  // MIDI one; the tracks then choose between them by bank. Nothing calls it
-  // until the library makes such a bank.
+  // A song's own SoundFont (the bank of its FM voices, which the library
+  // makes), handed to the synthesiser beside the General MIDI one, in place
+  // of the song's before; the tracks then choose between them by bank.
+  // The synthesiser takes a copy: the page keeps the bytes for the download.
   async addSongSoundFont(id, bytes) {
     await this.start();
-    await this.synth.soundBankManager.addSoundBank(bytes, id);
+    if (this.songBank?.id === id && this.songBank.bytes === bytes) return;
+    this.songBank = null;
+    await this.synth.soundBankManager.addSoundBank(bytes.slice().buffer, SONG_BANK_ID, SONG_BANK_OFFSET);
+    this.songBank = { id, bytes };
   }
 
   // A song for the sequencer, read from its own copy of the MIDI file;
   // loop: {startTick, endTick} or null; silenced: the tracks (0-based in the
   // file) whose notes the copy leaves out, for tracks that share a channel
-  // with one that sounds. Returns per track of the file the offset of its
-  // port's channels in the synthesiser.
-  loadSong(smf, loop, silenced = new Set()) {
+  // with one that sounds; banks: per track (0-based) that chooses between
+  // the song's voices and General MIDI, true for the song's voices. Returns
+  // per track of the file the offset of its port's channels in the
+  // synthesiser.
+  loadSong(smf, loop, silenced = new Set(), banks = new Map()) {
     const midi = this.library.BasicMIDI.fromArrayBuffer(smf.slice().buffer);
+    for (const [index, own] of banks) {
+      const track = midi.tracks[index];
+      if (track) this.chooseBanks(track, own ? SONG_BANK_OFFSET : 0);
+    }
     if (loop) midi.loop = { start: loop.startTick, end: loop.endTick, type: 'hard' };
     if (silenced.size) {
       for (const index of silenced) {
@@ -179,8 +206,30 @@ export class AudioEngine {
       }
       midi.flush();
     }
+    if (banks.size && !silenced.size) midi.flush();
     this.sequencer.loadNewSongList([midi]);
     return midi.tracks.map((track) => midi.portChannelOffsetMap[track.port] ?? 0);
+  }
+
+  // Every program change of the track gets a bank select just before it:
+  // the bank the track chose last, moved by offset. A track that shares its
+  // channel with another so finds its own bank whatever the other sent.
+  chooseBanks(track, offset) {
+    const { MIDIMessage } = this.library;
+    const chosen = new Array(16).fill(0);
+    for (let i = 0; i < track.events.length; ++i) {
+      const event = track.events[i];
+      const kind = event.statusByte & 0xf0;
+      const channel = event.statusByte & 0x0f;
+      if (kind === 0xb0 && event.data[0] === BANK_SELECT) {
+        chosen[channel] = event.data[1];
+        event.data[1] = Math.min(127, chosen[channel] + offset);
+      } else if (kind === 0xc0) {
+        track.addEvent(MIDIMessage.controllerChange(event.ticks, channel, BANK_SELECT,
+                                                    Math.min(127, chosen[channel] + offset)), i);
+        ++i;
+      }
+    }
   }
 
   setVolume(value) {

@@ -65,6 +65,11 @@ const ENGLISH = {
   drumKit: 'Drum kit',
   bank: (msb, lsb) => ` (bank ${msb}:${lsb})`,
   andMore: (shown, more) => `${shown} and ${more} more`,
+  makingVoices: 'Making the song\'s FM voices…',
+  downloadSoundFont: (name) => `Download ${name}`,
+  noSoundFont: 'No SoundFont: no voice the FM tracks play is defined',
+  ownVoices: 'FM voices',
+  ownVoicesLabel: (track) => `Track ${track} plays the song's FM voices (off: General MIDI)`,
 };
 
 const JAPANESE = {
@@ -122,6 +127,11 @@ const JAPANESE = {
   drumKit: 'ドラムキット',
   bank: (msb, lsb) => `（バンク ${msb}:${lsb}）`,
   andMore: (shown, more) => `${shown} ほか ${more} 種`,
+  makingVoices: '曲のFM音色を作っています…',
+  downloadSoundFont: (name) => `${name} をダウンロード`,
+  noSoundFont: 'SoundFont なし: FMトラックが鳴らす音色が定義されていません',
+  ownVoices: 'FM音色',
+  ownVoicesLabel: (track) => `トラック ${track} を曲のFM音色で鳴らす（オフ: General MIDI）`,
 };
 
 export const texts = japanese ? JAPANESE : ENGLISH;

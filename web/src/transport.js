@@ -4,7 +4,10 @@
 // [do]..[loop] section) and per track Mute and Solo. Pausing keeps the
 // position, and so does a switch to another song and back; mute and solo
 // act on the synthesiser's channels, so the MIDI file is left as it is.
-import { AudioEngine } from './synth.js';
+// A song with FM tracks plays them with its own voices: the SoundFont of
+// them is asked for at its first Play, and each FM track can be switched
+// to the General MIDI instrument of the same number and back.
+import { AudioEngine, SONG_BANK_OFFSET } from './synth.js';
 import { TempoMap, minutesAndSeconds } from './tempo_map.js';
 import { texts } from './texts.js';
 
@@ -20,7 +23,10 @@ export function reportTo(callback) { onStatus = callback; }
 
 // Sets up the player's state of a view: view.song (parsed), view.smf.
 // loop: {startTick, endTick} of the song's loop section, or null.
-export function preparePlayer(view, loop) {
+// voices: for a song whose FM tracks can play its own voices, {fmTracks:
+// the MIDI file's track numbers (1-based), fetch: a function that promises
+// the SoundFont's bytes or null}; else null.
+export function preparePlayer(view, loop, voices = null) {
   view.tempoMap = new TempoMap(view.song.division, view.song.tempos);
   view.totalSeconds = view.tempoMap.secondsAt(view.song.lastTick);
   view.positionTick = 0;
@@ -29,6 +35,9 @@ export function preparePlayer(view, loop) {
   view.looping = false;
   view.muted = new Set();
   view.soloed = new Set();
+  view.voices = voices;
+  view.ownVoices = new Set(voices?.fmTracks ?? []);
+  view.soundFont = undefined;  // not asked for yet; null: the song has none
   current ??= view;
   viewOfArticle.set(view.article, view);
 }
@@ -98,6 +107,15 @@ async function play(view) {
     return;
   }
   if (playing !== view) return;
+  if (view.voices && view.soundFont === undefined) {
+    onStatus(texts.makingVoices);
+    view.soundFont = await view.voices.fetch();
+    if (playing !== view) return;
+  }
+  if (view.soundFont) {
+    await engine.addSongSoundFont(view.midiName, view.soundFont);
+    if (playing !== view) return;
+  }
   const { sequencer } = engine;
   if (loaded !== view) load(view);
   sequencer.loopCount = view.looping ? Infinity : 0;
@@ -138,7 +156,9 @@ async function play(view) {
 // The sequencer reads its own copy; the download keeps view.smf.
 function load(view) {
   view.silencedInCopy = silencedSharing(view);
-  const offsets = engine.loadSong(view.smf, view.loop, new Set([...view.silencedInCopy].map((t) => t - 1)));
+  const banks = new Map();
+  if (view.soundFont) for (const t of view.voices.fmTracks) banks.set(t - 1, view.ownVoices.has(t));
+  const offsets = engine.loadSong(view.smf, view.loop, new Set([...view.silencedInCopy].map((t) => t - 1)), banks);
   view.channelsOfTrack ??= view.song.tracks.map((track, i) => [...track.channels].map((channel) => (offsets[i] ?? 0) + channel));
   loaded = view;
 }
@@ -228,19 +248,34 @@ function silencedSharing(view) {
 
 const sameSet = (a, b) => a.size === b.size && [...a].every((x) => b.has(x));
 
+// A new copy of the song takes over where the song stands.
+function reload(view) {
+  const seconds = engine.sequencer.currentTime;
+  load(view);
+  engine.sequencer.loopCount = view.looping ? Infinity : 0;
+  engine.sequencer.currentTime = seconds;
+  if (playing === view) engine.sequencer.play();
+  else engine.sequencer.pause();
+}
+
+// An FM track (its index in the MIDI file, 1-based) plays the song's own
+// voice (own) or the General MIDI instrument of the same number; heard at
+// once while the song plays, the MIDI file left as it is.
+export function setTrackVoices(view, trackIndex, own) {
+  if (own) view.ownVoices.add(trackIndex);
+  else view.ownVoices.delete(trackIndex);
+  if (loaded === view && view.soundFont && engine.sequencer) {
+    reload(view);
+    applySound(view);
+  }
+}
+
 // A channel sounds while any audible track plays on it; a silenced track on
 // a channel that sounds is left out of a new copy, which takes over where
 // the song stands.
 function applySound(view) {
   if (!view.channelsOfTrack) return;
-  if (!sameSet(silencedSharing(view), view.silencedInCopy ?? new Set())) {
-    const seconds = engine.sequencer.currentTime;
-    load(view);
-    engine.sequencer.loopCount = view.looping ? Infinity : 0;
-    engine.sequencer.currentTime = seconds;
-    if (playing === view) engine.sequencer.play();
-    else engine.sequencer.pause();
-  }
+  if (!sameSet(silencedSharing(view), view.silencedInCopy ?? new Set())) reload(view);
   const sounding = new Set();
   const used = new Set();
   view.channelsOfTrack.forEach((channels, i) => {
@@ -270,10 +305,15 @@ export function spaceKey(event) {
 // channel and the peaks before the limiter and at the output, for a look
 // from the browser's console (the page's test reads it too).
 // resetPeaks starts the peaks again from silence.
-window.tovoPlayerReport = ({ resetPeaks = false } = {}) => {
+// presets: per channel the presets its program changes chose, with their
+// banks (the song's voices have theirs moved up by SONG_BANK_OFFSET);
+// resetPresets starts that list again.
+window.tovoPlayerReport = ({ resetPeaks = false, resetPresets = false } = {}) => {
   const report = { noteOns: [...engine.noteOns].map((n) => n ?? 0), noteOnsByKey: Object.fromEntries(engine.noteOnsByKey),
-                   peaks: engine.peaks(),
+                   peaks: engine.peaks(), presets: Object.fromEntries(engine.presetsChosen),
+                   songBankOffset: SONG_BANK_OFFSET,
                    playing: playing ? playing.midiName : null };
   if (resetPeaks) engine.resetPeaks();
+  if (resetPresets) engine.presetsChosen.clear();
   return report;
 };

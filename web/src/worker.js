@@ -10,9 +10,18 @@ loaded.then(() => postMessage({ ready: true }), (error) => postMessage({ failed:
 let queue = loaded;
 onmessage = ({ data }) => {
   queue = queue.then((tovo) => {
-    const { id, bytes, options, name } = data;
+    const { id, bytes, options, name, soundFont } = data;
     let answer;
     try {
+      // The SoundFont of the song's FM voices, asked for when a song is to
+      // play with them; its MIDI file is not the download's (the bank is
+      // sent with every program change), so only the SoundFont goes back.
+      if (soundFont) {
+        const r = tovo.convert(bytes, { ...options, soundFont: true }, name);
+        answer = { id, status: r.status, soundFont: r.soundFont, err: r.err };
+        postMessage(answer, [answer.soundFont.buffer]);
+        return tovo;
+      }
       const r = tovo.convert(bytes, options, name);
       // The player's look inside a converted song: its loop section and
       // what each track plays.

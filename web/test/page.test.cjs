@@ -564,6 +564,116 @@ test('the tracks table names each track\'s instrument and name', async () => {
   });
 });
 
+// The command's SoundFont of a song's FM voices, beside the file it writes
+// with the same switches; and the presets of a SoundFont, from its phdr.
+function commandSoundFont(args, song) {
+  const file = path.join(fs.mkdtempSync(path.join(outDir, 'sf2-')), 'song.sf2');
+  execFileSync(binary, ['-c', ...args, `--soundfont=${file}`, song], { stdio: ['ignore', 'ignore', 'ignore'] });
+  return fs.readFileSync(file);
+}
+
+function soundFontPresets(bytes) {
+  const at = bytes.indexOf('phdr');
+  const end = at + 8 + bytes.readUInt32LE(at + 4) - 38;  // the last record only ends the list
+  const presets = [];
+  for (let p = at + 8; p < end; p += 38)
+    presets.push({ name: bytes.subarray(p, p + 20).toString('latin1').replace(/\0[^]*$/, ''),
+                   program: bytes.readUInt16LE(p + 20), bank: bytes.readUInt16LE(p + 22) });
+  return presets;
+}
+
+// The presets the synthesiser chose on a channel since the last reset.
+const chosenOn = async (channel) => (await report()).presets[channel] ?? [];
+
+// The synthesiser's channel of a track, from the tracks table.
+async function channelOfTrack(article, trackIndex) {
+  const cells = await article.locator('tbody tr').nth(trackIndex - 1).locator('td').allTextContents();
+  return Number(cells[4]) - 1;
+}
+
+async function soundFontDownload(article, name) {
+  const [download] = await Promise.all([page.waitForEvent('download'),
+                                        article.getByRole('button', { name: `Download ${name}`, exact: true }).click()]);
+  assert.equal(download.suggestedFilename(), name);
+  return fs.readFileSync(await download.path());
+}
+
+const voicesBox = (article, trackIndex) =>
+  article.getByRole('checkbox', { name: `Track ${trackIndex} plays the song's FM voices (off: General MIDI)` });
+
+test('an FM song plays its own voices from its SoundFont, a track switched to General MIDI plays that, the downloads stay',
+  async () => {
+    await pauseAll();
+    if (await songArticle('voices.MID').count() === 0) {
+      await page.locator('input[type=file]').first().setInputFiles(voicesSong);
+      await page.waitForSelector('a[download="voices.MID"]');
+    }
+    await settled();
+    const p = player('voices.MID');
+    const { songBankOffset } = await report();
+    const expected = soundFontPresets(commandSoundFont(['-i0'], voicesSong)).filter((x) => x.bank < 128);
+    assert.deepEqual(expected.map((x) => [x.bank, x.program, x.name]), [[0, 0, '0 Low'], [0, 1, '1']],
+                     'the command makes a preset for each of the two voices');
+    const channel = await channelOfTrack(p.article, 2);
+    const box = voicesBox(p.article, 2);
+    assert.equal(await box.isChecked(), true, 'an FM track starts with the song\'s voices');
+    const playThrough = async () => {
+      await page.evaluate(() => window.tovoPlayerReport({ resetPresets: true }));
+      await p.article.locator('.transport input.position').fill('0');
+      await p.button.click();
+      await until(async () => (await chosenOn(channel)).filter((x) => x.program === 1 && x.bankMSB % songBankOffset === 0),
+                  (found) => found.length > 0, 'the song\'s second voice is chosen');
+      await until(() => p.button.textContent(), (text) => text === 'Play', 'the song ends');
+      return (await chosenOn(channel)).filter((x) => !(x.bankMSB === 0 && x.program === 0));  // not the reset
+    };
+    const own = await playThrough();
+    assert.deepEqual(own.map((x) => [x.bankMSB, x.program, x.name]),
+                     expected.map((x) => [x.bank + songBankOffset, x.program, x.name]),
+                     'each program change chose the song\'s own preset');
+    await box.uncheck();
+    const general = await playThrough();
+    // The program 0 of General MIDI is that of the channels' reset too.
+    assert.deepEqual([...new Set(general.map((x) => `${x.bankMSB}:${x.program}`))], ['0:1'],
+                     'General MIDI: bank 0, the same numbers');
+    assert.ok(!general.some((x) => x.name === '1'), `a General MIDI instrument: ${JSON.stringify(general)}`);
+    await box.check();
+    assert.ok((await downloadedBytes('voices.MID')).equals(commandBytes(['-i0'], voicesSong)),
+              'the MIDI file is the command\'s, whatever the voices');
+    assert.ok((await soundFontDownload(p.article, 'voices.sf2')).equals(commandSoundFont(['-i0'], voicesSong)),
+              'the SoundFont is the command\'s');
+  });
+
+test('a real FM song switches a track between its voices and General MIDI while it plays', { skip: noRealSongs },
+  async () => {
+    await pauseAll();
+    if (await songArticle('OSB.MID').count() === 0) {
+      await page.locator('input[type=file]').first().setInputFiles(fmSong);
+      await page.waitForSelector('a[download="OSB.MID"]');
+    }
+    await settled();
+    const p = player('OSB.MID');
+    const { songBankOffset } = await report();
+    const presets = soundFontPresets(commandSoundFont(['-i0'], fmSong));
+    const channel = await channelOfTrack(p.article, 2);
+    const last = async () => (await chosenOn(channel)).at(-1);
+    await page.evaluate(() => window.tovoPlayerReport({ resetPresets: true }));
+    await p.article.locator('.transport input.position').fill('0');
+    await p.button.click();
+    const own = await until(last, (x) => x?.bankMSB === songBankOffset, 'the track plays a voice of the song', 20000);
+    assert.ok(presets.some((x) => x.bank + songBankOffset === own.bankMSB && x.program === own.program && x.name === own.name),
+              `a preset of the song's SoundFont: ${JSON.stringify(own)}`);
+    const before = await p.position();
+    await voicesBox(p.article, 2).uncheck();
+    const general = await until(last, (x) => x?.bankMSB === 0, 'the track plays General MIDI');
+    assert.ok(!presets.some((x) => x.name === general.name), `not a voice of the song: ${JSON.stringify(general)}`);
+    await voicesBox(p.article, 2).check();
+    await until(last, (x) => x?.bankMSB === songBankOffset, 'the track plays its voices again');
+    assert.ok(await p.position() > before, 'the song went on');
+    await p.button.click();
+    assert.ok((await downloadedBytes('OSB.MID')).equals(commandBytes(['-i0'], fmSong)), 'the download is as converted');
+    assert.ok((await soundFontDownload(p.article, 'OSB.sf2')).equals(commandSoundFont(['-i0'], fmSong)));
+  });
+
 test('the piano roll and the player answer the keyboard', async () => {
   const article = songArticle(shown);
   const canvas = article.locator('canvas');
