@@ -100,7 +100,7 @@ export class AudioEngine {
     // counts none.
     this.noteOns = [];
     this.noteOnsByKey = new Map();  // channel * 128 + key -> count
-    // The presets the channels chose, as the synthesiser reports them:
+    // The last presets the channels chose, as the synthesiser reports them:
     // channel -> [{bankMSB, program, name}] in order, for the page's test.
     this.presetsChosen = new Map();
     this.songBank = null;  // the bytes of the song's SoundFont now loaded
@@ -159,7 +159,8 @@ export class AudioEngine {
     });
     synth.eventHandler.addEvent('programChange', 'tovo-presets', ({ channel, bankMSB, program, name }) => {
       const chosen = this.presetsChosen.get(channel) ?? [];
-      if (chosen.length < 64) chosen.push({ bankMSB, program, name });
+      chosen.push({ bankMSB, program, name });
+      if (chosen.length > 64) chosen.shift();  // the last ones are kept
       this.presetsChosen.set(channel, chosen);
     });
     const sequencer = new Sequencer(synth, { skipToFirstNoteOn: false });

@@ -472,7 +472,13 @@ test('the output of a loud FM song stays below full scale', { skip: noRealSongs 
   const p = player('OSB.MID');
   // Into the loop section, where all eight voices play.
   await p.article.locator('.transport input.position').fill('3000');
+  // Its first Play has the worker make the SoundFont of its voices.
+  await page.evaluate(() => window.tovoPlayerReport({ resetPresets: true }));
+  const clicked = Date.now();
   await p.button.click();
+  await until(async () => Object.values((await report()).presets).flat(), (chosen) => chosen.some((x) => x.bankMSB >= 64),
+              'a voice of the song\'s own SoundFont is chosen', 20000);
+  t.diagnostic(`OSB: ${Date.now() - clicked} ms from its first Play to a voice of its own SoundFont`);
   await until(p.position, (tick) => tick > 3000 + 48 * 16, 'sixteen beats played', 20000);
   await p.button.click();
   const { peaks } = await report();
