@@ -11,6 +11,12 @@ namespace {
 constexpr std::array<uint8_t, 17> levelTable = {0,  8,  16, 24, 32,  40,  48,  56, 64,
                                                 72, 80, 88, 96, 104, 112, 120, 127};
 
+// The volume controller, out of line: most calls of setVolume find the
+// channel holding the value already and return before it.
+[[gnu::noinline]] void sendVolume(Conversion& c, int32_t i, uint8_t faded) {
+    putControl(eventsOf(c, i), c.currentTick, 7, faded);
+}
+
 }  // namespace
 
 uint8_t levelOf(uint8_t value) {
@@ -27,5 +33,5 @@ void setVolume(Conversion& c, int32_t i, uint8_t value) {
     // A running fader sends the volume in every tick; one the channel
     // already holds writes nothing and needs no writer.
     if (channelHoldsVolume(c, track, faded)) return;
-    putControl(eventsOf(c, i), c.currentTick, 7, faded);
+    sendVolume(c, i, faded);
 }
