@@ -65,5 +65,5 @@ void cmdSetBend(Conversion& c, int32_t i) {
 void cmdDetune(Conversion& c, int32_t i) {
     TrackWork& track = c.tracks[static_cast<size_t>(i)];
     int32_t detune = static_cast<int16_t>(nextWord(c, track));
-    setBendBase(c, i, static_cast<int16_t>(detune * 683 / 64));
+    setBendBase(c, i, static_cast<int16_t>(detune * kBendPerSemitone / 64));
 }
