@@ -2,6 +2,10 @@
 // switches as a plain object, one object back with the status, the MIDI file
 // and the console texts as UTF-8 bytes (the library's own encoding of them,
 // from the same table the command prints UTF-8 with; the page decodes them).
+// A second call looks inside the song for the player (its loop section, the
+// tracks' instruments). With soundFont set, the result also carries the
+// SoundFont of the song's FM voices, which the player plays its FM tracks
+// with.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -60,9 +64,9 @@ void setInitCodes(tovo::Options& o, int32_t i) {
 
 // options: {loopPasses, fadeSpeed, initCodes, zmsVersion, statusEveryMessage,
 // channelMask: 64 numbers (port A..D x 16), 1 converted, 0 left out,
-// english: texts in English}; a field left out keeps the command's default.
-val convert(const val& zmd, const val& options, const std::string& name) {
-    std::vector<uint8_t> bytes = emscripten::convertJSArrayToNumberVector<uint8_t>(zmd);
+// english: texts in English, soundFont: make the SoundFont of the FM voices
+// too}; a field left out keeps the command's default.
+tovo::Options readOptions(const val& options) {
     tovo::Options o;
     setLoop(o, intField(options, "loopPasses", o.loopPasses));
     o.fadeSpeed = intField(options, "fadeSpeed", o.fadeSpeed);
@@ -80,15 +84,95 @@ val convert(const val& zmd, const val& options, const std::string& name) {
     }
     o.language = boolField(options, "english") ? tovo::Language::english : tovo::Language::japanese;
     o.textEncoding = tovo::TextEncoding::utf8;
-    tovo::Result r = tovo::convert(bytes, o, name);
+    o.soundFont = boolField(options, "soundFont");
+    return o;
+}
+
+std::vector<uint8_t> songBytes(const val& zmd) {
+    return emscripten::convertJSArrayToNumberVector<uint8_t>(zmd);
+}
+
+val convert(const val& zmd, const val& options, const std::string& name) {
+    tovo::Result r = tovo::convert(songBytes(zmd), readOptions(options), name);
     val result = val::object();
     result.set("status", r.status);
     result.set("smf", bytesOut(r.smf.data(), r.smf.size()));
     result.set("out", bytesOut(reinterpret_cast<const uint8_t*>(r.out.data()), r.out.size()));
     result.set("err", bytesOut(reinterpret_cast<const uint8_t*>(r.err.data()), r.err.size()));
+    result.set("soundFont", bytesOut(r.soundFont.data(), r.soundFont.size()));
+    return result;
+}
+
+val textBytes(const std::string& text) {
+    return bytesOut(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+val loopOut(const tovo::LoopSection& loop) {
+    val section = val::object();
+    section.set("startTick", loop.startTick);
+    section.set("endTick", loop.endTick);
+    section.set("startSeconds", loop.startSeconds);
+    section.set("endSeconds", loop.endSeconds);
+    return section;
+}
+
+const char* sourceName(tovo::SoundSource source) {
+    switch (source) {
+    case tovo::SoundSource::fm: return "fm";
+    case tovo::SoundSource::adpcm: return "adpcm";
+    case tovo::SoundSource::midi: return "midi";
+    case tovo::SoundSource::disabled: return "disabled";
+    case tovo::SoundSource::other: break;
+    }
+    return "other";
+}
+
+// What the player shows beside a song: its [do]..[loop] section, and per
+// track the sound source, the programs it selects and the FM voices the
+// song defines. The song's own texts (track and voice names) stay cp932
+// bytes, as in the MIDI file.
+val inspect(const val& zmd, const val& options, const std::string& name) {
+    tovo::SongInfo info = tovo::inspect(songBytes(zmd), readOptions(options), name);
+    val result = val::object();
+    result.set("status", info.status);
+    result.set("division", info.division);
+    result.set("seconds", info.seconds);
+    result.set("loop", loopOut(info.loop));
+    val tracks = val::array();
+    for (const tovo::TrackFacts& track : info.tracks) {
+        val t = val::object();
+        t.set("number", track.number);
+        t.set("source", std::string(sourceName(track.source)));
+        t.set("port", track.port);
+        t.set("channel", track.channel);
+        t.set("name", textBytes(track.name));
+        t.set("notes", static_cast<double>(track.notes));
+        val programs = val::array();
+        for (const tovo::ProgramUse& use : track.programs) {
+            val p = val::object();
+            p.set("program", use.program);
+            p.set("bankMsb", use.bankMsb);
+            p.set("bankLsb", use.bankLsb);
+            programs.call<void>("push", p);
+        }
+        t.set("programs", programs);
+        tracks.call<void>("push", t);
+    }
+    result.set("tracks", tracks);
+    val voices = val::array();
+    for (const tovo::VoiceFacts& voice : info.voices) {
+        val v = val::object();
+        v.set("number", voice.number);
+        v.set("name", textBytes(voice.name));
+        voices.call<void>("push", v);
+    }
+    result.set("voices", voices);
     return result;
 }
 
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(tovo) { emscripten::function("convert", &convert); }
+EMSCRIPTEN_BINDINGS(tovo) {
+    emscripten::function("convert", &convert);
+    emscripten::function("inspect", &inspect);
+}

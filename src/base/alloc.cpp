@@ -176,14 +176,15 @@ int64_t entryBytes(const std::string& tag) {
 
 // Takes bytes from the heap; a request beyond the limit fails as the heap's
 // own refusal does.
-void takeFromHeap(AllocationTable& table, int64_t bytes, texts::Text failure,
+void takeFromHeap(AllocationTable& table, int64_t bytes, texts::Format<const char*> failure,
                   const std::string& tag) {
     if (bytes > 0 && table.heapBytes + bytes > table.heapLimit)
         fatalExit(tovo::Status::outOfMemory, failure, tag.c_str());
     table.heapBytes += bytes;
 }
 
-void resizeBytes(TrackedBlock& block, int32_t size, texts::Text failure, const std::string& tag) {
+void resizeBytes(TrackedBlock& block, int32_t size, texts::Format<const char*> failure,
+                 const std::string& tag) {
     if (!block.bytes.resize(size > 0 ? static_cast<size_t>(size) : 0))
         fatalExit(tovo::Status::outOfMemory, failure, tag.c_str());
 }
@@ -308,8 +309,10 @@ void trackedRealloc(TrackedBlock& block, int32_t size, const std::string& tag) {
     AllocationEntry* entry = block.table ? findAllocation(*block.table, block.id) : nullptr;
     if (!entry) {
         const void* address = block.bytes.data();
-        std::string japanese = formatText(texts::memoryLeakFound.ja, address, 'r', tag.c_str());
-        std::string english = formatText(texts::memoryLeakFound.en, address, 'r', tag.c_str());
+        std::string japanese =
+            formatIn(texts::memoryLeakFound, tovo::Language::japanese, address, 'r', tag.c_str());
+        std::string english =
+            formatIn(texts::memoryLeakFound, tovo::Language::english, address, 'r', tag.c_str());
         if (block.table) {
             japanese.insert(0, allocationReport(*block.table, tovo::Language::japanese));
             english.insert(0, allocationReport(*block.table, tovo::Language::english));
@@ -349,16 +352,15 @@ BlockBytes takeBytes(TrackedBlock& block) {
 }
 
 std::string allocationReport(const AllocationTable& table, tovo::Language language) {
-    const char* entryFormat = texts::formIn(texts::allocationEntry, language);
     std::string report;
     for (const AllocationEntry& entry : table.entries) {
-        report +=
-            formatText(entryFormat, reinterpret_cast<const void*>(static_cast<uintptr_t>(entry.id)),
-                       entry.size, entry.tag.c_str());
+        report += formatIn(texts::allocationEntry, language,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(entry.id)),
+                           entry.size, entry.tag.c_str());
     }
     if (!table.entries.empty()) {
-        report += formatText(texts::formIn(texts::blocksStillAllocated, language),
-                             static_cast<int>(table.entries.size()));
+        report +=
+            formatIn(texts::blocksStillAllocated, language, static_cast<int>(table.entries.size()));
     }
     return report;
 }

@@ -17,19 +17,6 @@ uint16_t twoByteCharacter(uint8_t lead, uint8_t trail) {
     return kCp932TwoByte[row * 188 + column];
 }
 
-void appendUtf8(std::string& out, uint16_t character) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
-}
-
 // Calls take(character, bytes) for each cp932 character of the text, with
 // kNoCharacter for a code that is no character.
 template <typename Take>
@@ -50,6 +37,19 @@ void eachCharacter(std::string_view cp932, Take take) {
 constexpr uint16_t kGreekSmallBeta = 0x03B2;
 
 }  // namespace
+
+void appendUtf8(std::string& out, uint16_t character) {
+    if (character < 0x80) {
+        out += static_cast<char>(character);
+    } else if (character < 0x800) {
+        out += static_cast<char>(0xC0 | (character >> 6));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (character >> 12));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    }
+}
 
 std::string cp932ToUtf8(std::string_view cp932) {
     std::string out;

@@ -33,6 +33,9 @@ inline size_t cp932CharacterLength(uint8_t first) {
 // the text stands alone), as iconv's refusals were handled.
 std::string cp932ToUtf8(std::string_view cp932);
 
+// Appends the UTF-8 bytes of a character of the Basic Multilingual Plane.
+void appendUtf8(std::string& out, uint16_t character);
+
 // cp932 to ASCII: ASCII passes; the one character of the tool's own English
 // texts that is not ASCII, the β of its name, is spelt "beta"; every other
 // character, and every code that is no character, becomes "?" (counted as

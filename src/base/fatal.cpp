@@ -23,7 +23,7 @@ void fatalExit(tovo::Status status, const char* format, ...) {
     throw FatalError{status, std::move(message)};
 }
 
-void fatalExit(tovo::Status status, texts::Text format, ...) {
+void fatalExitFilling(tovo::Status status, texts::Text format, ...) {
     va_list args;
     va_start(args, format);
     va_list again;

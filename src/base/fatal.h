@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/text_format.h"
 #include "base/texts.h"
 #include "tovo/tovo.h"
 
@@ -26,11 +27,22 @@ struct FatalError {
 };
 
 // printf-style; the message carries its own line end where it has one. The
-// text is formatted in both of its forms; whoever prints it chooses.
-[[noreturn]] void fatalExit(tovo::Status status, texts::Text format, ...);
+// text is formatted in both of its forms; whoever prints it chooses. The
+// compiler checks the arguments against the text's conversions.
+[[noreturn]] void fatalExitFilling(tovo::Status status, texts::Text format, ...);
+template <typename... Args>
+[[noreturn]] void fatalExit(tovo::Status status, texts::Format<Args...> format, Args... args) {
+    fatalExitFilling(status, format.text(), args...);
+}
 [[noreturn]] void fatalExit(tovo::Status status, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Formats like printf into a std::string (cp932 bytes pass through).
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatTextV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
+// A text filled in one of its forms, its arguments checked by the compiler.
+template <typename... Args>
+std::string formatIn(texts::Format<Args...> format, tovo::Language language, Args... args) {
+    return formatText(texts::formIn(format.text(), language), args...);
+}

@@ -89,7 +89,7 @@ void printOut(Console& console, const texts::Text& text) {
     printOut(console, std::string(inLanguage(console, text)));
 }
 
-void printOutF(Console& console, texts::Text format, ...) {
+void printOutFilling(Console& console, texts::Text format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = formatTextV(inLanguage(console, format), args);
@@ -107,7 +107,7 @@ bool openLineOnTerminal(const Console& console) {
     return isatty(fileno(stream)) == 1;
 }
 
-void printErrF(Console& console, texts::Text format, ...) {
+void printErrFilling(Console& console, texts::Text format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = formatTextV(inLanguage(console, format), args);

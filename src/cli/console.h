@@ -10,6 +10,7 @@
 
 #include "base/fatal.h"
 #include "base/shown_name.h"
+#include "base/text_format.h"
 #include "base/texts.h"
 #include "tovo/tovo.h"
 
@@ -50,7 +51,11 @@ const std::string& inLanguage(const Console& console, const FatalError& failure)
 void printOut(Console& console, const std::string& text);
 void printOut(Console& console, const texts::Text& text);
 // Formatted, printed as printOut prints.
-void printOutF(Console& console, texts::Text format, ...);
+void printOutFilling(Console& console, texts::Text format, ...);
+template <typename... Args>
+void printOutF(Console& console, texts::Format<Args...> format, Args... args) {
+    printOutFilling(console, format.text(), args...);
+}
 // Ends a line left open on the standard output (a title is printed without
 // a line end), so that the next text starts a line of its own.
 void endOpenLine(Console& console);
@@ -60,7 +65,11 @@ bool openLineOnTerminal(const Console& console);
 // Texts for the error stream (warnings, fatal messages).
 void printErr(Console& console, const std::string& text);
 void printErr(Console& console, const texts::Text& text);
-void printErrF(Console& console, texts::Text format, ...);
+void printErrFilling(Console& console, texts::Text format, ...);
+template <typename... Args>
+void printErrF(Console& console, texts::Format<Args...> format, Args... args) {
+    printErrFilling(console, format.text(), args...);
+}
 
 // Reopens the error stream onto a file (created or truncated); false on failure.
 bool redirectErrorStream(Console& console, const std::string& fileName);

@@ -243,10 +243,16 @@ void refuseFileOfTheRun(const std::string& name, const FileIdentity& identity,
 // (tovo -c -e song.ZMD) must not turn the song into an error text. A device
 // (a terminal, /dev/null) keeps nothing and is shared with nothing, so
 // tovo -c song > /dev/null -e /dev/null silences a run.
+void refuseErrorFileOfTheRun(const CommandRun& run, const RunFiles& files) {
+    const std::string& name = run.switches.errorFileName;
+    if (!name.empty() && !isCharacterDevice(name))
+        refuseFileOfTheRun(name, identityOfName(name), files);
+}
+
 void redirectErrorsAsAsked(CommandRun& run, const RunFiles& files) {
     const std::string& name = run.switches.errorFileName;
     if (!name.empty()) {
-        if (!isCharacterDevice(name)) refuseFileOfTheRun(name, identityOfName(name), files);
+        refuseErrorFileOfTheRun(run, files);
         if (!redirectErrorStream(run.console, name))
             fatalExit(tovo::Status::badSwitch, texts::eFailedToRedirect);
     }
@@ -395,10 +401,14 @@ int convertSeveral(CommandRun& run, const std::string& directory, const Options&
     RunFiles files;
     files.soundFont = options.soundFont;
     for (const std::string& song : songs) files.addSong(song, "", directory);
+    // The folder is made before the -e file is opened, which may lie in it
+    // (--out-dir new -e new/errors.txt); a refused -e file makes no folder.
+    refuseErrorFileOfTheRun(run, files);
+    const int notMade = makeDirectories(directory);
     redirectErrorsAsAsked(run, files);
-    if (int error = makeDirectories(directory); error != 0)
+    if (notMade != 0)
         fatalExit(tovo::Status::notFound, texts::outDirCantMake, shownName(directory).c_str(),
-                  std::strerror(error));
+                  std::strerror(notMade));
     // Someone who watches the run on a terminal sees which song is being
     // converted and, at the end, how many made it; a log or a pipe gets the
     // songs' lines alone.

@@ -32,18 +32,22 @@ constexpr const char* kStandardOutputName = "-";
 
 // A file failure: the text names the file (as the user typed it) and gives
 // the system's reason.
-[[noreturn]] void failOn(tovo::Status status, const texts::Text& text, const std::string& name,
+using NameAndReason = texts::Format<const char*, const char*>;
+
+[[noreturn]] void failOn(tovo::Status status, NameAndReason text, const std::string& name,
                          int error) {
     SystemReason reason = systemReason(error);
     const std::string shown = shownName(name);
-    throw FatalError{status, formatText(text.ja, shown.c_str(), reason.ja.c_str()),
-                     formatText(text.en, shown.c_str(), reason.en.c_str())};
+    throw FatalError{status,
+                     formatIn(text, tovo::Language::japanese, shown.c_str(), reason.ja.c_str()),
+                     formatIn(text, tovo::Language::english, shown.c_str(), reason.en.c_str())};
 }
 
-[[noreturn]] void failNamed(tovo::Status status, const texts::Text& text, const std::string& name) {
+[[noreturn]] void failNamed(tovo::Status status, texts::Format<const char*> text,
+                            const std::string& name) {
     const std::string shown = shownName(name);
-    throw FatalError{status, formatText(text.ja, shown.c_str()),
-                     formatText(text.en, shown.c_str())};
+    throw FatalError{status, formatIn(text, tovo::Language::japanese, shown.c_str()),
+                     formatIn(text, tovo::Language::english, shown.c_str())};
 }
 
 // The bytes of the file as the pieces of one gathered write.
@@ -233,10 +237,15 @@ struct Existing {
     gid_t group = 0;
 };
 
+// The text of a failure that did not happen; never shown. It is made here,
+// as a constant, because clang makes a text checked in a default member
+// initializer while running rather than while compiling.
+constexpr NameAndReason kNoFailureText = texts::writeFailedOn;
+
 // A failure of the writing: its status, its text and the system's error.
 struct Failure {
     tovo::Status status = tovo::Status::ok;
-    const texts::Text* text = nullptr;
+    NameAndReason text = kNoFailureText;  // read only when the status is not ok
     int error = 0;
 };
 
@@ -245,7 +254,7 @@ struct Failure {
 // at them.
 Failure fillFile(int fd, const Pieces& smf, const Existing& existing) {
     if (int error = writeAll(fd, smf))
-        return {tovo::Status::writeFailed, &texts::writeFailedOn, error};
+        return {tovo::Status::writeFailed, texts::writeFailedOn, error};
     if (existing.exists) {
         // The owner first, as cp -p does: a change of owner may clear mode
         // bits. A user who may not give the file away keeps it, with the
@@ -253,23 +262,23 @@ Failure fillFile(int fd, const Pieces& smf, const Existing& existing) {
         if (::fchown(fd, existing.owner, existing.group) != 0)
             (void)::fchown(fd, static_cast<uid_t>(-1), existing.group);
         if (::fchmod(fd, existing.mode) != 0)
-            return {tovo::Status::notFound, &texts::destCantReplace, errno};
+            return {tovo::Status::notFound, texts::destCantReplace, errno};
     }
-    if (::fsync(fd) != 0) return {tovo::Status::flushFailed, &texts::flushFailedOn, errno};
+    if (::fsync(fd) != 0) return {tovo::Status::flushFailed, texts::flushFailedOn, errno};
     return {};
 }
 
 // Where the new file failed to get its place: a new name could not be
 // made, or the old file could not be replaced.
-const texts::Text& placeText(const Existing& existing) {
-    return existing.exists && !existing.madeForThisRun ? texts::destCantReplace
-                                                       : texts::destCantCreate;
+NameAndReason placeText(const Existing& existing) {
+    if (existing.exists && !existing.madeForThisRun) return texts::destCantReplace;
+    return texts::destCantCreate;
 }
 
 [[noreturn]] void failWriting(const Failure& failure, const std::string& target,
                               const Existing& existing, const std::string& destName) {
     if (existing.madeForThisRun) ::unlink(target.c_str());
-    failOn(failure.status, *failure.text, destName, failure.error);
+    failOn(failure.status, failure.text, destName, failure.error);
 }
 
 #ifdef O_TMPFILE
@@ -315,7 +324,7 @@ void writeUnnamed(int fd, const Pieces& smf, const std::string& target, const Ex
     // fsync has already reported any write the file system deferred.
     ::close(fd);
     if (error != 0)
-        failWriting({tovo::Status::notFound, &placeText(existing), error}, target, existing,
+        failWriting({tovo::Status::notFound, placeText(existing), error}, target, existing,
                     destName);
 }
 #endif
@@ -340,15 +349,15 @@ void writeNamed(const Pieces& smf, const std::string& target, const Existing& ex
         if (fd >= 0) TemporaryRemovedOnSignal::arm(temporary);
     }
     if (fd < 0)
-        failWriting({tovo::Status::notFound, &placeText(existing), error}, target, existing,
+        failWriting({tovo::Status::notFound, placeText(existing), error}, target, existing,
                     destName);
     Failure failure = fillFile(fd, smf, existing);
     // close reports the errors of writes the file system deferred.
     if (::close(fd) != 0 && failure.status == tovo::Status::ok)
-        failure = {tovo::Status::flushFailed, &texts::flushFailedOn, errno};
+        failure = {tovo::Status::flushFailed, texts::flushFailedOn, errno};
     SignalsHeld held;
     if (failure.status == tovo::Status::ok && ::rename(temporary.c_str(), target.c_str()) != 0)
-        failure = {tovo::Status::notFound, &placeText(existing), errno};
+        failure = {tovo::Status::notFound, placeText(existing), errno};
     if (failure.status != tovo::Status::ok) ::unlink(temporary.c_str());
     TemporaryRemovedOnSignal::disarm();
     if (failure.status != tovo::Status::ok) failWriting(failure, target, existing, destName);
@@ -368,7 +377,7 @@ void replaceFile(const Pieces& smf, const std::string& target, const Existing& e
         // File systems without unnamed files answer with one of these.
         int error = errno;
         if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
-            failWriting({tovo::Status::notFound, &placeText(existing), error}, target, existing,
+            failWriting({tovo::Status::notFound, placeText(existing), error}, target, existing,
                         destName);
     }
 #else

@@ -24,12 +24,9 @@ constexpr size_t kShownNameCharacters = 64;
 
 // ---- Text for a reader ----
 
-std::string formatted(const Console& console, texts::Text format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = formatTextV(inLanguage(console, format), args);
-    va_end(args);
-    return text;
+template <typename... Args>
+std::string formatted(const Console& console, texts::Format<Args...> format, Args... args) {
+    return formatIn(format, console.language, args...);
 }
 
 std::string sourceOf(const Console& console, const tovo::TrackFacts& track) {

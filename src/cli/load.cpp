@@ -160,8 +160,10 @@ bool isExistingStream(const std::string& name) {
     SystemReason reason = systemReason(error);
     const std::string shown = shownName(name);
     throw FatalError{tovo::Status::unreadable,
-                     formatText(texts::sourceUnreadable.ja, shown.c_str(), reason.ja.c_str()),
-                     formatText(texts::sourceUnreadable.en, shown.c_str(), reason.en.c_str())};
+                     formatIn(texts::sourceUnreadable, tovo::Language::japanese, shown.c_str(),
+                              reason.ja.c_str()),
+                     formatIn(texts::sourceUnreadable, tovo::Language::english, shown.c_str(),
+                              reason.en.c_str())};
 }
 
 // Closes the file however the reading ends.

@@ -196,8 +196,8 @@ size_t takeFileName(ParseContext& context, int argc, char** argv, int& index,
         name = argv[index];
     } else {
         stopIfDry(context);
-        fatalExit(tovo::Status::badSwitch,
-                  letter == 'e' ? texts::eNoOutputFile : texts::oNoZmdFile);
+        if (letter == 'e') fatalExit(tovo::Status::badSwitch, texts::eNoOutputFile);
+        fatalExit(tovo::Status::badSwitch, texts::oNoZmdFile);
     }
     if (letter == 'e') {
         // No file has an empty name; it cannot be opened, now or later.

@@ -10,7 +10,6 @@
 
 #include "base/alloc.h"
 #include "base/random.h"
-#include "convert/commands/loop_census.h"
 #include "convert/conversion_texts.h"
 #include "convert/marks.h"
 #include "convert/options.h"
@@ -38,6 +37,18 @@ struct Conductor {
     TrackedBlock chunk;
     int32_t writePos = 0;
     EventWriter out;
+};
+
+// The song-wide counts that [loop] asks for (convert/commands/loop_census.h):
+// how many tracks have finished their passes or take no part in the
+// expansion, kept as the tracks change.
+struct LoopCensus {
+    // Per track 1..n (index 0 unused) the classes it was last counted in.
+    std::vector<uint8_t> counted;
+    int32_t passes = 0;        // -l as the expansion takes it
+    int32_t finished = 0;      // past their passes, ended or waiting
+    int32_t fmUnfinished = 0;  // FM and ADPCM tracks not counted in finished
+    int32_t midi = 0;          // tracks on a MIDI port
 };
 
 struct Conversion {

@@ -7,7 +7,7 @@
 #include "base/cp932.h"
 #include "base/fatal.h"
 
-void remarkF(ConversionTexts& sink, texts::Text format, ...) {
+void remarkFilling(ConversionTexts& sink, texts::Text format, ...) {
     if (sink.remarks > kRemarkLimit) return;
     if (++sink.remarks > kRemarkLimit) {
         addOut(sink, texts::remarksLeftOut);
@@ -34,7 +34,7 @@ void addErr(ConversionTexts& sink, const texts::Text& text) {
     sink.err += texts::formIn(text, sink.language);
 }
 
-void addErrF(ConversionTexts& sink, texts::Text format, ...) {
+void addErrFilling(ConversionTexts& sink, texts::Text format, ...) {
     va_list args;
     va_start(args, format);
     sink.err += formatTextV(texts::formIn(format, sink.language), args);

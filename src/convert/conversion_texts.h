@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_format.h"
 #include "base/texts.h"
 #include "tovo/tovo.h"
 
@@ -29,13 +30,21 @@ inline constexpr int kRemarkLimit = 100;
 
 // Remarks of the converters on the song (unknown commands, a [loop] without
 // [do], tempo warnings, titles), formatted, up to kRemarkLimit of them.
-void remarkF(ConversionTexts& sink, texts::Text format, ...);
+void remarkFilling(ConversionTexts& sink, texts::Text format, ...);
+template <typename... Args>
+void remarkF(ConversionTexts& sink, texts::Format<Args...> format, Args... args) {
+    remarkFilling(sink, format.text(), args...);
+}
 // A notice for the standard output, not counted among the remarks.
 void addOut(ConversionTexts& sink, const texts::Text& text);
 void addOutF(ConversionTexts& sink, texts::Text format, ...);
 // Warnings for the error stream.
 void addErr(ConversionTexts& sink, const texts::Text& text);
-void addErrF(ConversionTexts& sink, texts::Text format, ...);
+void addErrFilling(ConversionTexts& sink, texts::Text format, ...);
+template <typename... Args>
+void addErrF(ConversionTexts& sink, texts::Format<Args...> format, Args... args) {
+    addErrFilling(sink, format.text(), args...);
+}
 
 // The characters of a title that reach the console: a 16 MiB title would
 // print 16 MiB.

@@ -25,7 +25,7 @@ void encode_detail::refuseKeyOrController(uint8_t data1) {
 // at once, the others refuse the song rather than write an invalid file.
 void encode_detail::dataByteFault(uint8_t data) {
 #if !defined(NDEBUG) || defined(TOVO_HARD_CHECKS)
-    std::fprintf(stderr, texts::dataByteFault.ja, data);
+    std::fputs(formatIn(texts::dataByteFault, tovo::Language::japanese, data).c_str(), stderr);
     std::abort();
 #else
     fatalExit(tovo::Status::invalidData, texts::dataByteFault, data);

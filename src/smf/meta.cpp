@@ -26,7 +26,7 @@ int32_t putMetaHead(TrackedBlock& buffer, int32_t position, int32_t delta, uint8
 // builds stop at once, the others refuse the song rather than write it.
 [[noreturn]] void metaEventFault(uint8_t type) {
 #if !defined(NDEBUG) || defined(TOVO_HARD_CHECKS)
-    std::fprintf(stderr, texts::metaEventFault.ja, type);
+    std::fputs(formatIn(texts::metaEventFault, tovo::Language::japanese, type).c_str(), stderr);
     std::abort();
 #else
     fatalExit(tovo::Status::invalidData, texts::metaEventFault, type);

@@ -274,7 +274,14 @@ RenderedNote renderNote(const FmVoice& voice, uint8_t key) {
         render(chip, note.points, std::max(silentAt + 1, kMinLead));
         note.work += static_cast<int64_t>(note.points.size()) * kWorkPerChipSample;
     } else {
-        const int32_t lead = std::clamp(steadyAt, kMinLead, kMaxLeadPoints);
+        // An operator still in its second decay changes the sound's colour
+        // as well as its level, which a loop would freeze where the first
+        // decay ends: such a voice plays the longest lead from its sample.
+        bool coloursOn = false;
+        for (size_t j = 0; j < kFmOperators; ++j)
+            if ((keyed & (1u << j)) && voice.operators[j].d2r != 0) coloursOn = true;
+        const int32_t lead =
+            coloursOn ? kMaxLeadPoints : std::clamp(steadyAt, kMinLead, kMaxLeadPoints);
         render(chip, note.points, lead);
         // The envelope the loop holds: where the loudest carrier stands at
         // the end of the lead, found by running the mirror anew to there.

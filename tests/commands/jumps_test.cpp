@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/texts.h"
+#include "convert/commands/command_bytes.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
@@ -21,8 +22,8 @@ namespace {
 const std::vector<uint8_t> kNoteA{0x3C, 4, 2, 0x64};
 const std::vector<uint8_t> kNoteB{0x40, 4, 2, 0x64};
 const std::vector<uint8_t> kNoteC{0x43, 4, 2, 0x64};
-const std::vector<uint8_t> kDo{0xC5, 0x01, 0x00};
-const std::vector<uint8_t> kLoop{0xF5, 0, 0, 0, 0};
+const std::vector<uint8_t> kDo{kCmdDebug, 0x01, 0x00};
+const std::vector<uint8_t> kLoop{kCmdLoop, 0, 0, 0, 0};
 
 // The note-ons of a chunk as "tick:key".
 std::vector<std::string> noteOns(const SmfTrack& track) {
@@ -57,12 +58,12 @@ TEST(Jumps, JumpOnceTakesAnArmedFlagOnlyOnce) {
     ZmdBuilder b;
     // clang-format off
     b.track()
-        .bytes({0xD0}).refForward("flag")
-        .bytes({0xCD}).label("repeat").u16(1).u16(0)
-        .bytes({0xD3}).label("flag").bytes({0x00}).refForward("skip")
+        .bytes({kCmdArmFlagIfAny}).refForward("flag")
+        .bytes({kCmdRepeatStart}).label("repeat").u16(1).u16(0)
+        .bytes({kCmdJumpOnce}).label("flag").bytes({0x00}).refForward("skip")
         .bytes(kNoteA)
         .label("skip").bytes(kNoteB)
-        .bytes({0xCE}).refBackward("repeat")
+        .bytes({kCmdRepeatEnd}).refBackward("repeat")
         .end();
     // clang-format on
     ConversionRun r = run(b);
@@ -73,7 +74,7 @@ TEST(Jumps, JumpOnceTakesAnArmedFlagOnlyOnce) {
 TEST(Jumps, JumpOnceWithoutArmedFlagGoesOn) {
     ZmdBuilder b;
     b.track()
-        .bytes({0xD3, 0x00})
+        .bytes({kCmdJumpOnce, 0x00})
         .refForward("skip")
         .bytes(kNoteA)
         .label("skip")
@@ -90,9 +91,9 @@ TEST(Jumps, JumpWhenArmedFollowsTheTracksFirstJumpOnce) {
     ZmdBuilder b;
     // clang-format off
     b.track()
-        .bytes({0xD4, 0x00}).refForward("first").bytes(kNoteA).label("first")
-        .bytes({0xD3, 0x00, 0, 0, 0, 0})
-        .bytes({0xD4, 0x00}).refForward("second").bytes(kNoteB).label("second")
+        .bytes({kCmdJumpWhenArmed, 0x00}).refForward("first").bytes(kNoteA).label("first")
+        .bytes({kCmdJumpOnce, 0x00, 0, 0, 0, 0})
+        .bytes({kCmdJumpWhenArmed, 0x00}).refForward("second").bytes(kNoteB).label("second")
         .bytes(kNoteC)
         .end();
     // clang-format on
@@ -105,12 +106,12 @@ TEST(Jumps, JumpWhenArmedJumpsEveryTimeItsFlagIsArmed) {
     ZmdBuilder b;
     // clang-format off
     b.track()
-        .bytes({0xD1}).refForward("flag")
-        .bytes({0xCD}).label("repeat").u16(1).u16(0)
-        .bytes({0xD4}).label("flag").bytes({0x00}).refForward("skip")
+        .bytes({kCmdArmFlag}).refForward("flag")
+        .bytes({kCmdRepeatStart}).label("repeat").u16(1).u16(0)
+        .bytes({kCmdJumpWhenArmed}).label("flag").bytes({0x00}).refForward("skip")
         .bytes(kNoteA)
         .label("skip").bytes(kNoteB)
-        .bytes({0xCE}).refBackward("repeat")
+        .bytes({kCmdRepeatEnd}).refBackward("repeat")
         .end();
     // clang-format on
     ConversionRun r = run(b);
@@ -127,7 +128,7 @@ struct CallSong {
     ZmdStream& callTo(ZmdStream& s, const std::string& target) {
         std::string field = "call" + std::to_string(calls.size());
         calls.emplace_back(field, target);
-        return s.bytes({0xD5, 0xFF, 0xFF}).label(field).u32(0);
+        return s.bytes({kCmdCall, 0xFF, 0xFF}).label(field).u32(0);
     }
     std::vector<uint8_t> build() {
         b.build();
@@ -147,7 +148,7 @@ TEST(Jumps, CallRunsThePatternAndReturnsBehindTheCall) {
     ZmdStream& s = song.b.track().label("firstTrack");
     song.callTo(s, "pattern").bytes(kNoteA);
     song.callTo(s, "pattern").bytes(kNoteC).end();
-    s.label("pattern").bytes(kNoteB).bytes({0xF9});
+    s.label("pattern").bytes(kNoteB).bytes({kCmdReturn});
     ConversionRun r = convertInProcess(song.build());
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(noteOns(r.track(1)), (std::vector<std::string>{"0:64", "4:60", "8:64", "12:67"}));
@@ -158,7 +159,7 @@ TEST(Jumps, CallFromAnotherTrackUsesTheFirstTracksData) {
     CallSong song;
     // clang-format off
     song.b.track({.portWord = 0x7FFF}).label("firstTrack").bytes({0xFF}).label("pattern")
-        .bytes(kNoteB).bytes({0xF9});
+        .bytes(kNoteB).bytes({kCmdReturn});
     // clang-format on
     song.callTo(song.b.track(), "pattern").bytes(kNoteA).end();
     ConversionRun r = convertInProcess(song.build());
@@ -172,11 +173,11 @@ TEST(Jumps, CallFromAnotherTrackUsesTheFirstTracksData) {
 TEST(Jumps, SecondReturnGoesBackToTheSamePlace) {
     CallSong song;
     ZmdStream& s = song.b.track().label("firstTrack");
-    s.bytes({0xD0}).refForward("flag");
+    s.bytes({kCmdArmFlagIfAny}).refForward("flag");
     song.callTo(s, "pattern").bytes(kNoteA);
-    s.bytes({0xD3}).label("flag").bytes({0x00}).refForward("again").end();
-    s.label("again").bytes({0xF9});
-    s.label("pattern").bytes(kNoteB).bytes({0xF9});
+    s.bytes({kCmdJumpOnce}).label("flag").bytes({0x00}).refForward("again").end();
+    s.label("again").bytes({kCmdReturn});
+    s.label("pattern").bytes(kNoteB).bytes({kCmdReturn});
     ConversionRun r = convertInProcess(song.build());
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(noteOns(r.track(1)), (std::vector<std::string>{"0:64", "4:60", "8:60"}));
@@ -185,8 +186,8 @@ TEST(Jumps, SecondReturnGoesBackToTheSamePlace) {
 // A return with no call before it ends the track once its notes have sounded.
 TEST(Jumps, ReturnWithoutCallEndsTheTrack) {
     ZmdBuilder b;
-    b.track().bytes({0x3C, 2, 6, 0x64}).bytes({0xF9}).bytes(kNoteB).end();
-    b.track().bytes({0x81, 20}).end();
+    b.track().bytes({0x3C, 2, 6, 0x64}).bytes({kCmdReturn}).bytes(kNoteB).end();
+    b.track().bytes({kCmdWait, 20}).end();
     ConversionRun r = run(b);
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(formatEvents(noteEvents(r.track(1))),
@@ -201,11 +202,11 @@ TEST(Jumps, CallWithOtherSelectorOnlyRecordsTheReturn) {
     ZmdBuilder b;
     // clang-format off
     b.track()
-        .bytes({0xD0}).refForward("flag")
-        .bytes({0xD5, 0x00, 0x00, 0, 0, 0, 0})
+        .bytes({kCmdArmFlagIfAny}).refForward("flag")
+        .bytes({kCmdCall, 0x00, 0x00, 0, 0, 0, 0})
         .bytes(kNoteA)
-        .bytes({0xD3}).label("flag").bytes({0x00}).refForward("back").end()
-        .label("back").bytes({0xF9});
+        .bytes({kCmdJumpOnce}).label("flag").bytes({0x00}).refForward("back").end()
+        .label("back").bytes({kCmdReturn});
     // clang-format on
     ConversionRun r = run(b);
     ASSERT_EQ(r.status, 0) << r.message;
@@ -227,11 +228,11 @@ TEST(Jumps, PassBranchPlaysItsSectionOnOnePass) {
         ZmdBuilder b;
         // clang-format off
         b.track()
-            .bytes({0xCD}).label("repeat").u16(2).label("counter").u16(0)
-            .bytes({0xD8}).u16(row.pass).refBackward("counter").refForward("skip")
+            .bytes({kCmdRepeatStart}).label("repeat").u16(2).label("counter").u16(0)
+            .bytes({kCmdPassBranch}).u16(row.pass).refBackward("counter").refForward("skip")
             .bytes(kNoteB)
             .label("skip").bytes(kNoteA)
-            .bytes({0xCE}).refBackward("repeat")
+            .bytes({kCmdRepeatEnd}).refBackward("repeat")
             .end();
         // clang-format on
         ConversionRun r = run(b);
@@ -252,10 +253,10 @@ TEST(Jumps, LastPassExitLeavesTheRepeatOnItsLastPass) {
         ZmdBuilder b;
         // clang-format off
         b.track()
-            .bytes({0xCD}).label("repeat").u16(row.count).label("counter").u16(0)
-            .bytes({0xD9}).refBackward("counter").refForward("out")
+            .bytes({kCmdRepeatStart}).label("repeat").u16(row.count).label("counter").u16(0)
+            .bytes({kCmdLastPassExit}).refBackward("counter").refForward("out")
             .bytes(kNoteA)
-            .bytes({0xCE}).refBackward("repeat")
+            .bytes({kCmdRepeatEnd}).refBackward("repeat")
             .label("out").bytes(kNoteB)
             .end();
         // clang-format on
@@ -273,16 +274,20 @@ TEST(Jumps, HostileReferencesAndEndlessJumps) {
         std::vector<uint8_t> bytes;
         int32_t status;
     } rows[] = {
-        {"arm outside the image", {0xD0, 0x7F, 0xFF, 0xFF, 0xFF}, 13},
-        {"armed jump outside the image", {0xD3, 0x80, 0x7F, 0xFF, 0xFF, 0xFF}, 13},
-        {"unarmed jump with a broken reference goes on", {0xD3, 0x00, 0x7F, 0xFF, 0xFF, 0xFF}, 0},
-        {"call outside the image", {0xD5, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF}, 13},
-        {"call into itself", {0xD5, 0xFF, 0xFF, 0, 0, 0, 0}, 14},
+        {"arm outside the image", {kCmdArmFlagIfAny, 0x7F, 0xFF, 0xFF, 0xFF}, 13},
+        {"armed jump outside the image", {kCmdJumpOnce, 0x80, 0x7F, 0xFF, 0xFF, 0xFF}, 13},
+        {"unarmed jump with a broken reference goes on",
+         {kCmdJumpOnce, 0x00, 0x7F, 0xFF, 0xFF, 0xFF},
+         0},
+        {"call outside the image", {kCmdCall, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF}, 13},
+        {"call into itself", {kCmdCall, 0xFF, 0xFF, 0, 0, 0, 0}, 14},
         {"pass branch counter before the image",
-         {0xD8, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+         {kCmdPassBranch, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
          13},
-        {"last-pass exit, counter before the image", {0xD9, 0, 0, 1, 0x02, 0, 0, 0, 0}, 13},
-        {"parameter words running to the image end", {0xF5, 0, 0, 0, 1}, 13},
+        {"last-pass exit, counter before the image",
+         {kCmdLastPassExit, 0, 0, 1, 0x02, 0, 0, 0, 0},
+         13},
+        {"parameter words running to the image end", {kCmdLoop, 0, 0, 0, 1}, 13},
     };
     for (const Row& row : rows) {
         ZmdBuilder b;
@@ -455,7 +460,7 @@ TEST(LoopExpansion, CountsTheOtherTracksAsTheyStandAtTheLoop) {
         {"MIDI track turned FM",
          [](ZmdBuilder& b) {
              b.track()
-                 .bytes({0xCC, 0x00, 0x00, 0x00, 0x00})
+                 .bytes({kCmdPortChannel, 0x00, 0x00, 0x00, 0x00})
                  .bytes(kDo)
                  .bytes({0x3C, 10, 2, 0x64})
                  .bytes(kLoop)
@@ -470,7 +475,7 @@ TEST(LoopExpansion, CountsTheOtherTracksAsTheyStandAtTheLoop) {
          [](ZmdBuilder& b) {
              loopTrack(b, 16, 0x0000);
              b.track({.portWord = 0x0000})
-                 .bytes({0xCC, 0x80, 0x00, 0x00, 0x00})
+                 .bytes({kCmdPortChannel, 0x80, 0x00, 0x00, 0x00})
                  .bytes(kDo)
                  .bytes({0x3C, 10, 2, 0x64})
                  .bytes(kLoop)
@@ -483,8 +488,17 @@ TEST(LoopExpansion, CountsTheOtherTracksAsTheyStandAtTheLoop) {
         // so track 1 leads at its first [loop] (tick 11 + 16).
         {"waiting track woken",
          [](ZmdBuilder& b) {
-             b.track().bytes({0xFB}).bytes(kDo).bytes({0x3C, 16, 2, 0x64}).bytes(kLoop).end();
-             b.track().bytes(kDo).bytes({0x40, 10, 2, 0x64, 0xBE, 0x00, 0x00}).bytes(kLoop).end();
+             b.track()
+                 .bytes({kCmdWaitSignal})
+                 .bytes(kDo)
+                 .bytes({0x3C, 16, 2, 0x64})
+                 .bytes(kLoop)
+                 .end();
+             b.track()
+                 .bytes(kDo)
+                 .bytes({0x40, 10, 2, 0x64, kCmdSendSignal, 0x00, 0x00})
+                 .bytes(kLoop)
+                 .end();
          },
          {"-l1"},
          27 + 1639},
@@ -504,7 +518,7 @@ TEST(LoopExpansion, CountsTheOtherTracksAsTheyStandAtTheLoop) {
 // tick: the tick loop stops it.
 TEST(LoopExpansion, SectionWithoutTimeIsStopped) {
     ZmdBuilder b;
-    b.track().bytes(kDo).bytes({0xFD}).bytes(kLoop).end();
+    b.track().bytes(kDo).bytes({kCmdNothingFD}).bytes(kLoop).end();
     ConversionRun r = convertInProcess(b.build());
     EXPECT_EQ(r.status, 14) << r.message;
 }

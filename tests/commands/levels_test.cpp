@@ -2,6 +2,7 @@
 // scaling, velocity, panpot, damper, bend range, control change and NRPN,
 // with the clamping of relative changes and of values past the data range.
 #include "convert/commands/levels.h"
+#include "convert/track/volume.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,13 @@
 #include <vector>
 
 #include "base/alloc.h"
+#include "convert/commands/command_bytes.h"
 #include "smf/encode.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
 
 namespace {
-
-// 0x81 n: the track waits n ticks, so the events around it land on distinct ticks.
-constexpr uint8_t kWait = 0x81;
-
-ConversionRun runTrack(const std::vector<uint8_t>& bytes,
-                       const std::vector<std::string>& switches = {}) {
-    ZmdBuilder b;
-    b.track().bytes(bytes).end();
-    return convertInProcess(b.build(), switches);
-}
 
 std::vector<std::string> controls(const ConversionRun& run) {
     return formatEvents(channelEvents(run.track(1), 0xB0));
@@ -39,47 +31,51 @@ struct ControlCase {
 
 TEST(LevelCommands, ControllerEventsOfEachCommand) {
     const ControlCase cases[] = {
-        {"volume level parameter", {0x90, 0x88}, {"0: B0 07 40"}},
-        {"volume 0x90 is the top level", {0x90, 0x90}, {"0: B0 07 7F"}},
-        {"volume past the level table", {0x90, 0x91, kWait, 1, 0x90, 0xFF}, {"0: B0 07 7F"}},
+        {"volume level parameter", {kCmdVolume, 0x88}, {"0: B0 07 40"}},
+        {"volume 0x90 is the top level", {kCmdVolume, 0x90}, {"0: B0 07 7F"}},
+        {"volume past the level table",
+         {kCmdVolume, 0x91, kCmdWait, 1, kCmdVolume, 0xFF},
+         {"0: B0 07 7F"}},
         {"repeated volume is suppressed but stored",
-         {0x90, 100, kWait, 1, 0x90, 100, kWait, 1, 0x91, 1},
+         {kCmdVolume, 100, kCmdWait, 1, kCmdVolume, 100, kCmdWait, 1, kCmdRelativeVolume, 1},
          {"0: B0 07 64", "2: B0 07 65"}},
-        {"relative volume before any volume", {0x91, 10, kWait, 1, 0x90, 50}, {"1: B0 07 32"}},
+        {"relative volume before any volume",
+         {kCmdRelativeVolume, 10, kCmdWait, 1, kCmdVolume, 50},
+         {"1: B0 07 32"}},
         {"relative volume up to 127",
-         {0x90, 120, kWait, 1, 0x91, 20},
+         {kCmdVolume, 120, kCmdWait, 1, kCmdRelativeVolume, 20},
          {"0: B0 07 78", "1: B0 07 7F"}},
         {"relative volume down to 0",
-         {0x90, 5, kWait, 1, 0x91, 0xEC},
+         {kCmdVolume, 5, kCmdWait, 1, kCmdRelativeVolume, 0xEC},
          {"0: B0 07 05", "1: B0 07 00"}},
         {"relative volume from a level parameter",
-         {0x90, 0x88, kWait, 1, 0x91, 0xFF},
+         {kCmdVolume, 0x88, kCmdWait, 1, kCmdRelativeVolume, 0xFF},
          {"0: B0 07 40", "1: B0 07 3F"}},
         {"panpot and relative panpot",
-         {0xA0, 0x20, kWait, 1, 0xA1, 0x70, kWait, 1, 0xA1, 0x80},
+         {kCmdPan, 0x20, kCmdWait, 1, kCmdRelativePan, 0x70, kCmdWait, 1, kCmdRelativePan, 0x80},
          {"0: B0 0A 20", "1: B0 0A 7F", "2: B0 0A 00"}},
         {"panpot past the data range",
-         {0xA0, 0x90, kWait, 1, 0xA1, 0xFF},
+         {kCmdPan, 0x90, kCmdWait, 1, kCmdRelativePan, 0xFF},
          {"0: B0 0A 7F", "1: B0 0A 7E"}},
         {"damper pedal by signed threshold",
-         {0xA3, 0x3F, kWait, 1, 0xA3, 0x40, kWait, 1, 0xA3, 0x90},
+         {kCmdDamper, 0x3F, kCmdWait, 1, kCmdDamper, 0x40, kCmdWait, 1, kCmdDamper, 0x90},
          {"0: B0 40 00", "1: B0 40 7F", "2: B0 40 00"}},
         {"bend range twice: the data entry goes out again",
-         {0xA5, 12, kWait, 1, 0xA5, 12},
+         {kCmdBendRange, 12, kCmdWait, 1, kCmdBendRange, 12},
          {"0: B0 65 00", "0: B0 64 00", "0: B0 06 0C", "1: B0 06 0C"}},
         {"bend range past the data range",
-         {0xA5, 0xC0},
+         {kCmdBendRange, 0xC0},
          {"0: B0 65 00", "0: B0 64 00", "0: B0 06 7F"}},
         {"control change",
-         {0xBC, 0x0B, 0x50, kWait, 1, 0xBC, 0x0B, 0x90},
+         {kCmdControlChange, 0x0B, 0x50, kCmdWait, 1, kCmdControlChange, 0x0B, 0x90},
          {"0: B0 0B 50", "1: B0 0B 7F"}},
         {"NRPN leaves out bytes of 0x80 and more",
-         {0xCF, 0x00, 0x80, 0x10, 0x7F},
+         {kCmdNrpn, 0x00, 0x80, 0x10, 0x7F},
          {"0: B0 63 00", "0: B0 06 10", "0: B0 26 7F"}},
     };
     for (const ControlCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ConversionRun run = runTrack(test.bytes);
+        ConversionRun run = runOneTrack(test.bytes);
         ASSERT_EQ(run.status, 0) << run.message;
         ASSERT_EQ(run.smfError, "");
         EXPECT_EQ(controls(run), test.expected);
@@ -95,18 +91,18 @@ struct VelocityCase {
 TEST(LevelCommands, VelocityReachesTheNextNote) {
     const VelocityCase cases[] = {
         {"initial", {}, 0x7F},
-        {"set", {0x93, 0x30}, 0x30},
-        {"level parameter", {0x93, 0x84}, 32},
-        {"past the level table", {0x93, 0xA0}, 127},
-        {"relative up, clamped", {0x93, 0x70, 0x94, 0x40}, 127},
-        {"relative down, clamped", {0x93, 0x10, 0x94, 0x80}, 0},
-        {"relative within range", {0x93, 0x40, 0x94, 0xF6}, 0x36},
+        {"set", {kCmdVelocity, 0x30}, 0x30},
+        {"level parameter", {kCmdVelocity, 0x84}, 32},
+        {"past the level table", {kCmdVelocity, 0xA0}, 127},
+        {"relative up, clamped", {kCmdVelocity, 0x70, kCmdRelativeVelocity, 0x40}, 127},
+        {"relative down, clamped", {kCmdVelocity, 0x10, kCmdRelativeVelocity, 0x80}, 0},
+        {"relative within range", {kCmdVelocity, 0x40, kCmdRelativeVelocity, 0xF6}, 0x36},
     };
     for (const VelocityCase& test : cases) {
         SCOPED_TRACE(test.name);
         std::vector<uint8_t> bytes = test.bytes;
         bytes.insert(bytes.end(), {0x3C, 4, 2, 0x80});
-        ConversionRun run = runTrack(bytes);
+        ConversionRun run = runOneTrack(bytes);
         ASSERT_EQ(run.status, 0) << run.message;
         std::vector<SmfEvent> notes = noteEvents(run.track(1));
         ASSERT_FALSE(notes.empty());
@@ -116,7 +112,7 @@ TEST(LevelCommands, VelocityReachesTheNextNote) {
 }
 
 TEST(LevelCommands, ControllerNumberPastTheRangeIsFatal) {
-    ConversionRun run = runTrack({0xBC, 0x80, 0x00});
+    ConversionRun run = runOneTrack({kCmdControlChange, 0x80, 0x00});
     EXPECT_EQ(run.status, tovo::Status::invalidData);
     EXPECT_EQ(run.message, "err in Code3(p2=128)\n");
 }

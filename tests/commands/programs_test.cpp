@@ -11,21 +11,13 @@
 #include <vector>
 
 #include "base/alloc.h"
+#include "convert/commands/command_bytes.h"
 #include "convert/commands/dispatch.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
 
 namespace {
-
-constexpr uint8_t kWait = 0x81;  // 0x81 n: wait n ticks
-
-ConversionRun runTrack(const std::vector<uint8_t>& bytes,
-                       const std::vector<std::string>& switches = {}) {
-    ZmdBuilder b;
-    b.track().bytes(bytes).end();
-    return convertInProcess(b.build(), switches);
-}
 
 std::vector<std::string> channelLines(const SmfTrack& track) {
     return formatEvents(
@@ -42,41 +34,44 @@ struct ChannelCase {
 TEST(ProgramCommands, BankAndProgram) {
     const ChannelCase cases[] = {
         {"bank select followed by a program change sends one program",
-         {0xC7, 0x00, 0x03, kWait, 1, 0xC6, 0x01, 0x02, 0xC7, 0x00, 0x05},
+         {kCmdProgram, 0x00, 0x03, kCmdWait, 1, kCmdBankSelect, 0x01, 0x02, kCmdProgram, 0x00,
+          0x05},
          {},
          {"0: C0 03", "1: B0 00 01", "1: B0 20 02", "1: C0 05"}},
         {"0xC8 counts as a program change too",
-         {0xC7, 0x00, 0x03, kWait, 1, 0xC6, 0x01, 0x02, 0xC8, 0x00, 0x05},
+         {kCmdProgram, 0x00, 0x03, kCmdWait, 1, kCmdBankSelect, 0x01, 0x02, kCmdProgramAlt, 0x00,
+          0x05},
          {},
          {"0: C0 03", "1: B0 00 01", "1: B0 20 02", "1: C0 05"}},
         {"bank select followed by another command re-sends the program",
-         {0xC7, 0x00, 0x03, kWait, 1, 0xC6, 0x01, 0x02, 0x90, 100},
+         {kCmdProgram, 0x00, 0x03, kCmdWait, 1, kCmdBankSelect, 0x01, 0x02, kCmdVolume, 100},
          {},
          {"0: C0 03", "1: B0 00 01", "1: B0 20 02", "1: C0 03", "1: B0 07 64"}},
         {"version 2 never re-sends the program",
-         {0xC7, 0x00, 0x03, kWait, 1, 0xC6, 0x01, 0x02, 0x90, 100},
+         {kCmdProgram, 0x00, 0x03, kCmdWait, 1, kCmdBankSelect, 0x01, 0x02, kCmdVolume, 100},
          {"-v2"},
          {"0: C0 03", "1: B0 00 01", "1: B0 20 02", "1: B0 07 64"}},
         {"the bank last sent writes nothing, not even the program",
-         {0xC7, 0x00, 0x03, 0xC6, 0x01, 0x02, kWait, 1, 0xC6, 0x01, 0x02, 0x90, 100},
+         {kCmdProgram, 0x00, 0x03, kCmdBankSelect, 0x01, 0x02, kCmdWait, 1, kCmdBankSelect, 0x01,
+          0x02, kCmdVolume, 100},
          {},
          {"0: C0 03", "0: B0 00 01", "0: B0 20 02", "0: C0 03", "1: B0 07 64"}},
         {"no program selected yet: nothing to re-send",
-         {0xC6, 0x01, 0x02, 0x90, 100},
+         {kCmdBankSelect, 0x01, 0x02, kCmdVolume, 100},
          {},
          {"0: B0 00 01", "0: B0 20 02", "0: B0 07 64"}},
         {"bank bytes past the data range are sent as 127",
-         {0xC6, 0x80, 0xFF, 0xC7, 0x00, 0x01},
+         {kCmdBankSelect, 0x80, 0xFF, kCmdProgram, 0x00, 0x01},
          {},
          {"0: B0 00 7F", "0: B0 20 7F", "0: C0 01"}},
         {"a program word with bank bits selects the bank first",
-         {0xC7, 0x40, 0x05, kWait, 1, 0xC7, 0x00, 0x05},
+         {kCmdProgram, 0x40, 0x05, kCmdWait, 1, kCmdProgram, 0x00, 0x05},
          {},
          {"0: B0 00 01", "0: B0 20 00", "0: C0 05", "1: C0 05"}},
     };
     for (const ChannelCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ConversionRun run = runTrack(test.bytes, test.switches);
+        ConversionRun run = runOneTrack(test.bytes, test.switches);
         ASSERT_EQ(run.status, 0) << run.message;
         ASSERT_EQ(run.smfError, "");
         EXPECT_EQ(channelLines(run.track(1)), test.expected);
@@ -86,33 +81,33 @@ TEST(ProgramCommands, BankAndProgram) {
 TEST(ProgramCommands, NoteSettings) {
     const ChannelCase cases[] = {
         {"transpose shifts the following notes",
-         {0xAB, 0x02, 0x3C, 4, 2, 0x40, 0xAB, 0xFE, 0x3C, 4, 2, 0x40},
+         {kCmdTranspose, 0x02, 0x3C, 4, 2, 0x40, kCmdTranspose, 0xFE, 0x3C, 4, 2, 0x40},
          {},
          {"0: 90 3E 40", "2: 90 3E 00", "4: 90 3A 40", "6: 90 3A 00"}},
         {"@R suppresses note-offs under -r",
-         {0xA4, 0x01, 0x3C, 4, 2, 0x40},
+         {kCmdKeyOffFlag, 0x01, 0x3C, 4, 2, 0x40},
          {"-r"},
          {"0: 90 3C 40", "5: 90 3C 00"}},  // the song's end releases it
         {"@R without -r changes nothing",
-         {0xA4, 0x01, 0x3C, 4, 2, 0x40},
+         {kCmdKeyOffFlag, 0x01, 0x3C, 4, 2, 0x40},
          {},
          {"0: 90 3C 40", "2: 90 3C 00"}},
         {"direct note-on with 0x80 takes the default velocity, no note-off before the end",
-         {0x93, 0x50, 0xB2, 0x3C, 0x80, kWait, 4},
+         {kCmdVelocity, 0x50, kCmdDirectNoteOn, 0x3C, 0x80, kCmdWait, 4},
          {},
          {"0: 90 3C 50", "5: 90 3C 00"}},
         {"direct note-on velocity 0 becomes the default velocity",
-         {0xB2, 0x3C, 0x00, kWait, 1, 0x3E, 4, 2, 0x80},
+         {kCmdDirectNoteOn, 0x3C, 0x00, kCmdWait, 1, 0x3E, 4, 2, 0x80},
          {},
          {"0: 90 3C 00", "1: 90 3E 00", "3: 90 3E 00"}},
         {"direct note-on velocity past the data range is sent as 127",
-         {0x93, 0x10, 0xB2, 0x3C, 0xC0, kWait, 1, 0x3E, 4, 2, 0x80},
+         {kCmdVelocity, 0x10, kCmdDirectNoteOn, 0x3C, 0xC0, kCmdWait, 1, 0x3E, 4, 2, 0x80},
          {},
          {"0: 90 3C 7F", "1: 90 3E 7F", "3: 90 3E 00", "6: 90 3C 00"}},
     };
     for (const ChannelCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ConversionRun run = runTrack(test.bytes, test.switches);
+        ConversionRun run = runOneTrack(test.bytes, test.switches);
         ASSERT_EQ(run.status, 0) << run.message;
         ASSERT_EQ(run.smfError, "");
         EXPECT_EQ(channelLines(run.track(1)), test.expected);
@@ -120,7 +115,7 @@ TEST(ProgramCommands, NoteSettings) {
 }
 
 TEST(ProgramCommands, DirectNoteOnKeyPastTheRangeIsFatal) {
-    ConversionRun run = runTrack({0xB2, 0x80, 0x40});
+    ConversionRun run = runOneTrack({kCmdDirectNoteOn, 0x80, 0x40});
     EXPECT_EQ(run.status, tovo::Status::invalidData);
     EXPECT_EQ(run.message, "err in Code3(p2=128)\n");
 }
@@ -133,29 +128,29 @@ std::vector<std::string> allLines(const SmfTrack& track) {
 TEST(ProgramCommands, PortAndChannel) {
     const ChannelCase cases[] = {
         {"port B announces itself, and port A afterwards",
-         {0xCC, 0x80, 0x01, 0x00, 0x03, 0x90, 100, kWait, 1, 0xCC, 0x80, 0x00, 0x00, 0x03, 0x90,
-          90},
+         {kCmdPortChannel, 0x80, 0x01, 0x00, 0x03, kCmdVolume, 100, kCmdWait, 1, kCmdPortChannel,
+          0x80, 0x00, 0x00, 0x03, kCmdVolume, 90},
          {},
          {"0: FF 21 01 01", "0: B3 07 64", "1: FF 21 01 00", "1: B3 07 5A"}},
         {"port A alone carries no port event",
-         {0xCC, 0x80, 0x00, 0x00, 0x05, 0x90, 100},
+         {kCmdPortChannel, 0x80, 0x00, 0x00, 0x05, kCmdVolume, 100},
          {},
          {"0: B5 07 64"}},
         {"a port above D plays on the low four bits of its ChannelId",
-         {0xCC, 0x80, 0x05, 0x00, 0x03, 0x90, 100, 0x3C, 2, 1, 0x40},
+         {kCmdPortChannel, 0x80, 0x05, 0x00, 0x03, kCmdVolume, 100, 0x3C, 2, 1, 0x40},
          {},
          {"0: FF 21 01 05", "0: B3 07 64", "0: 93 3C 40", "1: 93 3C 00"}},
         // Program change on ChannelId 0 (key 0xC0), then a control change on
         // ChannelId 16 (key 0xB0 + 16 = 0xC0) without a port event: the
         // control change still carries its status byte.
         {"a new channel never inherits the running status of the old one",
-         {0xC7, 0x00, 0x05, 0xCC, 0x80, 0x00, 0x00, 0x10, 0x90, 100},
+         {kCmdProgram, 0x00, 0x05, kCmdPortChannel, 0x80, 0x00, 0x00, 0x10, kCmdVolume, 100},
          {},
          {"0: C0 05", "0: B0 07 64"}},
     };
     for (const ChannelCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ConversionRun run = runTrack(test.bytes, test.switches);
+        ConversionRun run = runOneTrack(test.bytes, test.switches);
         ASSERT_EQ(run.status, 0) << run.message;
         ASSERT_EQ(run.smfError, "");
         EXPECT_EQ(allLines(run.track(1)), test.expected);
@@ -165,8 +160,8 @@ TEST(ProgramCommands, PortAndChannel) {
 // Once any track has announced a port, port A is announced too.
 TEST(ProgramCommands, PortEventOfAnotherTrackAnnouncesPortA) {
     ZmdBuilder b;
-    b.track({.portWord = 0x8002}).bytes({0x90, 100}).end();
-    b.track().bytes({kWait, 1, 0xCC, 0x80, 0x00, 0x00, 0x01}).end();
+    b.track({.portWord = 0x8002}).bytes({kCmdVolume, 100}).end();
+    b.track().bytes({kCmdWait, 1, kCmdPortChannel, 0x80, 0x00, 0x00, 0x01}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
@@ -178,7 +173,9 @@ TEST(ProgramCommands, PortEventOfAnotherTrackAnnouncesPortA) {
 TEST(ProgramCommands, CurrentPortFromTheCommonSection) {
     ZmdBuilder b;
     b.common().bytes({0x30, 0x02}).end();
-    b.track({.portWord = 0x8000}).bytes({0xCC, 0xFF, 0xFF, 0x00, 0x04, 0x90, 100}).end();
+    b.track({.portWord = 0x8000})
+        .bytes({kCmdPortChannel, 0xFF, 0xFF, 0x00, 0x04, kCmdVolume, 100})
+        .end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");

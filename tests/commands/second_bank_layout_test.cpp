@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/commands/command_bytes.h"
 #include "convert/commands/dispatch.h"
 #include "convert/commands/modulation_commands.h"
 #include "convert/conversion.h"
@@ -33,76 +34,139 @@ ConversionRun runCommandThenProbe(const std::vector<uint8_t>& command) {
     return convertInProcess(b.build());
 }
 
-TEST(SglMTrk2Layout, EveryCommandConsumesExactlyItsParameters) {
+TEST(SecondBankLayout, EveryCommandConsumesExactlyItsParameters) {
     const LayoutCase cases[] = {
-        {"D0 arm, no reference", {0xD0, 0, 0, 0, 0}},
-        {"D1 arm, no reference", {0xD1, 0, 0, 0, 0}},
-        {"D2 text mode 0", {0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFD, 'a', 'b', 'c'}},
+        {"D0 arm, no reference", {kCmdArmFlagIfAny, 0, 0, 0, 0}},
+        {"D1 arm, no reference", {kCmdArmFlag, 0, 0, 0, 0}},
+        {"D2 text mode 0", {kCmdText, 0x00, 0xFF, 0xFF, 0xFF, 0xFD, 'a', 'b', 'c'}},
         {"D2 text starting with a control character",
-         {0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0x0A, 'x'}},
-        {"D2 text of length 0", {0xD2, 0x00, 0, 0, 0, 0}},
-        {"D2 other mode passes its field", {0xD2, 0x01, 0x12, 0x34, 0x56, 0x78}},
-        {"D3 unarmed flag", {0xD3, 0x00, 0, 0, 0, 0}},
-        {"D4 unarmed flag", {0xD4, 0x00, 0, 0, 0, 0}},
-        {"D5 call with another selector", {0xD5, 0x00, 0x01, 0, 0, 0, 8}},
-        {"D6 fader, no settings", {0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x00}},
+         {kCmdText, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0x0A, 'x'}},
+        {"D2 text of length 0", {kCmdText, 0x00, 0, 0, 0, 0}},
+        {"D2 other mode passes its field", {kCmdText, 0x01, 0x12, 0x34, 0x56, 0x78}},
+        {"D3 unarmed flag", {kCmdJumpOnce, 0x00, 0, 0, 0, 0}},
+        {"D4 unarmed flag", {kCmdJumpWhenArmed, 0x00, 0, 0, 0, 0}},
+        {"D5 call with another selector", {kCmdCall, 0x00, 0x01, 0, 0, 0, 8}},
+        {"D6 fader, no settings", {kCmdTrackFader, 0x7F, 0xFE, 0x00, 0x00, 0x00}},
         {"D6 fader, all settings, no such track",
-         {0xD6, 0x7F, 0xFF, 0x00, 0x63, 0x07, 0x01, 0x00, 0x40, 0x00}},
-        {"D8 pass branch, no counter", {0xD8, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"D9 last-pass exit, no counter", {0xD9, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"DA no step numbers", {0xDA, 0x00}},
-        {"DA three step numbers, one of two bytes", {0xDA, 0x70, 0x10, 0x81, 0x00, 0x20}},
-        {"DB no values", {0xDB, 0x00, 0x00}},
-        {"DB period, delta, count", {0xDB, 0x02, 0xF0, 0x81, 0x00, 0x05, 0x10}},
-        {"DB on a slot byte naming no block", {0xDB, 0x40, 0x70, 0x10, 0x05, 0x10}},
-        {"DE table off, no entries", {0xDE, 0x00}},
-        {"DE two entries", {0xDE, 0x02, 0, 59, 0, 0, 0, 1, 60, 127, 0, 0, 0, 2}},
+         {kCmdTrackFader, 0x7F, 0xFF, 0x00, 0x63, 0x07, 0x01, 0x00, 0x40, 0x00}},
+        {"D8 pass branch, no counter", {kCmdPassBranch, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"D9 last-pass exit, no counter", {kCmdLastPassExit, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"DA no step numbers", {kCmdPitchLfoCycleDepth, 0x00}},
+        {"DA three step numbers, one of two bytes",
+         {kCmdPitchLfoCycleDepth, 0x70, 0x10, 0x81, 0x00, 0x20}},
+        {"DB no values", {kCmdCtrlLfoDepthChange, 0x00, 0x00}},
+        {"DB period, delta, count", {kCmdCtrlLfoDepthChange, 0x02, 0xF0, 0x81, 0x00, 0x05, 0x10}},
+        {"DB on a slot byte naming no block",
+         {kCmdCtrlLfoDepthChange, 0x40, 0x70, 0x10, 0x05, 0x10}},
+        {"DE table off, no entries", {kCmdKeySplit, 0x00}},
+        {"DE two entries", {kCmdKeySplit, 0x02, 0, 59, 0, 0, 0, 1, 60, 127, 0, 0, 0, 2}},
         {"DE ten entries, two past the table",
-         {0xDE, 0x0A, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0,
-          1,    0,    0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0,
-          0,    1,    0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1}},
-        {"E0 off", {0xE0, 0x00}},
-        {"E0 all four words", {0xE0, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"E0 flags without any word bit", {0xE0, 0x0F}},
-        {"E1 delay and time", {0xE1, 0x30, 0, 2, 0, 4}},
-        {"E2 mask 0: no values", {0xE2, 0x00, 0x00}},
-        {"E2 mask 1: one word", {0xE2, 0x00, 0x01, 0x00, 0x00}},
-        {"E2 masked list of two", {0xE2, 0x00, 0x05, 0, 10, 0, 20}},
+         {kCmdKeySplit,
+          0x0A,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1,
+          0,
+          1,
+          0,
+          0,
+          0,
+          1}},
+        {"E0 off", {kCmdAutoBend, 0x00}},
+        {"E0 all four words", {kCmdAutoBend, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"E0 flags without any word bit", {kCmdAutoBend, 0x0F}},
+        {"E1 delay and time", {kCmdAutoBendSemitones, 0x30, 0, 2, 0, 4}},
+        {"E2 mask 0: no values", {kCmdPitchLfoSwitch, 0x00, 0x00}},
+        {"E2 mask 1: one word", {kCmdPitchLfoSwitch, 0x00, 0x01, 0x00, 0x00}},
+        {"E2 masked list of two", {kCmdPitchLfoSwitch, 0x00, 0x05, 0, 10, 0, 20}},
         {"E2 masked list of eight",
-         {0xE2, 0x00, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8}},
-        {"E3 mask 0", {0xE3, 0x00}},
-        {"E3 mask 1: one word", {0xE3, 0x01, 0x00, 0x08}},
-        {"E3 masked list of two", {0xE3, 0x81, 0, 1, 0, 2}},
-        {"E4 mask 1: one word", {0xE4, 0x00, 0x01, 0x00, 0x00}},
-        {"E4 mask 0: a list with no values", {0xE4, 0x00, 0x00}},
-        {"E4 list with the ninth entry", {0xE4, 0x01, 0x03, 0, 1, 0, 2, 0, 3}},
-        {"E4 mask bits above the ninth are not values", {0xE4, 0xFE, 0x00}},
-        {"E5 mask 0", {0xE5, 0x00, 0x00, 0x00}},
-        {"E5 mask 1: one byte", {0xE5, 0x02, 0x00, 0x01, 0x00}},
-        {"E5 masked list of two bytes", {0xE5, 0x04, 0x00, 0x03, 5, 6}},
-        {"E6 mask 0", {0xE6, 0x00, 0x00}},
-        {"E6 mask 1: one word", {0xE6, 0x06, 0x01, 0x00, 0x04}},
-        {"E6 masked list of two", {0xE6, 0x00, 0x06, 0, 1, 0, 2}},
-        {"E7 mask 1 is a list of one", {0xE7, 0x00, 0x00, 0x01, 0x00, 0x00}},
-        {"E7 list with the ninth entry", {0xE7, 0x00, 0x01, 0x80, 0, 1, 0, 2}},
-        {"E7 on a slot byte naming no block", {0xE7, 0x10, 0x00, 0x03, 0, 1, 0, 2}},
-        {"F0 two depths", {0xF0, 0x05, 0x10, 0x20}},
-        {"F0 bits 5..7 carry no byte", {0xF0, 0xE0}},
-        {"F3 another kind", {0xF3, 0x42, 0x00, 0, 0, 0, 3, 0x40, 0x00, 0x7F}},
-        {"F3 with a label", {0xF3, 0x41, 0x02, 'h', 'i', 0, 0, 0, 1, 0x00}},
-        {"F4 empty stream", {0xF4, 0x00, 0, 0, 0, 0}},
-        {"F4 label and a control change", {0xF4, 0x01, 'L', 0, 0, 0, 3, 0xB0, 0x07, 0x64}},
-        {"F5 loop words up to the zero word", {0xF5, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0}},
-        {"F6 no words", {0xF6, 0x03, 0x00}},
-        {"F6 delay and time", {0xF6, 0x03, 0xC0, 0, 0, 0, 0}},
-        {"F7 no values", {0xF7, 0x00, 0x00}},
-        {"F7 four values", {0xF7, 0x02, 0xF0, 11, 0, 64, 0}},
-        {"F8 lyric of two bytes", {0xF8, 0, 0, 0, 0, 0, 0, 0, 0, 'l', 'a', 0}},
-        {"F8 other kind, size 0: up to the zero byte", {0xF8, 0, 0, 0, 0, 1, 0, 0, 0, 'x', 'y', 0}},
-        {"F8 other kind, size 6", {0xF8, 0, 0, 0, 6, 0, 1, 0, 0, 1, 2}},
-        {"F8 other kind, size below 4", {0xF8, 0, 0, 0, 2, 2, 0, 0, 0}},
-        {"FD", {0xFD}},
-        {"FE", {0xFE}},
+         {kCmdPitchLfoSwitch, 0x00, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8}},
+        {"E3 mask 0", {kCmdPitchLfoSpeed, 0x00}},
+        {"E3 mask 1: one word", {kCmdPitchLfoSpeed, 0x01, 0x00, 0x08}},
+        {"E3 masked list of two", {kCmdPitchLfoSpeed, 0x81, 0, 1, 0, 2}},
+        {"E4 mask 1: one word", {kCmdPitchLfoDelays, 0x00, 0x01, 0x00, 0x00}},
+        {"E4 mask 0: a list with no values", {kCmdPitchLfoDelays, 0x00, 0x00}},
+        {"E4 list with the ninth entry", {kCmdPitchLfoDelays, 0x01, 0x03, 0, 1, 0, 2, 0, 3}},
+        {"E4 mask bits above the ninth are not values", {kCmdPitchLfoDelays, 0xFE, 0x00}},
+        {"E5 mask 0", {kCmdCtrlLfoSwitch, 0x00, 0x00, 0x00}},
+        {"E5 mask 1: one byte", {kCmdCtrlLfoSwitch, 0x02, 0x00, 0x01, 0x00}},
+        {"E5 masked list of two bytes", {kCmdCtrlLfoSwitch, 0x04, 0x00, 0x03, 5, 6}},
+        {"E6 mask 0", {kCmdCtrlLfoSpeed, 0x00, 0x00}},
+        {"E6 mask 1: one word", {kCmdCtrlLfoSpeed, 0x06, 0x01, 0x00, 0x04}},
+        {"E6 masked list of two", {kCmdCtrlLfoSpeed, 0x00, 0x06, 0, 1, 0, 2}},
+        {"E7 mask 1 is a list of one", {kCmdCtrlLfoDelays, 0x00, 0x00, 0x01, 0x00, 0x00}},
+        {"E7 list with the ninth entry", {kCmdCtrlLfoDelays, 0x00, 0x01, 0x80, 0, 1, 0, 2}},
+        {"E7 on a slot byte naming no block", {kCmdCtrlLfoDelays, 0x10, 0x00, 0x03, 0, 1, 0, 2}},
+        {"F0 two depths", {kCmdEffectDepths, 0x05, 0x10, 0x20}},
+        {"F0 bits 5..7 carry no byte", {kCmdEffectDepths, 0xE0}},
+        {"F3 another kind", {kCmdChecksumExclusive, 0x42, 0x00, 0, 0, 0, 3, 0x40, 0x00, 0x7F}},
+        {"F3 with a label", {kCmdChecksumExclusive, 0x41, 0x02, 'h', 'i', 0, 0, 0, 1, 0x00}},
+        {"F4 empty stream", {kCmdMidiStream, 0x00, 0, 0, 0, 0}},
+        {"F4 label and a control change",
+         {kCmdMidiStream, 0x01, 'L', 0, 0, 0, 3, 0xB0, 0x07, 0x64}},
+        {"F5 loop words up to the zero word", {kCmdLoop, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0}},
+        {"F6 no words", {kCmdPortamentoSettings, 0x03, 0x00}},
+        {"F6 delay and time", {kCmdPortamentoSettings, 0x03, 0xC0, 0, 0, 0, 0}},
+        {"F7 no values", {kCmdCtrlLfoTarget, 0x00, 0x00}},
+        {"F7 four values", {kCmdCtrlLfoTarget, 0x02, 0xF0, 11, 0, 64, 0}},
+        {"F8 lyric of two bytes", {kCmdLyric, 0, 0, 0, 0, 0, 0, 0, 0, 'l', 'a', 0}},
+        {"F8 other kind, size 0: up to the zero byte",
+         {kCmdLyric, 0, 0, 0, 0, 1, 0, 0, 0, 'x', 'y', 0}},
+        {"F8 other kind, size 6", {kCmdLyric, 0, 0, 0, 6, 0, 1, 0, 0, 1, 2}},
+        {"F8 other kind, size below 4", {kCmdLyric, 0, 0, 0, 2, 2, 0, 0, 0}},
+        {"FD", {kCmdNothingFD}},
+        {"FE", {kCmdNothingFE}},
     };
     for (const LayoutCase& test : cases) {
         ConversionRun run = runCommandThenProbe(test.command);
@@ -115,7 +179,7 @@ TEST(SglMTrk2Layout, EveryCommandConsumesExactlyItsParameters) {
     }
 }
 
-TEST(SglMTrk2Layout, UnknownCodesConsumeOnlyTheirByte) {
+TEST(SecondBankLayout, UnknownCodesConsumeOnlyTheirByte) {
     const uint8_t unknown[] = {0xD7, 0xDC, 0xDD, 0xDF, 0xE8, 0xE9, 0xEA, 0xEB,
                                0xEC, 0xED, 0xEE, 0xEF, 0xF1, 0xF2, 0xFA, 0xFC};
     for (uint8_t code : unknown) {
@@ -133,7 +197,7 @@ TEST(SglMTrk2Layout, UnknownCodesConsumeOnlyTheirByte) {
 
 // The masked list fills N entries from its values, copying the previous
 // entry where the mask has no bit; entry 0 copies the old last entry.
-TEST(SglMTrk2Layout, MaskedListsFillCopiesAndCountTheirValues) {
+TEST(SecondBankLayout, MaskedListsFillCopiesAndCountTheirValues) {
     Conversion c;
     c.zbuf = zbufOf({0x00, 0x64, 0x00, 0xC8, 0x01, 0x2C, 0x05, 0x06});
     c.tracks.resize(1);
@@ -161,7 +225,7 @@ TEST(SglMTrk2Layout, MaskedListsFillCopiesAndCountTheirValues) {
     EXPECT_EQ(track.cmdPtr, 7);
 }
 
-TEST(SglMTrk2Layout, SlotBytesNameTheFourBlocksDoubled) {
+TEST(SecondBankLayout, SlotBytesNameTheFourBlocksDoubled) {
     EXPECT_EQ(slotBlock(0), 0);
     EXPECT_EQ(slotBlock(2), 1);
     EXPECT_EQ(slotBlock(6), 3);
@@ -172,9 +236,9 @@ TEST(SglMTrk2Layout, SlotBytesNameTheFourBlocksDoubled) {
 
 // A parameter list cut off by the end of the file reaches the guard bytes and
 // then the end of the image: the conversion refuses the file.
-TEST(SglMTrk2Layout, ParametersPastTheImageAreRefused) {
+TEST(SecondBankLayout, ParametersPastTheImageAreRefused) {
     ZmdBuilder b;
-    b.track().bytes({0xF4, 0x00, 0x00, 0x00, 0x10, 0x00});  // 4096 stream bytes announced
+    b.track().bytes({kCmdMidiStream, 0x00, 0x00, 0x00, 0x10, 0x00});  // 4096 stream bytes announced
     ConversionRun run = convertInProcess(b.build());
     EXPECT_EQ(run.status, 13) << run.message;
 }

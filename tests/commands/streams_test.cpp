@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/commands/command_bytes.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
@@ -16,7 +17,7 @@ namespace {
 
 // 0xF4 without a label, its count and bytes.
 std::vector<uint8_t> stream(const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> command{0xF4, 0x00, 0, 0, 0, static_cast<uint8_t>(bytes.size())};
+    std::vector<uint8_t> command{kCmdMidiStream, 0x00, 0, 0, 0, static_cast<uint8_t>(bytes.size())};
     command.insert(command.end(), bytes.begin(), bytes.end());
     return command;
 }
@@ -52,13 +53,13 @@ TEST(MidiStream, MessagesExclusivesAndContinuation) {
          {stream({0x90, 0x3C, 0x64}), stream({0x3E, 0x64})},
          {"0: 95 3C 64", "0: 95 3E 64", "1: 95 3C 00", "1: 95 3E 00"}},
         {"status forgotten when another command comes between",
-         {stream({0x90, 0x3C, 0x64}), {0xFD}, stream({0x3E, 0x64})},
+         {stream({0x90, 0x3C, 0x64}), {kCmdNothingFD}, stream({0x3E, 0x64})},
          {"0: 95 3C 64", "1: 95 3C 00"}},
         {"a message split over two streams",
          {stream({0xB0, 0x07}), stream({0x50})},
          {"0: B5 07 50"}},
         {"an unfinished message is dropped when another command follows",
-         {stream({0xB0, 0x07}), {0xFD}, stream({0x50, 0xC0, 0x05})},
+         {stream({0xB0, 0x07}), {kCmdNothingFD}, stream({0x50, 0xC0, 0x05})},
          {"0: C5 05"}},
         {"program change through the two-byte encoder", {stream({0xC0, 0x05})}, {"0: C5 05"}},
         {"channel pressure with running status",
@@ -80,7 +81,7 @@ TEST(MidiStream, MessagesExclusivesAndContinuation) {
          {stream({0xF0, 0x41}), stream({0xF7})},
          {"0: F0 02 41 F7"}},
         {"an exclusive is dropped when the next command is no stream",
-         {stream({0xF0, 0x41}), {0xFD}, stream({0xF7, 0x90, 0x3C, 0x64})},
+         {stream({0xF0, 0x41}), {kCmdNothingFD}, stream({0xF7, 0x90, 0x3C, 0x64})},
          {"0: 95 3C 64", "1: 95 3C 00"}},
         {"F7 outside an exclusive is dropped with its data",
          {stream({0xF7, 0x3C, 0x64, 0x90, 0x3C, 0x64})},
@@ -106,10 +107,10 @@ TEST(MidiStream, MessagesExclusivesAndContinuation) {
 // written, a longer one is dropped whole.
 TEST(MidiStream, ExclusiveLongerThan255BytesIsDropped) {
     for (size_t length : {size_t{255}, size_t{256}}) {
-        std::vector<uint8_t> bytes{0xF0};
+        std::vector<uint8_t> bytes{kCmdEffectDepths};
         for (size_t b = 0; b < length; ++b) bytes.push_back(static_cast<uint8_t>(b & 0x7F));
         bytes.push_back(0xF7);
-        std::vector<uint8_t> command{0xF4,
+        std::vector<uint8_t> command{kCmdMidiStream,
                                      0x00,
                                      0,
                                      0,
@@ -132,7 +133,8 @@ TEST(MidiStream, ExclusiveLongerThan255BytesIsDropped) {
 
 // A label is a text event holding its bytes up to the first 0 byte.
 TEST(MidiStream, LabelBecomesATextEvent) {
-    ConversionRun run = runOnChannel5({{0xF4, 0x04, 'A', 'B', 0x00, 'C', 0, 0, 0, 2, 0xC0, 0x01}});
+    ConversionRun run =
+        runOnChannel5({{kCmdMidiStream, 0x04, 'A', 'B', 0x00, 'C', 0, 0, 0, 2, 0xC0, 0x01}});
     std::vector<SmfEvent> texts = metaEvents(run.track(1), 0x01);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].payload(), (std::vector<uint8_t>{'A', 'B'}));
@@ -140,12 +142,13 @@ TEST(MidiStream, LabelBecomesATextEvent) {
 }
 
 std::vector<uint8_t> checksumExclusive(uint8_t kind, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> command{0xF3, kind, 0x00, 0, 0, 0, static_cast<uint8_t>(data.size())};
+    std::vector<uint8_t> command{
+        kCmdChecksumExclusive, kind, 0x00, 0, 0, 0, static_cast<uint8_t>(data.size())};
     command.insert(command.end(), data.begin(), data.end());
     return command;
 }
 
-const std::vector<uint8_t> kIdentity{0xCA, 0x41, 0x10, 0x42};
+const std::vector<uint8_t> kIdentity{kCmdExclusiveIdentity, 0x41, 0x10, 0x42};
 
 TEST(ChecksumExclusive, WritesIdentityDataSetAndChecksum) {
     ConversionRun run =
@@ -170,8 +173,8 @@ TEST(ChecksumExclusive, WritesNothingWhenItCannotBeValid) {
 // one tick makes the second carry its status byte again.
 TEST(TextCommands, TextEventEndsRunningStatus) {
     ConversionRun run = runOnChannel5({stream({0x90, 0x3C, 0x64}),
-                                       {0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFD, 'a', 'b', 'c'},
-                                       {0x81, 3},
+                                       {kCmdText, 0x00, 0xFF, 0xFF, 0xFF, 0xFD, 'a', 'b', 'c'},
+                                       {kCmdWait, 3},
                                        stream({0x90, 0x3E, 0x64, 0x40, 0x64})});
     std::vector<SmfEvent> texts = metaEvents(run.track(1), 0x01);
     ASSERT_EQ(texts.size(), 1u);
@@ -184,10 +187,10 @@ TEST(TextCommands, TextEventEndsRunningStatus) {
 
 TEST(TextCommands, TextsThatWriteNothing) {
     const StreamCase cases[] = {
-        {"starting with a line feed", {{0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0x0A, 'x'}}, {}},
-        {"starting with DEL", {{0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}, {}},
-        {"another mode", {{0xD2, 0x01, 0x00, 0x00, 0x00, 0x10}}, {}},
-        {"lyric of another kind", {{0xF8, 0, 0, 0, 0, 0x01, 0x00, 0, 0, 'x', 0}}, {}},
+        {"starting with a line feed", {{kCmdText, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 0x0A, 'x'}}, {}},
+        {"starting with DEL", {{kCmdText, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}, {}},
+        {"another mode", {{kCmdText, 0x01, 0x00, 0x00, 0x00, 0x10}}, {}},
+        {"lyric of another kind", {{kCmdLyric, 0, 0, 0, 0, 0x01, 0x00, 0, 0, 'x', 0}}, {}},
     };
     for (const StreamCase& test : cases) {
         ConversionRun run = runOnChannel5(test.commands);
@@ -197,7 +200,8 @@ TEST(TextCommands, TextsThatWriteNothing) {
 }
 
 TEST(TextCommands, LyricUpToItsZeroByte) {
-    ConversionRun run = runOnChannel5({{0x81, 2}, {0xF8, 0, 0, 0, 0, 0, 0, 0, 0, 'l', 'a', 0}});
+    ConversionRun run =
+        runOnChannel5({{kCmdWait, 2}, {kCmdLyric, 0, 0, 0, 0, 0, 0, 0, 0, 'l', 'a', 0}});
     std::vector<SmfEvent> lyrics = metaEvents(run.track(1), 0x05);
     ASSERT_EQ(lyrics.size(), 1u);
     EXPECT_EQ(lyrics[0].tick, 2);
@@ -206,7 +210,7 @@ TEST(TextCommands, LyricUpToItsZeroByte) {
 
 TEST(TextCommands, TextLengthPastTheImageIsRefused) {
     ZmdBuilder b;
-    b.track().bytes({0xD2, 0x00, 0xFF, 0xFF, 0x00, 0x00, 'a'}).end();  // 65536 bytes announced
+    b.track().bytes({kCmdText, 0x00, 0xFF, 0xFF, 0x00, 0x00, 'a'}).end();  // 65536 bytes announced
     EXPECT_EQ(convertInProcess(b.build()).status, 13);
 }
 

@@ -6,19 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/alloc.h"
 #include "cli/switches.h"
+#include "convert/commands/command_bytes.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
 
 namespace {
 
-constexpr uint8_t kWait = 0x81;  // 0x81 n: wait n ticks
 constexpr int32_t kSlowest = 0xFFFFFF;
 
 std::string rangeWarning(int32_t bpm) {
@@ -181,13 +183,6 @@ std::vector<std::string> tempoLines(const ConversionRun& run) {
     return formatEvents(trackTempos(run));
 }
 
-ConversionRun runTrack(const std::vector<uint8_t>& bytes,
-                       const std::vector<std::string>& switches = {}) {
-    ZmdBuilder b;
-    b.track().bytes(bytes).end();
-    return convertInProcess(b.build(), switches);
-}
-
 struct CommandCase {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -198,66 +193,66 @@ struct CommandCase {
 
 TEST_F(TempoCommands, EachCommand) {
     const CommandCase cases[] = {
-        {"tempo 120", {kWait, 48, 0xC3, 0x00, 120}, {}, {"48: FF 51 03 07 A1 20"}, ""},
+        {"tempo 120", {kCmdWait, 48, kCmdTempo, 0x00, 120}, {}, {"48: FF 51 03 07 A1 20"}, ""},
         {"relative tempo -10 from 120",
-         {kWait, 48, 0xC3, 0x00, 120, kWait, 48, 0xC4, 0xFF, 0xF6},
+         {kCmdWait, 48, kCmdTempo, 0x00, 120, kCmdWait, 48, kCmdRelativeTempo, 0xFF, 0xF6},
          {},
          {"48: FF 51 03 07 A1 20", "96: FF 51 03 08 52 AE"},  // 545454
          ""},
         {"tempo 20 warns and is written",
-         {kWait, 48, 0xC3, 0x00, 0x14},
+         {kCmdWait, 48, kCmdTempo, 0x00, 0x14},
          {},
          {"48: FF 51 03 2D C6 C0"},
          rangeWarning(20)},
         {"tempo 29 truncated",
-         {kWait, 1, 0xC3, 0x00, 29},
+         {kCmdWait, 1, kCmdTempo, 0x00, 29},
          {},
          {"1: FF 51 03 1F 91 E5"},
          rangeWarning(29)},
         {"tempo 29 rounded under -u",
-         {kWait, 1, 0xC3, 0x00, 29},
+         {kCmdWait, 1, kCmdTempo, 0x00, 29},
          {"-u"},
          {"1: FF 51 03 1F 91 E6"},
          rangeWarning(29)},
         {"tempo 0: the slowest tempo",
-         {kWait, 1, 0xC3, 0x00, 0x00},
+         {kCmdWait, 1, kCmdTempo, 0x00, 0x00},
          {},
          {"1: FF 51 03 FF FF FF"},
          rangeWarning(0)},
         {"relative tempo below 0: the slowest tempo",
-         {kWait, 1, 0xC4, 0xFF, 0x7E},
+         {kCmdWait, 1, kCmdRelativeTempo, 0xFF, 0x7E},
          {},
          {"1: FF 51 03 FF FF FF"},
          rangeWarning(-10)},
         {"tempo taken unsigned",
-         {kWait, 1, 0xC3, 0xFF, 0xFF},
+         {kCmdWait, 1, kCmdTempo, 0xFF, 0xFF},
          {},
          {"1: FF 51 03 00 03 93"},  // 915
          rangeWarning(65535)},
         {"timer value under the MIDI timer",
-         {kWait, 1, 0xC1, 0x05, 0x16},
+         {kCmdWait, 1, kCmdTimerValue, 0x05, 0x16},
          {},
          {"1: FF 51 03 07 A1 00"},
          ""},  // 192 * 2 * 1302 = 499968
         {"timer value 0 under the MIDI timer",
-         {kWait, 1, 0xC1, 0x00, 0x00},
+         {kCmdWait, 1, kCmdTimerValue, 0x00, 0x00},
          {},
          {"1: FF 51 03 FF FF FF"},
          ""},
         {"timer value 200, then +1, under timer B",
-         {kWait, 1, 0xC1, 0x00, 200, kWait, 1, 0xC2, 0x00, 0x01},
+         {kCmdWait, 1, kCmdTimerValue, 0x00, 200, kCmdWait, 1, kCmdRelativeTimerValue, 0x00, 0x01},
          {"-t1"},
          {"1: FF 51 03 0A 80 00", "2: FF 51 03 0A 50 00"},  // 56 and 55 * 12288
          ""},
         {"relative timer value -1 under timer A",
-         {kWait, 1, 0xC1, 0x01, 0x75, kWait, 1, 0xC2, 0xFF, 0xFF},
+         {kCmdWait, 1, kCmdTimerValue, 0x01, 0x75, kCmdWait, 1, kCmdRelativeTimerValue, 0xFF, 0xFF},
          {"-t2"},
          {"1: FF 51 03 07 A1 20", "2: FF 51 03 07 B1 89"},  // 373: d 120; 372: d 119, 504201
          ""},
     };
     for (const CommandCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ConversionRun run = runTrack(test.bytes, test.switches);
+        ConversionRun run = runOneTrack(test.bytes, test.switches);
         ASSERT_EQ(run.status, 0) << run.message;
         ASSERT_EQ(run.smfError, "");
         EXPECT_EQ(tempoLines(run), test.expected);
@@ -274,8 +269,10 @@ TEST_F(TempoCommands, EachCommand) {
 // own chunks get nothing and keep their last event tick.
 TEST_F(TempoCommands, TwoTracksAtTheSameTick) {
     ZmdBuilder b;
-    b.track().bytes({kWait, 48, 0xC3, 0x00, 100, kWait, 48, 0xBC, 0x0B, 0x10}).end();
-    b.track().bytes({kWait, 48, 0xC3, 0x00, 200}).end();
+    b.track()
+        .bytes({kCmdWait, 48, kCmdTempo, 0x00, 100, kCmdWait, 48, kCmdControlChange, 0x0B, 0x10})
+        .end();
+    b.track().bytes({kCmdWait, 48, kCmdTempo, 0x00, 200}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
@@ -300,7 +297,7 @@ TEST_F(TempoCommands, TrackTempoStandsAtItsNotesTick) {
         SCOPED_TRACE(what);
         ZmdBuilder b;
         b.common().bytes({0x4C}).u32(6).end();
-        b.track().bytes({kWait, 48, 0xC3, 0x00, 100, 0x3C, 4, 2, 0x64}).end();
+        b.track().bytes({kCmdWait, 48, kCmdTempo, 0x00, 100, 0x3C, 4, 2, 0x64}).end();
         ConversionRun run = convertInProcess(b.build(), switches);
         ASSERT_EQ(run.status, 0) << run.message;
         ASSERT_EQ(run.smfError, "");
@@ -320,9 +317,9 @@ TEST_F(TempoCommands, ConductorBufferGrows) {
     std::vector<uint8_t> bytes;
     for (int k = 0; k < kEvents; ++k) {
         bytes.insert(bytes.end(),
-                     {kWait, 1, 0xC3, 0x00, static_cast<uint8_t>(k % 2 == 0 ? 100 : 200)});
+                     {kCmdWait, 1, kCmdTempo, 0x00, static_cast<uint8_t>(k % 2 == 0 ? 100 : 200)});
     }
-    ConversionRun run = runTrack(bytes);
+    ConversionRun run = runOneTrack(bytes);
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
 
@@ -334,16 +331,12 @@ TEST_F(TempoCommands, ConductorBufferGrows) {
         ASSERT_EQ(microsecondsOf(event), k % 2 == 0 ? 600000 : 300000);
     }
 
-    int grown = 0;
-    for (const AllocationEntry& entry : run.memory.entries) {
-        std::string tag = entry.tag;
-        for (size_t at = tag.find("MTrkStart0_3 sglMTrk1"); at != std::string::npos;
-             at = tag.find("MTrkStart0_3 sglMTrk1", at + 1)) {
-            ++grown;
-            EXPECT_EQ(entry.size, 16384 + 8192);
-        }
-    }
-    EXPECT_EQ(grown, 1);
+    // The conductor grew once, by half its first size; no other buffer of
+    // the song has that size.
+    const auto& entries = run.memory.entries;
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const AllocationEntry& e) { return e.size == 16384 + 8192; }),
+              1);
 }
 
 }  // namespace

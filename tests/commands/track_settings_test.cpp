@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "convert/commands/command_bytes.h"
 #include "support/convert.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
 
 namespace {
 
+// A song of one track that converts cleanly.
 ConversionRun runTrack(const std::vector<uint8_t>& bytes) {
-    ZmdBuilder b;
-    b.track().bytes(bytes).end();
-    ConversionRun run = convertInProcess(b.build());
+    ConversionRun run = runOneTrack(bytes);
     EXPECT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(run.smfError, "");
     return run;
@@ -33,7 +33,7 @@ void appendNotes(std::vector<uint8_t>& bytes, std::initializer_list<uint8_t> key
 }
 
 std::vector<uint8_t> keySplit(uint8_t head, const std::vector<std::vector<uint8_t>>& entries) {
-    std::vector<uint8_t> command{0xDE, head};
+    std::vector<uint8_t> command{kCmdKeySplit, head};
     for (const auto& entry : entries) command.insert(command.end(), entry.begin(), entry.end());
     return command;
 }
@@ -51,9 +51,9 @@ TEST(KeySplit, ShorterTableKeepsTheOldTailAndCountZeroOnlySwitches) {
     std::vector<uint8_t> shorter =
         keySplit(0x83, {entry(0, 9, 11), entry(10, 19, 12), entry(20, 29, 13)});
     bytes.insert(bytes.end(), shorter.begin(), shorter.end());
-    append(bytes, {0x23, 4, 2, 0x64});              // key 35: old entry 3
-    append(bytes, {0xDE, 0x00, 0x05, 4, 2, 0x64});  // off
-    append(bytes, {0xDE, 0x80, 0x05, 4, 2, 0x64});  // on again
+    append(bytes, {0x23, 4, 2, 0x64});                      // key 35: old entry 3
+    append(bytes, {kCmdKeySplit, 0x00, 0x05, 4, 2, 0x64});  // off
+    append(bytes, {kCmdKeySplit, 0x80, 0x05, 4, 2, 0x64});  // on again
     ConversionRun run = runTrack(bytes);
     EXPECT_EQ(formatEvents(channelEvents(run.track(1), 0xC0)),
               (std::vector<std::string>{"0: C0 04", "8: C0 0B"}));
@@ -106,13 +106,15 @@ TEST(EffectDepths, MaskSendsItsControllersInOrder) {
         std::vector<uint8_t> bytes;
         std::vector<std::string> expected;
     } rows[] = {
-        {"mask 05: reverb, then celeste", {0xF0, 0x05, 0x10, 0x20}, {"0: B0 5B 10", "0: B0 5E 20"}},
+        {"mask 05: reverb, then celeste",
+         {kCmdEffectDepths, 0x05, 0x10, 0x20},
+         {"0: B0 5B 10", "0: B0 5E 20"}},
         {"all five",
-         {0xF0, 0x1F, 1, 2, 3, 4, 5},
+         {kCmdEffectDepths, 0x1F, 1, 2, 3, 4, 5},
          {"0: B0 5B 01", "0: B0 5D 02", "0: B0 5E 03", "0: B0 5C 04", "0: B0 5F 05"}},
-        {"a value above 7F is not sent", {0xF0, 0x03, 0x90, 0x20}, {"0: B0 5D 20"}},
+        {"a value above 7F is not sent", {kCmdEffectDepths, 0x03, 0x90, 0x20}, {"0: B0 5D 20"}},
         {"Roland model 16: the bytes are skipped",
-         {0xCA, 0x41, 0x10, 0x16, 0xF0, 0x05, 0x10, 0x20},
+         {kCmdExclusiveIdentity, 0x41, 0x10, 0x16, kCmdEffectDepths, 0x05, 0x10, 0x20},
          {}},
     };
     for (const Row& row : rows) {
@@ -139,13 +141,13 @@ std::vector<size_t> bendsPerNote(const std::vector<uint8_t>& settings) {
 // Mode 1: the first note starts without a glide, every later note glides.
 // Mode 2 after it: only the next note starts without one.
 TEST(PortamentoSettings, ModesChooseWhichNotesGlide) {
-    std::vector<size_t> mode1 = bendsPerNote({0xF6, 0x01, 0x40, 0x00, 0x04});
+    std::vector<size_t> mode1 = bendsPerNote({kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x04});
     EXPECT_EQ(mode1[0], 0u);
     EXPECT_GT(mode1[1], 0u);
     EXPECT_GT(mode1[2], 0u);
 
-    std::vector<uint8_t> thenMode2{0xF6, 0x01, 0x40, 0x00, 0x04, 0x3C,
-                                   8,    8,    0x64, 0xF6, 0x02, 0x00};
+    std::vector<uint8_t> thenMode2{kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x04, 0x3C, 8, 8, 0x64,
+                                   kCmdPortamentoSettings, 0x02, 0x00};
     ConversionRun run = runTrack([&] {
         std::vector<uint8_t> bytes = thenMode2;
         appendNotes(bytes, {0x40, 0x43});
@@ -165,17 +167,17 @@ TEST(PortamentoSettings, ModesChooseWhichNotesGlide) {
 // A time word of 0 is read and leaves the time in force: the glide of the
 // mode-1 set-up stays as long as before.
 TEST(PortamentoSettings, TimeZeroKeepsTheTimeInForce) {
-    std::vector<size_t> plain = bendsPerNote({0xF6, 0x01, 0x40, 0x00, 0x04});
-    std::vector<size_t> zeroAfter =
-        bendsPerNote({0xF6, 0x01, 0x40, 0x00, 0x04, 0xF6, 0x01, 0x40, 0x00, 0x00});
+    std::vector<size_t> plain = bendsPerNote({kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x04});
+    std::vector<size_t> zeroAfter = bendsPerNote({kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x04,
+                                                  kCmdPortamentoSettings, 0x01, 0x40, 0x00, 0x00});
     EXPECT_EQ(zeroAfter, plain);
 }
 
 // Track 2 waits for a signal; track 1 sends it at tick 10.
 TEST(WaitSignal, WaitingTrackResumesOnTheSignal) {
     ZmdBuilder b;
-    b.track().bytes({0x81, 10, 0xBE, 0x00, 0x01, 0x3C, 4, 2, 0x64}).end();
-    b.track().bytes({0xFB, 0x40, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdWait, 10, kCmdSendSignal, 0x00, 0x01, 0x3C, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdWaitSignal, 0x40, 4, 2, 0x64}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(formatEvents(channelEvents(run.track(2), 0x90)),
@@ -185,8 +187,8 @@ TEST(WaitSignal, WaitingTrackResumesOnTheSignal) {
 // A signal that arrived before the wait lets the track pass at once.
 TEST(WaitSignal, EarlierSignalLetsTheWaitPass) {
     ZmdBuilder b;
-    b.track().bytes({0xBE, 0x00, 0x01, 0x3C, 20, 2, 0x64}).end();
-    b.track().bytes({0x81, 5, 0xFB, 0x40, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdSendSignal, 0x00, 0x01, 0x3C, 20, 2, 0x64}).end();
+    b.track().bytes({kCmdWait, 5, kCmdWaitSignal, 0x40, 4, 2, 0x64}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(formatEvents(channelEvents(run.track(2), 0x90)),
@@ -198,7 +200,7 @@ TEST(WaitSignal, EarlierSignalLetsTheWaitPass) {
 TEST(WaitSignal, TrackWaitingForEverDoesNotHoldTheSong) {
     ZmdBuilder b;
     b.track().bytes({0x3C, 4, 2, 0x64}).end();
-    b.track().bytes({0xFB, 0x40, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdWaitSignal, 0x40, 4, 2, 0x64}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");

@@ -3,6 +3,7 @@
 // marks follow the cut, unpaired [@] marks are reported, and a chunk the walk
 // cannot read stops the cutting.
 #include "convert/song/cutting.h"
+#include "convert/commands/command_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ std::vector<TrackedBlock> pairSong() {
     return chunks;
 }
 
-TEST(Abstimesort, FirstAtPairLeavesEveryTrack) {
+TEST(Cutting, FirstAtPairLeavesEveryTrack) {
     Conversion c;
     setUp(c, pairSong(), {{480, 1, 2}, {960, 1, 2}});
     abstimesort(c);
@@ -104,10 +105,12 @@ TEST(Abstimesort, FirstAtPairLeavesEveryTrack) {
         EXPECT_EQ(writePosOf(c, static_cast<int32_t>(k)),
                   8 + static_cast<int32_t>(getU32(chunkAt(c, k), 4)));
     EXPECT_EQ(c.texts.err, "");
+    // The sort keys of the two marks, four bytes each, are charged to the
+    // song's memory.
     const auto& entries = c.memory->entries;
-    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const AllocationEntry& e) {
-        return e.tag == "abstimesort debugcmd";
-    }));
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const AllocationEntry& e) { return e.size == 2 * 4; }),
+              1);
 
     // Marks recorded out of order are sorted first: the same cut.
     Conversion reversed;
@@ -117,7 +120,7 @@ TEST(Abstimesort, FirstAtPairLeavesEveryTrack) {
         EXPECT_EQ(eventsOf(chunkAt(reversed, k)), eventsOf(chunkAt(c, k))) << "chunk " << k;
 }
 
-TEST(Abstimesort, SingleAtMarkCutsEveryTrackToItsEnd) {
+TEST(Cutting, SingleAtMarkCutsEveryTrackToItsEnd) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().tempo(0, 500000).close(0));
     chunks.push_back(ChunkWriter()
@@ -144,7 +147,7 @@ TEST(Abstimesort, SingleAtMarkCutsEveryTrackToItsEnd) {
     EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
 
-TEST(Abstimesort, UnpairedWarningForAnOddNumberOfAtMarks) {
+TEST(Cutting, UnpairedWarningForAnOddNumberOfAtMarks) {
     struct Case {
         std::vector<DebugMark> marks;
         bool warned;
@@ -167,7 +170,7 @@ TEST(Abstimesort, UnpairedWarningForAnOddNumberOfAtMarks) {
     }
 }
 
-TEST(Abstimesort, BangPassageLeavesOnlyItsTrack) {
+TEST(Cutting, BangPassageLeavesOnlyItsTrack) {
     std::vector<TrackedBlock> chunks = pairSong();
     chunks[2] = ChunkWriter()
                     .control(0, 7, 1)
@@ -192,7 +195,7 @@ TEST(Abstimesort, BangPassageLeavesOnlyItsTrack) {
 
 // Marks of equal tick keep their order of recording: the [!] of track 2,
 // recorded first, opens the passage; the [!] of track 1 does not close it.
-TEST(Abstimesort, EqualTicksKeepTheirOrder) {
+TEST(Cutting, EqualTicksKeepTheirOrder) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
     chunks.push_back(ChunkWriter().cue(480, '!').note(600, 60, 100).close(1000));
@@ -211,7 +214,7 @@ TEST(Abstimesort, EqualTicksKeepTheirOrder) {
 // A [!] mark inside the [@] pair takes the pair's start as its key, which is
 // where its cue point stands once the pair is cut; the [!] passage then
 // runs to the next mark of its track, moved back by the pair's length.
-TEST(Abstimesort, KeysInsideThePairBecomeItsStart) {
+TEST(Cutting, KeysInsideThePairBecomeItsStart) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
     chunks.push_back(
@@ -240,7 +243,7 @@ TEST(Abstimesort, KeysInsideThePairBecomeItsStart) {
 
 // The [!] passage ends at the next [@] mark that the pair left unused,
 // whichever track gave it.
-TEST(Abstimesort, BangPassageEndsAtAnUnusedAtMark) {
+TEST(Cutting, BangPassageEndsAtAnUnusedAtMark) {
     std::vector<TrackedBlock> chunks;
     chunks.push_back(ChunkWriter().close(0));
     chunks.push_back(ChunkWriter()
@@ -269,7 +272,7 @@ TEST(Abstimesort, BangPassageEndsAtAnUnusedAtMark) {
     EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
 
-TEST(Abstimesort, UnreadableChunkStopsAllCutting) {
+TEST(Cutting, UnreadableChunkStopsAllCutting) {
     std::vector<TrackedBlock> chunks = pairSong();
     chunks[2] = ChunkWriter().control(0, 7, 1).raw(1100, {0xF4}).close(1200);
     Conversion c;
@@ -283,7 +286,7 @@ TEST(Abstimesort, UnreadableChunkStopsAllCutting) {
 
 // Marks that no conversion records (a negative tick, a track that does not
 // exist, an unknown kind) leave every chunk sound.
-TEST(Abstimesort, MarksOutsideTheSongLeaveSoundChunks) {
+TEST(Cutting, MarksOutsideTheSongLeaveSoundChunks) {
     Conversion c;
     setUp(c, pairSong(), {{-10, 1, 2}, {300, 99, 1}, {400, 0, 1}, {500, 1, 7}});
     abstimesort(c);
@@ -298,7 +301,7 @@ TEST(Abstimesort, MarksOutsideTheSongLeaveSoundChunks) {
 
 // A whole conversion: track 1 gives [@] at 48 and 144 with the debug
 // command; both tracks lose the time between, the conductor is untouched.
-TEST(Abstimesort, MarkedConversionLosesThePassage) {
+TEST(Cutting, MarkedConversionLosesThePassage) {
     auto song = [](std::vector<uint8_t> mark) {
         ZmdBuilder b;
         b.track()
@@ -331,12 +334,13 @@ TEST(Abstimesort, MarkedConversionLosesThePassage) {
 
 // Controllers given again inside a marked passage, under running status:
 // only the last value of each stays, and the file stays sound.
-TEST(Abstimesort, ControllersGivenAgainInsideThePassageLeaveASoundFile) {
+TEST(Cutting, ControllersGivenAgainInsideThePassageLeaveASoundFile) {
     ZmdBuilder b;
     b.track({.channel = 1})
-        .bytes({0x3C, 24, 20, 0x64, 0xC5, 0x03, 0x00})
-        .bytes({0xBC, 2, 2, 0xBC, 1, 1, 0x81, 1, 0xBC, 2, 3, 0xBC, 1, 3, 0x81, 1})
-        .bytes({0xC5, 0x03, 0x00, 0x3E, 24, 20, 0x64})
+        .bytes({0x3C, 24, 20, 0x64, kCmdDebug, 0x03, 0x00})
+        .bytes({kCmdControlChange, 2, 2, kCmdControlChange, 1, 1, kCmdWait, 1, kCmdControlChange, 2,
+                3, kCmdControlChange, 1, 3, kCmdWait, 1})
+        .bytes({kCmdDebug, 0x03, 0x00, 0x3E, 24, 20, 0x64})
         .end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;

@@ -2,6 +2,7 @@
 // table they are recorded in, key and time signatures in the conductor, and
 // unknown sub-commands.
 #include "convert/commands/debugcmd.h"
+#include "convert/commands/command_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +233,7 @@ TEST(DebugCommand, SignaturesOfATrackInAWholeConversion) {
 TEST(DebugCommand, SongWithKeySignaturesThatNameNoKeyGivesAReadableFile) {
     ZmdBuilder b;
     b.header.keySignature = 0x0900;
-    b.track().bytes({0x3C, 48, 40, 0x64, 0xC5, 0x04, 0x00, 0x10, 0x05}).end();
+    b.track().bytes({0x3C, 48, 40, 0x64, kCmdDebug, 0x04, 0x00, 0x10, 0x05}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(run.smfError, "");

@@ -383,6 +383,17 @@ TEST(CommandLine, TheFolderOfOutDirIsMadeOrRefusedWithTheReason) {
     ToolRun aFile = runTool({"--out-dir", "song.zmd", "song.zmd"}, dir.path(), english);
     EXPECT_EQ(aFile.status, 1);
     EXPECT_EQ(aFile.err, "Error: --out-dir: song.zmd: can't make the directory: File exists.\n");
+
+    // The -e file may lie in the folder the run makes; one that is refused
+    // makes no folder.
+    ToolRun logged =
+        runTool({"--out-dir", "logs/out", "-e", "logs/out/errors.txt", "song.zmd"}, dir.path());
+    EXPECT_EQ(logged.status, 0) << logged.err;
+    EXPECT_TRUE(fileExists(dir.path() + "/logs/out/errors.txt"));
+    EXPECT_TRUE(fileExists(dir.path() + "/logs/out/song.MID"));
+    ToolRun refused = runTool({"--out-dir", "never", "-e", "song.zmd", "song.zmd"}, dir.path());
+    EXPECT_EQ(refused.status, 7);
+    EXPECT_FALSE(fs::exists(dir.path() + "/never"));
 }
 
 // "あ/" in UTF-8 ends in E3 81 82 2F, where the Shift-JIS rule took 82 2F for

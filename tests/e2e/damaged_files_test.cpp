@@ -20,6 +20,7 @@
 
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "convert/commands/command_bytes.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
@@ -100,7 +101,7 @@ const DamagedCase kCases[] = {
     {"TrackCallsItself",
      [] {
          ZmdBuilder b;
-         b.track().bytes({0xD5}).u16(0xFFFF).u32(0).end();
+         b.track().bytes({kCmdCall}).u16(0xFFFF).u32(0).end();
          return b.build();
      },
      14, "runs its commands endlessly"},
@@ -110,8 +111,8 @@ const DamagedCase kCases[] = {
      [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
-         t.bytes({0x3C, 12, 10, 100}).bytes({0xD0}).refForward("flag");
-         t.bytes({0xD4}).label("flag").bytes({0x00}).u32(0x100000).end();
+         t.bytes({0x3C, 12, 10, 100}).bytes({kCmdArmFlagIfAny}).refForward("flag");
+         t.bytes({kCmdJumpWhenArmed}).label("flag").bytes({0x00}).u32(0x100000).end();
          return b.build();
      },
      13, "outside the loaded image"},
@@ -123,7 +124,12 @@ const DamagedCase kCases[] = {
     {"RepeatPointsAtItself",
      [] {
          ZmdBuilder b;
-         b.track().bytes({0x3C, 12, 10, 100}).label("self").bytes({0xCE}).refBackward("self").end();
+         b.track()
+             .bytes({0x3C, 12, 10, 100})
+             .label("self")
+             .bytes({kCmdRepeatEnd})
+             .refBackward("self")
+             .end();
          return b.build();
      },
      13, "outside the loaded image"},
@@ -133,8 +139,8 @@ const DamagedCase kCases[] = {
      [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
-         t.bytes({0xCD}).label("count").u16(0xFFFF).u16(0);
-         t.bytes({0xCE}).refBackward("count").bytes({0x3C, 12, 10, 100}).end();
+         t.bytes({kCmdRepeatStart}).label("count").u16(0xFFFF).u16(0);
+         t.bytes({kCmdRepeatEnd}).refBackward("count").bytes({0x3C, 12, 10, 100}).end();
          return b.build();
      },
      0, ""},
@@ -163,7 +169,7 @@ const DamagedCase kCases[] = {
      [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
-         for (int rest = 0; rest < 130; ++rest) t.bytes({0x80, 0xFF, 0xFE, 0x00});
+         for (int rest = 0; rest < 130; ++rest) t.bytes({kRestByte, 0xFF, 0xFE, 0x00});
          t.end();
          for (int disabled = 0; disabled < 2000; ++disabled) b.track({.portWord = 0x7FFF}).end();
          return b.build();
@@ -194,7 +200,7 @@ const DamagedCase kCases[] = {
     {"TextLengthPastTheEnd",
      [] {
          ZmdBuilder b;
-         b.track().bytes({0xD2, 0}).u32(0u - 0x1000u).text("ab");
+         b.track().bytes({kCmdText, 0}).u32(0u - 0x1000u).text("ab");
          return b.build();
      },
      13, "outside the loaded image"},

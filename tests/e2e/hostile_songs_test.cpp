@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/texts.h"
+#include "convert/commands/command_bytes.h"
 #include "convert/conversion_texts.h"
 #include "support/run_tool.h"
 #include "support/stress_song.h"
@@ -27,11 +28,11 @@ using Bytes = std::vector<uint8_t>;
 
 // Two nested repeats of 65535 passes around the body: four billion passes.
 void endless(ZmdStream& t, const Bytes& body, const std::string& name = "r") {
-    t.bytes({0xCD}).label(name + "o").u16(0xFFFF).u16(0);
-    t.bytes({0xCD}).label(name + "i").u16(0xFFFF).u16(0);
+    t.bytes({kCmdRepeatStart}).label(name + "o").u16(0xFFFF).u16(0);
+    t.bytes({kCmdRepeatStart}).label(name + "i").u16(0xFFFF).u16(0);
     t.bytes(body);
-    t.bytes({0xCE}).refBackward(name + "i");
-    t.bytes({0xCE}).refBackward(name + "o");
+    t.bytes({kCmdRepeatEnd}).refBackward(name + "i");
+    t.bytes({kCmdRepeatEnd}).refBackward(name + "o");
 }
 
 Bytes withFiller(Bytes head, size_t count, uint8_t filler, Bytes tail = {}) {
@@ -44,7 +45,7 @@ Bytes oneTrack(const Bytes& body, bool withTick = false) {
     ZmdBuilder b;
     ZmdStream& t = b.track();
     Bytes inner = body;
-    if (withTick) inner.insert(inner.end(), {0x81, 1});
+    if (withTick) inner.insert(inner.end(), {kCmdWait, 1});
     endless(t, inner);
     t.end();
     return b.build();
@@ -57,16 +58,61 @@ Bytes slowModulations() {
     for (int k = 0; k < 64; ++k) {
         ZmdStream& t = b.track({.portWord = static_cast<uint16_t>(0x8000 + k / 16),
                                 .channel = static_cast<uint16_t>(k % 16)});
-        t.bytes({0x95, 0x01, 0xB0, 0x00, 0x02, 0xE2, 0x01, 0x01, 0x00, 0x08, 0xE3,
-                 0x01, 0x40, 0x00, 0xE4, 0x00, 0x01, 0,    0,    0x96, 0x01});
+        t.bytes({kCmdPitchLfoTarget,
+                 0x01,
+                 kCmdPitchLfoWave,
+                 0x00,
+                 0x02,
+                 kCmdPitchLfoSwitch,
+                 0x01,
+                 0x01,
+                 0x00,
+                 0x08,
+                 kCmdPitchLfoSpeed,
+                 0x01,
+                 0x40,
+                 0x00,
+                 kCmdPitchLfoDelays,
+                 0x00,
+                 0x01,
+                 0,
+                 0,
+                 kCmdPitchLfoMode,
+                 0x01});
         for (uint8_t block = 0; block < 4; ++block) {
             uint8_t slot = static_cast<uint8_t>(2 * block);
-            t.bytes({0xF7, slot, 0xE0, 11,   64, 64,   0xC9, slot, 0x00, 0x02,
-                     0xE5, slot, 0x01, 0x01, 1,  0xE6, slot, 0x01, 0x40, 0x00,
-                     0xE7, slot, 0x00, 0x01, 0,  0,    0xB3, slot, 0x01});
+            t.bytes({kCmdCtrlLfoTarget,
+                     slot,
+                     0xE0,
+                     11,
+                     64,
+                     64,
+                     kCmdCtrlLfoWave,
+                     slot,
+                     0x00,
+                     0x02,
+                     kCmdCtrlLfoSwitch,
+                     slot,
+                     0x01,
+                     0x01,
+                     1,
+                     kCmdCtrlLfoSpeed,
+                     slot,
+                     0x01,
+                     0x40,
+                     0x00,
+                     kCmdCtrlLfoDelays,
+                     slot,
+                     0x00,
+                     0x01,
+                     0,
+                     0,
+                     kCmdCtrlLfoMode,
+                     slot,
+                     0x01});
         }
         t.bytes({0x3C, 0x7F, 0x7F, 0x64});
-        endless(t, {0x81, 0x01}, "t" + std::to_string(k));
+        endless(t, {kCmdWait, 0x01}, "t" + std::to_string(k));
         t.end();
     }
     return b.build();
@@ -102,11 +148,11 @@ Bytes manyTracks(int count, const Body& shared, const Body& first = {}) {
 // [do], a one-tick wait, [loop]: every track asks in every tick how many of
 // the others have finished their passes.
 void loopOfOneTick(ZmdStream& t) {
-    t.bytes({0xC5, 0x01, 0x00, 0x81, 0x01, 0xF5, 0, 0, 0, 0}).end();
+    t.bytes({kCmdDebug, 0x01, 0x00, kCmdWait, 0x01, kCmdLoop, 0, 0, 0, 0}).end();
 }
 
 void endlessWait(ZmdStream& t) {
-    endless(t, {0x81, 0x01}, "wait");
+    endless(t, {kCmdWait, 0x01}, "wait");
     t.end();
 }
 
@@ -117,10 +163,10 @@ Body faderCommands(uint16_t device, uint16_t channel) {
         Bytes body;
         for (int k = 0; k < 1000; ++k)
             body.insert(body.end(),
-                        {0xD6, static_cast<uint8_t>(device >> 8), static_cast<uint8_t>(device),
-                         static_cast<uint8_t>(channel >> 8), static_cast<uint8_t>(channel), 0x07,
-                         0x01, 0x00, 0x80, 0x80});
-        body.insert(body.end(), {0x81, 0x01});
+                        {kCmdTrackFader, static_cast<uint8_t>(device >> 8),
+                         static_cast<uint8_t>(device), static_cast<uint8_t>(channel >> 8),
+                         static_cast<uint8_t>(channel), 0x07, 0x01, 0x00, 0x80, 0x80});
+        body.insert(body.end(), {kCmdWait, 0x01});
         endless(t, body, "fader");
         t.end();
     };
@@ -136,20 +182,20 @@ struct HostileCase {
 const HostileCase kCases[] = {
     {"stream scans",
      [] {
-         return oneTrack(withFiller({0xF4, 0, 0, 0, 0xEA, 0x60}, 60000, 0x01));
+         return oneTrack(withFiller({kCmdMidiStream, 0, 0, 0, 0xEA, 0x60}, 60000, 0x01));
      },
      {},
      {14}},
     {"lyric scans",
      [] {
-         return oneTrack(withFiller({0xF8, 0, 0, 0, 0, 1, 0, 0, 0}, 60000, 'A', {0}));
+         return oneTrack(withFiller({kCmdLyric, 0, 0, 0, 0, 1, 0, 0, 0}, 60000, 'A', {0}));
      },
      {},
      {14}},
     // Roland data without an identity set: read twice, never written.
     {"checksum scans",
      [] {
-         return oneTrack(withFiller({0xF3, 0x41, 0, 0, 0, 0xEA, 0x60}, 60000, 1));
+         return oneTrack(withFiller({kCmdChecksumExclusive, 0x41, 0, 0, 0, 0xEA, 0x60}, 60000, 1));
      },
      {},
      {14}},
@@ -157,8 +203,8 @@ const HostileCase kCases[] = {
      [] {
          ZmdBuilder b;
          b.track()
-             .bytes({0xC5, 0x01, 0x00, 0x90, 100})
-             .bytes(withFiller({0xF5}, 60000, 1, {0, 0, 0, 0}))
+             .bytes({kCmdDebug, 0x01, 0x00, kCmdVolume, 100})
+             .bytes(withFiller({kCmdLoop}, 60000, 1, {0, 0, 0, 0}))
              .end();
          return b.build();
      },
@@ -167,7 +213,7 @@ const HostileCase kCases[] = {
     {"five slow modulations on 64 tracks", slowModulations, {}, {14}},
     {"64 tracks waiting one tick",
      [] {
-         return busyTracks({0x81, 0x01});
+         return busyTracks({kCmdWait, 0x01});
      },
      {},
      {14}},
@@ -180,32 +226,33 @@ const HostileCase kCases[] = {
     {"unknown commands", [] { return oneTrack({0x8F}, true); }, {}, {14}},
     {"[loop] without [do]",
      [] {
-         return oneTrack({0xF5, 0, 0, 0, 0}, true);
+         return oneTrack({kCmdLoop, 0, 0, 0, 0}, true);
      },
      {},
      {14}},
     {"tempo warnings",
      [] {
-         return oneTrack({0xC3, 0x00, 0x05}, true);
+         return oneTrack({kCmdTempo, 0x00, 0x05}, true);
      },
      {},
      {14}},
     {"cue marks",
      [] {
-         return oneTrack({0xC5, 2, 0}, true);
+         return oneTrack({kCmdDebug, 2, 0}, true);
      },
      {},
      {10, 14}},
     // Texts of 200 bytes without end: the track buffer grows to the bound.
     {"texts filling one track",
      [] {
-         return oneTrack(withFiller({0xD2, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a'), true);
+         return oneTrack(withFiller({kCmdText, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a'), true);
      },
      {},
      {10}},
     {"texts filling 64 tracks",
      [] {
-         return busyTracks(withFiller({0xD2, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a', {0x81, 1}));
+         return busyTracks(
+             withFiller({kCmdText, 0, 0xFF, 0xFF, 0xFF, 0x38}, 200, 'a', {kCmdWait, 1}));
      },
      {},
      {10}},
@@ -213,9 +260,9 @@ const HostileCase kCases[] = {
      [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
-         t.bytes({0xC5, 0x01, 0x00});
-         endless(t, {0xC5, 2, 0, 0x81, 1});
-         t.bytes({0xF5, 0, 0, 0, 0}).end();
+         t.bytes({kCmdDebug, 0x01, 0x00});
+         endless(t, {kCmdDebug, 2, 0, kCmdWait, 1});
+         t.bytes({kCmdLoop, 0, 0, 0, 0}).end();
          return b.build();
      },
      {"-l0"},

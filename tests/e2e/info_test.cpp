@@ -14,6 +14,7 @@
 
 #include "support/real_songs.h"
 #include "support/run_tool.h"
+#include "support/track_commands.h"
 #include "support/zmd_builder.h"
 
 namespace {
@@ -22,15 +23,7 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kEnglish = {"LC_ALL=en_US.UTF-8"};
 
-std::vector<uint8_t> note(uint8_t key, uint8_t step) {
-    return {key, step, step, 0x64};
-}
-
-std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
+using namespace track_commands;
 
 // A titled song with two FM voices, @5 "Bell" (connection 4) and @201
 // without a name: an FM track with @5 and a [do]..[loop] section, a MIDI
@@ -41,15 +34,15 @@ std::vector<uint8_t> titledSong(const std::string& title) {
     ZmdVoiceRecord organ{.number = 200, .af = 7};
     b.common().bytes({0x40}).text(title).bytes({0x00}).voice(bell).voice(organ).end();
     b.track({.portWord = 0x0000, .channel = 0})
-        .bytes(cat({{0xC7, 0x00, 0x04},
-                    note(60, 48),
-                    {0xC5, 0x01, 0x00},
-                    note(62, 48),
-                    note(64, 48),
-                    {0xF5, 0, 0, 0, 0}}))
+        .bytes(cat({program(4),
+                    note(60, 48, 48),
+                    {kCmdDebug, 0x01, 0x00},  // [do]
+                    note(62, 48, 48),
+                    note(64, 48, 48),
+                    {kCmdLoop, 0, 0, 0, 0}}))
         .end();
     b.track({.portWord = 0x8000, .channel = 9, .comment = std::string("Kit")})
-        .bytes(cat({note(36, 48), note(38, 48), note(36, 48)}))
+        .bytes(cat({note(36, 48, 48), note(38, 48, 48), note(36, 48, 48)}))
         .end();
     return b.build();
 }

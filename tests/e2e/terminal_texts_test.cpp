@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/texts.h"
+#include "convert/commands/command_bytes.h"
 #include "support/run_tool.h"
 #include "support/smf_reader.h"
 #include "support/zmd_builder.h"
@@ -24,7 +25,7 @@ std::vector<uint8_t> titledSong() {
     ZmdBuilder b;
     b.common().bytes({0x40}).text("\x8B\xC8").bytes({0x00}).end();
     b.track()
-        .bytes({0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64, 0xB9, 0x00, 0x20})
+        .bytes({kCmdDetune, 0x00, 0x40, 0x3C, 4, 2, 0x64, kCmdDetune, 0x00, 0x20})
         .end();  // bends around a note
     return b.build();
 }

@@ -173,6 +173,7 @@ TEST(UnixHabits, UsageTextPointsToTheHelpAndASecondNameToOutputOrOutDir) {
     }
     ToolRun japanese = runWith({"-?"}, dir, kShiftJis);
     EXPECT_NE(japanese.out.find(std::string(texts::helpLines[0].ja) + "\n"), std::string::npos);
+    EXPECT_NE(japanese.out.find(" infile[.ZMD] [-o outfile[.MID]]\n"), std::string::npos);
 
     ToolRun second = runWith({"a.zmd", "b.zmd"}, dir, kEnglish);
     EXPECT_EQ(second.status, 8);

@@ -1,5 +1,5 @@
-// Small helpers shared by the engine tests: one-track songs, the channel
-// events of a chunk as text, and pitch-bend events written as bend values.
+// Small helpers shared by the engine tests: the channel events of a chunk as
+// text, and pitch-bend events written as bend values.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -8,35 +8,15 @@
 
 #include "support/convert.h"
 #include "support/smf_reader.h"
+#include "support/track_commands.h"
 #include "support/zmd_builder.h"
 
 namespace engine_test {
 
-using Bytes = std::vector<uint8_t>;
-
-// Command bytes put together from pieces.
-inline Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-// The two bytes of a big-endian word parameter.
-inline uint8_t hi(uint16_t word) {
-    return static_cast<uint8_t>(word >> 8);
-}
-inline uint8_t lo(uint16_t word) {
-    return static_cast<uint8_t>(word);
-}
-
-// A song of one track holding the bytes followed by the end command.
-inline ConversionRun runOneTrack(std::initializer_list<uint8_t> bytes,
-                                 const std::vector<std::string>& switches = {},
-                                 const ZmdTrackRecord& record = {}) {
-    ZmdBuilder b;
-    b.track(record).bytes(bytes).end();
-    return convertInProcess(b.build(), switches);
-}
+using track_commands::Bytes;
+using track_commands::cat;
+using track_commands::hi;
+using track_commands::lo;
 
 // Every channel message of the chunk, "tick: status data...".
 inline std::vector<std::string> channelLines(const SmfTrack& track) {

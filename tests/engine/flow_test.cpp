@@ -3,6 +3,7 @@
 // track does to them.
 #include <gtest/gtest.h>
 
+#include "convert/commands/command_bytes.h"
 #include "engine_support.h"
 
 using namespace engine_test;
@@ -18,7 +19,7 @@ TEST(Flow, EndOfDataWaitsForTheLongestGate) {
 }
 
 TEST(Flow, TrackWithoutSoundingNotesEndsAtOnce) {
-    ConversionRun run = runOneTrack({0x81, 7});
+    ConversionRun run = runOneTrack({kCmdWait, 7});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(endOfTrackTick(run.track(1)), 8);
 }
@@ -34,7 +35,7 @@ TEST(Flow, EndOfDataLeavesTiedNotesSounding) {
 
 TEST(Flow, WaitAddsToTheTrackWaitWithoutTouchingNotes) {
     // Two-byte length 0x81 0x00 = 256.
-    ConversionRun run = runOneTrack({0x3C, 0, 5, 0x64, 0x81, 0x81, 0x00, 0x3E, 1, 1, 0x64});
+    ConversionRun run = runOneTrack({0x3C, 0, 5, 0x64, kCmdWait, 0x81, 0x00, 0x3E, 1, 1, 0x64});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(
         noteLines(run.track(1)),
@@ -45,11 +46,11 @@ TEST(Flow, RepeatCountZeroRunsOnceAndTwoRunsThrice) {
     for (uint8_t count : {uint8_t{0}, uint8_t{2}}) {
         ZmdBuilder b;
         b.track()
-            .bytes({0xCD})
+            .bytes({kCmdRepeatStart})
             .label("count")
             .bytes({0x00, count, 0x12, 0x34})  // the counter is cleared by 0xCD
             .bytes({0x3C, 4, 2, 0x64})
-            .bytes({0xCE})
+            .bytes({kCmdRepeatEnd})
             .refBackward("count")
             .end();
         ConversionRun run = convertInProcess(b.build());
@@ -66,16 +67,16 @@ TEST(Flow, RepeatCountZeroRunsOnceAndTwoRunsThrice) {
 TEST(Flow, NestedRepeatsMultiply) {
     ZmdBuilder b;
     b.track()
-        .bytes({0xCD})
+        .bytes({kCmdRepeatStart})
         .label("outer")
         .bytes({0x00, 0x01, 0x00, 0x00})
-        .bytes({0xCD})
+        .bytes({kCmdRepeatStart})
         .label("inner")
         .bytes({0x00, 0x02, 0x00, 0x00})
         .bytes({0x3C, 2, 1, 0x64})
-        .bytes({0xCE})
+        .bytes({kCmdRepeatEnd})
         .refBackward("inner")
-        .bytes({0xCE})
+        .bytes({kCmdRepeatEnd})
         .refBackward("outer")
         .end();
     ConversionRun run = convertInProcess(b.build());
@@ -85,7 +86,7 @@ TEST(Flow, NestedRepeatsMultiply) {
 }
 
 TEST(Flow, RepeatEndWithoutReferenceGoesOn) {
-    ConversionRun run = runOneTrack({0xCE, 0x00, 0x00, 0x00, 0x00, 0x3C, 4, 2, 0x64});
+    ConversionRun run = runOneTrack({kCmdRepeatEnd, 0x00, 0x00, 0x00, 0x00, 0x3C, 4, 2, 0x64});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(noteLines(run.track(1)), (std::vector<std::string>{"0: 90 3C 64", "2: 90 3C 00"}));
 }
@@ -102,7 +103,7 @@ TEST(Flow, UnknownCodesAreReportedByteByByte) {
 // 0xCB is reported as unknown, then the four bytes of its measure number are
 // skipped so that they are not played as notes.
 TEST(Flow, MeasureCodeIsReportedAndItsNumberSkipped) {
-    ConversionRun run = runOneTrack({0xCB, 0x3C, 0x01, 0x02, 0x03, 0x3E, 4, 2, 0x64});
+    ConversionRun run = runOneTrack({kCmdMeasureJump, 0x3C, 0x01, 0x02, 0x03, 0x3E, 4, 2, 0x64});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(run.out, "(err trk1 [CB])");
     EXPECT_EQ(noteLines(run.track(1)), (std::vector<std::string>{"0: 90 3E 64", "2: 90 3E 00"}));
@@ -112,10 +113,32 @@ TEST(Flow, MeasureCodeIsReportedAndItsNumberSkipped) {
 // byte left unread would be played as a note here.
 TEST(Flow, IgnoredAndMessageOnlyCodesConsumeTheirBytes) {
     ZmdBuilder b;
-    b.track().bytes({0x81, 1}).end();
+    b.track().bytes({kCmdWait, 1}).end();
     b.track()
-        .bytes({0x99, 0x3C, 0x9B, 0x3C, 0x9C, 0x3C, 0x9F, 0x3C, 0xA2, 0x3C, 0xA6, 0x3C,
-                0xB6, 0x3C, 0x3C, 0xB7, 0x3C, 0x3C, 0xBF, 0xFF, 0xFF, 0xBF, 0x00, 0x10})
+        .bytes({kCmdIgnored99,
+                0x3C,
+                kCmdIgnored9B,
+                0x3C,
+                kCmdIgnored9C,
+                0x3C,
+                kCmdPcmMode,
+                0x3C,
+                kCmdSlotSeparation,
+                0x3C,
+                kCmdFmFeedback,
+                0x3C,
+                kCmdOpmRegister,
+                0x3C,
+                0x3C,
+                kCmdOpmRegisterAlt,
+                0x3C,
+                0x3C,
+                kCmdGateRatio,
+                0xFF,
+                0xFF,
+                kCmdGateRatio,
+                0x00,
+                0x10})
         .end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
@@ -125,7 +148,9 @@ TEST(Flow, IgnoredAndMessageOnlyCodesConsumeTheirBytes) {
 
 TEST(Flow, SignalToATrackThatDoesNotExistIsIgnored) {
     ZmdBuilder b;
-    b.track().bytes({0xBE, 0x00, 0x05, 0xBE, 0xFF, 0xFF, 0x3C, 4, 2, 0x64}).end();
+    b.track()
+        .bytes({kCmdSendSignal, 0x00, 0x05, kCmdSendSignal, 0xFF, 0xFF, 0x3C, 4, 2, 0x64})
+        .end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(noteLines(run.track(1)), (std::vector<std::string>{"0: 90 3C 64", "2: 90 3C 00"}));
@@ -137,12 +162,13 @@ TEST(Flow, SignalToATrackThatDoesNotExistIsIgnored) {
 // track 4 changes nothing.
 TEST(Flow, SignalsWakeWaitingTracksAndAreKeptForRunningOnes) {
     ZmdBuilder b;
-    b.track().bytes({0xFB, 0x3C, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdWaitSignal, 0x3C, 4, 2, 0x64}).end();
     b.track()
-        .bytes({0x81, 10, 0xBE, 0x00, 0x00, 0xBE, 0x00, 0x02, 0xBE, 0x00, 0x03, 0x81, 30})
+        .bytes({kCmdWait, 10, kCmdSendSignal, 0x00, 0x00, kCmdSendSignal, 0x00, 0x02,
+                kCmdSendSignal, 0x00, 0x03, kCmdWait, 30})
         .end();
-    b.track().bytes({0x81, 20, 0xFB, 0x3E, 4, 2, 0x64}).end();
-    b.track().bytes({0x81, 2}).end();
+    b.track().bytes({kCmdWait, 20, kCmdWaitSignal, 0x3E, 4, 2, 0x64}).end();
+    b.track().bytes({kCmdWait, 2}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(noteLines(run.track(1)), (std::vector<std::string>{"11: 90 3C 64", "13: 90 3C 00"}));
@@ -167,9 +193,9 @@ TEST(Flow, ReadingPastTheGuardIsFatal) {
         const char* name;
         std::vector<uint8_t> tail;
     } rows[] = {
-        {"note", {0x3C}},              // step and gate from the guard, velocity beyond it
-        {"repeatEnd", {0xCE}},         // a reference of 0xFFFFFFFF leads before the image
-        {"portamento", {0x84, 0xBC}},  // lengths read on past the guard
+        {"note", {0x3C}},                // step and gate from the guard, velocity beyond it
+        {"repeatEnd", {kCmdRepeatEnd}},  // a reference of 0xFFFFFFFF leads before the image
+        {"portamento", {kCmdPortamentoSoundsFirst, 0xBC}},  // lengths read on past the guard
     };
     for (const Row& row : rows) {
         ZmdBuilder b;
@@ -185,15 +211,15 @@ TEST(Flow, ReadingPastTheGuardIsFatal) {
 TEST(Flow, RepeatsThatNeverLetTimePassEndWithStatus14) {
     ZmdBuilder b;
     b.track()
-        .bytes({0xCD})
+        .bytes({kCmdRepeatStart})
         .label("outer")
         .bytes({0xFF, 0xFF, 0x00, 0x00})
-        .bytes({0xCD})
+        .bytes({kCmdRepeatStart})
         .label("inner")
         .bytes({0xFF, 0xFF, 0x00, 0x00})
-        .bytes({0xCE})
+        .bytes({kCmdRepeatEnd})
         .refBackward("inner")
-        .bytes({0xCE})
+        .bytes({kCmdRepeatEnd})
         .refBackward("outer")
         .end();
     ConversionRun run = convertInProcess(b.build());

@@ -11,6 +11,7 @@
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "cli/driver.h"
+#include "convert/commands/command_bytes.h"
 #include "support/convert.h"
 #include "support/zmd_builder.h"
 
@@ -19,11 +20,11 @@ namespace {
 // Two nested repeats of 65535 passes around body, with a one-tick rest in
 // the outer one: billions of passes over the body.
 void endlessRepeats(ZmdStream& t, const std::vector<uint8_t>& body) {
-    t.bytes({0xCD}).label("outer").u16(0xFFFF).u16(0);
-    t.bytes({0xCD}).label("inner").u16(0xFFFF).u16(0);
+    t.bytes({kCmdRepeatStart}).label("outer").u16(0xFFFF).u16(0);
+    t.bytes({kCmdRepeatStart}).label("inner").u16(0xFFFF).u16(0);
     t.bytes(body);
-    t.bytes({0xCE}).refBackward("inner").bytes({0x80, 1, 0});
-    t.bytes({0xCE}).refBackward("outer").end();
+    t.bytes({kCmdRepeatEnd}).refBackward("inner").bytes({kRestByte, 1, 0});
+    t.bytes({kCmdRepeatEnd}).refBackward("outer").end();
 }
 
 struct LimitCase {
@@ -41,7 +42,7 @@ const LimitCase kCases[] = {
      [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
-         for (int k = 0; k < 6000; ++k) t.bytes({0xD6, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
+         for (int k = 0; k < 6000; ++k) t.bytes({kCmdTrackFader, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
          t.end();
          for (int other = 0; other < 50; ++other) b.track({.portWord = 0x7FFF}).end();
          return b.build();
@@ -51,7 +52,7 @@ const LimitCase kCases[] = {
     {"CueMarks",
      [] {
          ZmdBuilder b;
-         endlessRepeats(b.track(), {0xC5, 2, 0});
+         endlessRepeats(b.track(), {kCmdDebug, 2, 0});
          return b.build();
      },
      10},
@@ -59,7 +60,7 @@ const LimitCase kCases[] = {
     {"Texts",
      [] {
          ZmdBuilder b;
-         endlessRepeats(b.track(), {0xD2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'a'});
+         endlessRepeats(b.track(), {kCmdText, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'a'});
          return b.build();
      },
      10},
@@ -67,7 +68,7 @@ const LimitCase kCases[] = {
     {"StreamExclusives",
      [] {
          ZmdBuilder b;
-         endlessRepeats(b.track(), {0xF4, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
+         endlessRepeats(b.track(), {kCmdMidiStream, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
          return b.build();
      },
      10},
@@ -76,7 +77,7 @@ const LimitCase kCases[] = {
     {"StreamExclusivesShortOfWork",
      [] {
          ZmdBuilder b;
-         endlessRepeats(b.track(), {0xF4, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
+         endlessRepeats(b.track(), {kCmdMidiStream, 0, 0, 0, 0, 4, 0xF0, 0x41, 0x10, 0xF7});
          return b.build();
      },
      14, int64_t{1} << 20},
@@ -86,7 +87,7 @@ const LimitCase kCases[] = {
      [] {
          ZmdBuilder b;
          ZmdStream& t = b.track();
-         for (int rest = 0; rest < 4; ++rest) t.bytes({0x80, 0xFF, 0xFE, 0x00});
+         for (int rest = 0; rest < 4; ++rest) t.bytes({kRestByte, 0xFF, 0xFE, 0x00});
          t.end();
          for (int ended = 0; ended < 50; ++ended) b.track({.portWord = 0x7FFF}).end();
          return b.build();
@@ -151,7 +152,7 @@ TEST(ConversionLimits, EachStopNamesItsCause) {
         {"song length",
          [] {
              ZmdBuilder b;
-             endlessRepeats(b.track(), {0x80, 0xFF, 0xFE, 0x00});
+             endlessRepeats(b.track(), {kRestByte, 0xFF, 0xFE, 0x00});
              return b.build();
          },
          {},
@@ -161,7 +162,7 @@ TEST(ConversionLimits, EachStopNamesItsCause) {
         {"no time passes",
          [] {
              ZmdBuilder b;
-             b.track().bytes({0xC5, 0x01, 0x00, 0xFD, 0xF5, 0, 0, 0, 0}).end();
+             b.track().bytes({kCmdDebug, 0x01, 0x00, kCmdNothingFD, kCmdLoop, 0, 0, 0, 0}).end();
              return b.build();
          },
          {},

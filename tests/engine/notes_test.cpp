@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/texts.h"
+#include "convert/commands/command_bytes.h"
 #include "convert/track/notes.h"
 #include "engine_support.h"
 
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0: 90 3C 64", "10: 90 3C 00", "10: 90 3E 64", "30: 90 3E 00"}},
         // 0x9E 1: the key change is a bend of two semitones over a bend base of 100.
         NoteCase{"TieThenOtherKeyAsBend",
-                 {0x9E, 0x01, 0xB8, 0x00, 0x64, 0x3C, 10, 0x80, 0x00, 0x64, 0x3E, 30, 20, 0x64},
+                 {kCmdTieLegato, 0x01, kCmdSetBend, 0x00, 0x64, 0x3C, 10, 0x80, 0x00, 0x64, 0x3E,
+                  30, 20, 0x64},
                  {},
                  {bendLine(0, 100), "0: 90 3C 64", bendLine(10, 100 + 1366), "30: 90 3C 00"}},
         NoteCase{"TiedChordEndsInOneGatePass",
@@ -67,12 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0: 90 3C 64", "0: 90 40 64", "0: 90 43 64", "68: 90 43 00", "68: 90 3C 00",
                   "68: 90 40 00"}},
         NoteCase{"HeldNotesEndedByRest",
-                 {0x3C, 0, 0xFF, 0xFF, 0x64, 0x40, 48, 0xFF, 0xFF, 0x64, 0x80, 48, 12},
+                 {0x3C, 0, 0xFF, 0xFF, 0x64, 0x40, 48, 0xFF, 0xFF, 0x64, kRestByte, 48, 12},
                  {},
                  {"0: 90 3C 64", "0: 90 40 64", "60: 90 3C 00", "60: 90 40 00"}},
         // A tie and a held note are not ended by a tied or held rest.
         NoteCase{"TiedRestLeavesHeldNotes",
-                 {0x3C, 10, 0xFF, 0xFF, 0x64, 0x80, 10, 0x80, 0x00, 0x80, 10, 5},
+                 {0x3C, 10, 0xFF, 0xFF, 0x64, kRestByte, 10, 0x80, 0x00, kRestByte, 10, 5},
                  {},
                  {"0: 90 3C 64", "25: 90 3C 00"}},
         // Under -v2 a note of step 1 and gate 1 is a tie; otherwise it ends at once.
@@ -86,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0: 90 3C 64", "1: 90 3C 00", "1: 90 3C 64", "11: 90 3C 00"}},
         // 0x93 sets the track velocity; bytes above 0x80 are relative to it.
         NoteCase{"RelativeVelocities",
-                 {0x93, 124,  0x3C, 10, 5, 0xC5, 0x93, 10, 0x3E, 10,
-                  5,    0xB0, 0x40, 10, 5, 0xC3, 0x41, 10, 5,    0x80},
+                 {kCmdVelocity, 124,  0x3C, 10, 5,    0xC5, kCmdVelocity, 10, 0x3E, 10, 5,
+                  0xB0,         0x40, 10,   5,  0xC3, 0x41, 10,           5,  0x80},
                  {},
                  {"0: 90 3C 7F", "5: 90 3C 00", "10: 90 3E 00", "15: 90 3E 00", "20: 90 40 0D",
                   "25: 90 40 00", "30: 90 41 0A", "35: 90 41 00"}}),
@@ -96,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Notes, SeventeenthNoteIsReportedAndTakesNoTime) {
     std::vector<uint8_t> bytes;
     for (uint8_t key = 0x30; key < 0x40; ++key) bytes.insert(bytes.end(), {key, 0, 10, 0x64});
-    bytes.insert(bytes.end(), {0x50, 5, 10, 0x64});  // no slot is left
-    bytes.insert(bytes.end(), {0xB8, 0x00, 0x64});   // comes at the same tick
-    bytes.insert(bytes.end(), {0x81, 20});
+    bytes.insert(bytes.end(), {0x50, 5, 10, 0x64});        // no slot is left
+    bytes.insert(bytes.end(), {kCmdSetBend, 0x00, 0x64});  // comes at the same tick
+    bytes.insert(bytes.end(), {kCmdWait, 20});
     ConversionRun run = runBytes(bytes, {}, {.channel = 3});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(run.out, std::string("ch3:can't keyon.\n") + texts::bendRangeNotSet.ja);
@@ -131,7 +133,7 @@ TEST(Notes, GatesExpireSilentlyOnlyWithSwitchRAndTheTrackFlag) {
 
 // A transpose that pushes a key past 127 reaches the encoder, which refuses it.
 TEST(Notes, KeyBeyondTheRangeAfterTransposeIsFatal) {
-    ConversionRun run = runBytes({0xAB, 10, 0x7C, 10, 5, 0x64}, {});
+    ConversionRun run = runBytes({kCmdTranspose, 10, 0x7C, 10, 5, 0x64}, {});
     EXPECT_EQ(run.status, tovo::Status::invalidData);
     EXPECT_EQ(run.message, "err in Code3(p2=134)\n");
 }

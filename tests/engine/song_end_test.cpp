@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/texts.h"
+#include "convert/commands/command_bytes.h"
 #include "engine_support.h"
 
 using namespace engine_test;
@@ -15,7 +16,7 @@ namespace {
 
 // 0xF4 without a label: its count and the bytes of the MIDI stream.
 Bytes stream(const Bytes& bytes) {
-    Bytes command{0xF4, 0x00, 0, 0, 0, static_cast<uint8_t>(bytes.size())};
+    Bytes command{kCmdMidiStream, 0x00, 0, 0, 0, static_cast<uint8_t>(bytes.size())};
     command.insert(command.end(), bytes.begin(), bytes.end());
     return command;
 }
@@ -38,14 +39,14 @@ TEST(SongEnd, NotesStillSoundingEndAtTheFinalTick) {
         std::vector<std::string> expected;
         ZmdTrackRecord record{};
     };
-    const Bytes portB{0xCC, 0x80, 0x01, 0x00, 0x00};
+    const Bytes portB{kCmdPortChannel, 0x80, 0x01, 0x00, 0x00};
     const Case cases[] = {
         {"a direct note-on",
-         {0xB2, 0x3C, 0x64, 0x81, 10},
+         {kCmdDirectNoteOn, 0x3C, 0x64, kCmdWait, 10},
          {},
          {"0: 90 3C 64", "E: (90) 3C 00", "E: FF 2F 00"}},
         {"a direct note-on with a status byte on every message",
-         {0xB2, 0x3C, 0x64, 0x81, 10},
+         {kCmdDirectNoteOn, 0x3C, 0x64, kCmdWait, 10},
          {"-s"},
          {"0: 90 3C 64", "E: 90 3C 00", "E: FF 2F 00"}},
         {"@R notes under -r, keys in ascending order",
@@ -60,28 +61,49 @@ TEST(SongEnd, NotesStillSoundingEndAtTheFinalTick) {
          {"0: 90 3C 64", "2: (90) 3C 00", "E: FF 2F 00"},
          {.noKeyOff = 1}},
         {"notes of two ports: the port in force first",
-         cat({{0xB2, 0x3C, 0x64, 0x81, 2}, portB, {0xB2, 0x3E, 0x64, 0x81, 2}}),
+         cat({{kCmdDirectNoteOn, 0x3C, 0x64, kCmdWait, 2},
+              portB,
+              {kCmdDirectNoteOn, 0x3E, 0x64, kCmdWait, 2}}),
          {},
          {"0: 90 3C 64", "2: FF 21 01 01", "2: 90 3E 64", "E: (90) 3E 00", "E: FF 21 01 00",
           "E: 90 3C 00", "E: FF 2F 00"}},
         {"all notes off ends them already",
-         {0xB2, 0x3C, 0x64, 0x81, 2, 0xBC, 123, 0, 0x81, 2},
+         {kCmdDirectNoteOn, 0x3C, 0x64, kCmdWait, 2, kCmdControlChange, 123, 0, kCmdWait, 2},
          {},
          {"0: 90 3C 64", "2: B0 7B 00", "E: FF 2F 00"}},
         {"a note-on of a MIDI stream, and one that its note-off ended",
          cat({stream({0x90, 0x3C, 0x64, 0x3E, 0x64}),
-              {0x81, 2},
+              {kCmdWait, 2},
               stream({0x80, 0x3E, 0x40}),
-              {0x81, 2}}),
+              {kCmdWait, 2}}),
          {},
          {"0: 90 3C 64", "0: (90) 3E 64", "2: 80 3E 40", "E: 90 3C 00", "E: FF 2F 00"}},
         {"behind a text event the note-off carries its status byte",
-         {0xB2, 0x3C, 0x64, 0x81, 2, 0xD2, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 'a', 'b', 0x81, 2},
+         {kCmdDirectNoteOn, 0x3C, 0x64, kCmdWait, 2, kCmdText, 0x00, 0xFF, 0xFF, 0xFF, 0xFE, 'a',
+          'b', kCmdWait, 2},
          {},
          {"0: 90 3C 64", "2: FF 01 02 61 62", "E: 90 3C 00", "E: FF 2F 00"}},
         {"a note-on that -l0 dropped with its section is not ended",
-         {0xB2, 0x3C, 0x64, 0x81, 2, 0xC5, 0x01, 0x00, 0xB2, 0x3E,
-          0x64, 0x81, 3,    0xF5, 0, 0,    0,    0,    0x81, 2},
+         {kCmdDirectNoteOn,
+          0x3C,
+          0x64,
+          kCmdWait,
+          2,
+          kCmdDebug,
+          0x01,
+          0x00,
+          kCmdDirectNoteOn,
+          0x3E,
+          0x64,
+          kCmdWait,
+          3,
+          kCmdLoop,
+          0,
+          0,
+          0,
+          0,
+          kCmdWait,
+          2},
          {"-l0"},
          {"0: 90 3C 64", "E: (90) 3C 00", "E: FF 2F 00"}},
     };
@@ -109,21 +131,23 @@ TEST(SongEnd, EveryTrackEndsAtTheSongsLastTick) {
         Bytes section;  // the 10 ticks, opened and closed by their marks
         std::vector<std::string> switches;
     };
-    const Bytes wait10{0x81, 10};
+    const Bytes wait10{kCmdWait, 10};
     const Case cases[] = {
         {"a section that -l0 drops",
-         cat({{0xC5, 0x01, 0x00}, wait10, {0xF5, 0, 0, 0, 0}}),
+         cat({{kCmdDebug, 0x01, 0x00}, wait10, {kCmdLoop, 0, 0, 0, 0}}),
          {"-l0"}},
         {"a [!] passage cut out of its track",
-         cat({{0xC5, 0x02, 0x00}, wait10, {0xC5, 0x02, 0x00}}),
+         cat({{kCmdDebug, 0x02, 0x00}, wait10, {kCmdDebug, 0x02, 0x00}}),
          {}},
         {"nothing taken out", wait10, {}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         ZmdBuilder b;
-        b.track().bytes(cat({{0xB2, 0x3C, 0x64, 0x81, 2}, test.section, {0x81, 3}})).end();
-        b.track({.channel = 1}).bytes({0x81, 15}).end();
+        b.track()
+            .bytes(cat({{kCmdDirectNoteOn, 0x3C, 0x64, kCmdWait, 2}, test.section, {kCmdWait, 3}}))
+            .end();
+        b.track({.channel = 1}).bytes({kCmdWait, 15}).end();
         ConversionRun run = convertInProcess(b.build(), test.switches);
         ASSERT_EQ(run.status, 0) << run.message;
         ASSERT_EQ(run.smfError, "");
@@ -140,7 +164,7 @@ TEST(SongEnd, EveryTrackEndsAtTheSongsLastTick) {
 // tick the song level ran out, and only there.
 TEST(SongEnd, FadeOutEndsTheNotesItCut) {
     ZmdBuilder b;
-    b.track().bytes({0xC5, 0x01, 0x00, 0x3C, 10, 10, 0x64, 0xF5, 0, 0, 0, 0}).end();
+    b.track().bytes({kCmdDebug, 0x01, 0x00, 0x3C, 10, 10, 0x64, kCmdLoop, 0, 0, 0, 0}).end();
     ConversionRun run = convertInProcess(b.build(), {"-l1"});
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
@@ -163,9 +187,9 @@ TEST(SongEnd, BendsWithoutTheRangeSetUpAreRemarkedOnce) {
         bool remark;
     };
     const Case cases[] = {
-        {"bends", {0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64, 0xB9, 0x00, 0x20}, {}, true},
-        {"bends with -i0", {0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64}, {"-i0"}, false},
-        {"bends with -i", {0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64}, {"-i"}, false},
+        {"bends", {kCmdDetune, 0x00, 0x40, 0x3C, 4, 2, 0x64, kCmdDetune, 0x00, 0x20}, {}, true},
+        {"bends with -i0", {kCmdDetune, 0x00, 0x40, 0x3C, 4, 2, 0x64}, {"-i0"}, false},
+        {"bends with -i", {kCmdDetune, 0x00, 0x40, 0x3C, 4, 2, 0x64}, {"-i"}, false},
         {"no bend", {0x3C, 4, 2, 0x64}, {}, false},
     };
     for (const Case& test : cases) {

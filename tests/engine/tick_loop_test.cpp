@@ -3,6 +3,7 @@
 // tracks checked against a hand-made list of its notes.
 #include <gtest/gtest.h>
 
+#include "convert/commands/command_bytes.h"
 #include "engine_support.h"
 
 using namespace engine_test;
@@ -11,7 +12,7 @@ namespace {
 
 const std::vector<uint8_t> twoShortNotes{0x3C, 4, 2, 0x64, 0x3E, 4, 2, 0x64};
 
-TEST(MakeMTrk, StepDividerOneServicesEverySecondTickFromTheSecond) {
+TEST(TickLoop, StepDividerOneServicesEverySecondTickFromTheSecond) {
     ZmdBuilder b;
     b.track({.stepDivider = 1}).bytes(twoShortNotes).end();
     b.track({.stepDivider = 0}).bytes(twoShortNotes).end();
@@ -32,10 +33,10 @@ TEST(MakeMTrk, StepDividerOneServicesEverySecondTickFromTheSecond) {
     EXPECT_EQ(endOfTrackTick(run.track(0)), 0);
 }
 
-TEST(MakeMTrk, TrackThatNeverRunsHoldsOnlyItsEnd) {
+TEST(TickLoop, TrackThatNeverRunsHoldsOnlyItsEnd) {
     ZmdBuilder b;
     b.track({.playState = 0x01}).bytes({0x3C, 4, 2, 0x64}).end();
-    b.track().bytes({0x81, 30}).end();
+    b.track().bytes({kCmdWait, 30}).end();
     ConversionRun run = convertInProcess(b.build());
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.track(1).events.size(), 1u);
@@ -43,7 +44,7 @@ TEST(MakeMTrk, TrackThatNeverRunsHoldsOnlyItsEnd) {
     EXPECT_EQ(endOfTrackTick(run.track(2)), 31);
 }
 
-TEST(MakeMTrk, SongWithoutTracksClosesTheConductorAlone) {
+TEST(TickLoop, SongWithoutTracksClosesTheConductorAlone) {
     ZmdBuilder b;
     b.header.tempo = 0xFFFF;  // no tempo: the conductor holds nothing but its end
     ConversionRun run = convertInProcess(b.build());
@@ -53,7 +54,7 @@ TEST(MakeMTrk, SongWithoutTracksClosesTheConductorAlone) {
     EXPECT_EQ(formatEvents(run.track(0).events), std::vector<std::string>{"0: FF 2F 00"});
 }
 
-TEST(MakeMTrk, InitCodesWithSpacingEndAtTheReservedTick) {
+TEST(TickLoop, InitCodesWithSpacingEndAtTheReservedTick) {
     // -i5 reserves 75 ticks; the start tick is rounded up to 192.
     ConversionRun run = runOneTrack({0x3C, 10, 5, 0x64}, {"-i5"}, {.channel = 2});
     ASSERT_EQ(run.status, 0) << run.message;
@@ -67,7 +68,7 @@ TEST(MakeMTrk, InitCodesWithSpacingEndAtTheReservedTick) {
                   "192: 92 3C 64", "197: 92 3C 00"}));
 }
 
-TEST(MakeMTrk, InitCodesWithoutSpacing) {
+TEST(TickLoop, InitCodesWithoutSpacing) {
     struct Row {
         const char* switchText;
         std::vector<std::string> expected;
@@ -88,10 +89,13 @@ TEST(MakeMTrk, InitCodesWithoutSpacing) {
 // Two tracks on one ChannelId: the init codes go to the first only, and the
 // controller and pitch-bend caches are shared, so the second track's
 // identical values are suppressed.
-TEST(MakeMTrk, TracksOnOneChannelShareInitCodesAndCaches) {
+TEST(TickLoop, TracksOnOneChannelShareInitCodesAndCaches) {
     ZmdBuilder b;
-    b.track().bytes({0xB8, 0x00, 0x64, 0xBC, 11, 100, 0x81, 10}).end();
-    b.track().bytes({0xB8, 0x00, 0x64, 0xBC, 11, 100, 0xB8, 0x00, 0xC8, 0x81, 10}).end();
+    b.track().bytes({kCmdSetBend, 0x00, 0x64, kCmdControlChange, 11, 100, kCmdWait, 10}).end();
+    b.track()
+        .bytes({kCmdSetBend, 0x00, 0x64, kCmdControlChange, 11, 100, kCmdSetBend, 0x00, 0xC8,
+                kCmdWait, 10})
+        .end();
     ConversionRun run = convertInProcess(b.build(), {"-i5"});
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
@@ -105,7 +109,7 @@ TEST(MakeMTrk, TracksOnOneChannelShareInitCodesAndCaches) {
 
 // A disabled track still takes the init codes of its channel, into a chunk
 // that is never written, so the next track on that channel has none.
-TEST(MakeMTrk, DisabledTrackTakesItsChannelsInitCodes) {
+TEST(TickLoop, DisabledTrackTakesItsChannelsInitCodes) {
     ZmdBuilder b;
     b.track({.portWord = 0x7FFF}).bytes({0x3C, 10, 5, 0x64}).end();
     b.track().bytes({0x3C, 10, 5, 0x64}).end();
@@ -121,7 +125,7 @@ TEST(MakeMTrk, DisabledTrackTakesItsChannelsInitCodes) {
 }
 
 // The track name leaves out the line ends its comment closes with.
-TEST(MakeMTrk, PortSelectAndTrackNameLeadTheChunk) {
+TEST(TickLoop, PortSelectAndTrackNameLeadTheChunk) {
     ZmdBuilder b;
     b.track({.portWord = 0x8002, .channel = 1, .comment = std::string("Lead\r\n")})
         .bytes({0x3C, 10, 5, 0x64})
@@ -138,7 +142,7 @@ TEST(MakeMTrk, PortSelectAndTrackNameLeadTheChunk) {
 
 // Three tracks with chords, ties, held notes, rests and repeats; every note
 // event was worked out by hand from the driver's rules.
-TEST(MakeMTrk, SongOfSeveralTracksMatchesTheHandCheckedNotes) {
+TEST(TickLoop, SongOfSeveralTracksMatchesTheHandCheckedNotes) {
     // Track 1: chord C-E-G, rest, tied C continued, then the end with a note
     // still sounding. Track 2, channel 1: a repeat played three times, each
     // pass a note and a held note that the following rest ends. Track 3,
@@ -146,19 +150,19 @@ TEST(MakeMTrk, SongOfSeveralTracksMatchesTheHandCheckedNotes) {
     ZmdBuilder song;
     song.track()
         .bytes({0x3C, 0, 20, 0x50, 0x40, 0, 20, 0x50, 0x43, 24, 20, 0x50})
-        .bytes({0x80, 8, 0})
+        .bytes({kRestByte, 8, 0})
         .bytes({0x3C, 16, 0x80, 0x00, 0x60})
         .bytes({0x3C, 16, 8, 0x60})
         .bytes({0x3E, 4, 30, 0x40})
         .end();
     song.track({.channel = 1})
-        .bytes({0xCD})
+        .bytes({kCmdRepeatStart})
         .label("count")
         .bytes({0x00, 0x02, 0x00, 0x00})
         .bytes({0x30, 6, 3, 0x40})
         .bytes({0x32, 6, 0xFF, 0xFF, 0x40})
-        .bytes({0x80, 4, 2})
-        .bytes({0xCE})
+        .bytes({kRestByte, 4, 2})
+        .bytes({kCmdRepeatEnd})
         .refBackward("count")
         .end();
     song.track({.stepDivider = 1, .channel = 9})

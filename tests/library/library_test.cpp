@@ -49,7 +49,10 @@ TEST(Library, FailuresComeBackAsAStatusAndAMessage) {
         int status;
     };
     ZmdBuilder broken;
-    broken.track().bytes({0xD0}).u32(0x7FFFFFF0).end();  // a reference far outside the file
+    broken.track()
+        .bytes({kCmdArmFlagIfAny})
+        .u32(0x7FFFFFF0)
+        .end();  // a reference far outside the file
     const Case cases[] = {
         {"not a ZMD file", {'M', 'T', 'h', 'd'}, 2},
         {"empty", {}, 2},
@@ -73,7 +76,7 @@ TEST(Library, TextsAreEnglishUtf8UnlessAskedForShiftJisOrAscii) {
     ZmdBuilder titled;
     // 曲 (8B C8) and a halfwidth カ (B6), then a bend, for the bend remark.
     titled.common().bytes({0x40}).text("\x8B\xC8\xB6").bytes({0x00}).end();
-    titled.track().bytes({0xB9, 0x00, 0x40, 0x3C, 4, 2, 0x64, 0xB9, 0x00, 0x20}).end();
+    titled.track().bytes({kCmdDetune, 0x00, 0x40, 0x3C, 4, 2, 0x64, kCmdDetune, 0x00, 0x20}).end();
     const std::vector<uint8_t> song = titled.build();
     const std::vector<uint8_t> notASong{'n', 'o', ' ', 's', 'o', 'n', 'g'};
     const std::string name = "\xE3\x81\x82\x1B.zmd";  // あ and an ESC

@@ -11,24 +11,16 @@
 
 #include "support/real_songs.h"
 #include "support/smf_reader.h"
+#include "support/track_commands.h"
 #include "support/zmd_builder.h"
 #include "tovo/tovo.h"
 
 namespace {
 
-constexpr uint8_t kDo = 0xC5;  // C5 01 00: the [do] mark
-const std::vector<uint8_t> kDoMark = {kDo, 0x01, 0x00};
-const std::vector<uint8_t> kLoop = {0xF5, 0, 0, 0, 0};
+using namespace track_commands;
 
-std::vector<uint8_t> note(uint8_t key, uint8_t step) {
-    return {key, step, step, 0x64};
-}
-
-std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
+const Bytes kDoMark = {kCmdDebug, 0x01, 0x00};  // the [do] mark
+const Bytes kLoop = {kCmdLoop, 0, 0, 0, 0};
 
 // Note-ons that sound, per chunk of the file, as the strict reader finds them.
 std::vector<int64_t> notesPerChunk(const std::vector<uint8_t>& smf) {
@@ -50,15 +42,14 @@ TEST(Inspect, TracksGiveTheirSourceNotesAndProgramsAsTheFileHoldsThem) {
     ZmdBuilder b;
     // FM channel 3: @5, three notes.
     b.track({.portWord = 0x0000, .channel = 2})
-        .bytes(cat({{0xC7, 0x00, 0x04}, note(60, 48), note(62, 48), note(64, 48)}))
+        .bytes(cat({program(4), note(60, 48, 48), note(62, 48, 48), note(64, 48, 48)}))
         .end();
     // MIDI port B channel 10, named: bank 81:0 then @2; @2 again is one use.
     b.track({.portWord = 0x8001, .channel = 9, .comment = std::string("Drums")})
-        .bytes(
-            cat({{0xC6, 81, 0, 0xC7, 0x00, 0x01}, note(36, 48), {0xC7, 0x00, 0x01}, note(38, 48)}))
+        .bytes(cat({bankSelect(81, 0), program(1), note(36, 48, 48), program(1), note(38, 48, 48)}))
         .end();
-    b.track({.portWord = 0x7FFF}).bytes(note(60, 48)).end();
-    b.track({.portWord = 0x0001, .channel = 0}).bytes(note(60, 24)).end();
+    b.track({.portWord = 0x7FFF}).bytes(note(60, 48, 48)).end();
+    b.track({.portWord = 0x0001, .channel = 0}).bytes(note(60, 24, 24)).end();
 
     const std::vector<uint8_t> song = b.build();
     tovo::SongInfo info = tovo::inspect(song);
@@ -108,7 +99,7 @@ TEST(Inspect, VoicesOfTheCommonSectionWithTheirNumbersNamesAndConnection) {
         .voice({.number = 2, .af = 6})
         .voice({.number = 299, .af = 0})
         .end();
-    b.track({.portWord = 0x0000}).bytes(cat({{0xC7, 0x00, 0x02}, note(60, 48)})).end();
+    b.track({.portWord = 0x0000}).bytes(cat({program(2), note(60, 48, 48)})).end();
     const std::vector<uint8_t> song = b.build();
 
     tovo::SongInfo info = tovo::inspect(song);
@@ -130,7 +121,7 @@ TEST(Inspect, VoicesOfTheCommonSectionWithTheirNumbersNamesAndConnection) {
 
     // The voices leave the MIDI file as it was without them.
     ZmdBuilder plain;
-    plain.track({.portWord = 0x0000}).bytes(cat({{0xC7, 0x00, 0x02}, note(60, 48)})).end();
+    plain.track({.portWord = 0x0000}).bytes(cat({program(2), note(60, 48, 48)})).end();
     EXPECT_EQ(tovo::convert(song).smf, tovo::convert(plain.build()).smf);
     EXPECT_TRUE(tovo::inspect(plain.build()).voices.empty());
 }
@@ -143,7 +134,8 @@ TEST(Inspect, LengthsInSecondsFollowTheTempoChanges) {
     ZmdBuilder b;
     b.header.tempo = 120;
     b.track()
-        .bytes(cat({note(60, 96), note(62, 96), {0xC3, 0x00, 60}, note(64, 96), note(65, 96)}))
+        .bytes(cat(
+            {note(60, 96, 96), note(62, 96, 96), tempo(60), note(64, 96, 96), note(65, 96, 96)}))
         .end();
     tovo::SongInfo info = tovo::inspect(b.build());
     ASSERT_EQ(info.status, 0) << info.err;
@@ -161,7 +153,7 @@ TEST(Inspect, LengthsInSecondsFollowTheTempoChanges) {
     ZmdBuilder c;
     c.header.tempo = 200;
     c.common().bytes({0x08, 0x00, 90});
-    c.track().bytes(note(60, 96)).end();
+    c.track().bytes(note(60, 96, 96)).end();
     tovo::SongInfo replaced = tovo::inspect(c.build());
     ASSERT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_NEAR(replaced.tempoLowest, 90.0, 0.01);
@@ -174,10 +166,16 @@ TEST(Inspect, LoopSectionsAreThoseOfOnePass) {
     // track 4 over 48..96 (shorter): the song's section is 48..240.
     ZmdBuilder b;
     for (int t = 0; t < 2; ++t)
-        b.track().bytes(cat({note(60, 48), kDoMark, note(62, 96), note(64, 96), kLoop})).end();
-    b.track().bytes(cat({kDoMark, note(60, 96), note(62, 96), kLoop, note(60, 48)})).end();
-    b.track().bytes(cat({note(60, 48), kDoMark, note(62, 48), kLoop, note(64, 48)})).end();
-    b.track().bytes(note(60, 48)).end();  // no loop at all
+        b.track()
+            .bytes(cat({note(60, 48, 48), kDoMark, note(62, 96, 96), note(64, 96, 96), kLoop}))
+            .end();
+    b.track()
+        .bytes(cat({kDoMark, note(60, 96, 96), note(62, 96, 96), kLoop, note(60, 48, 48)}))
+        .end();
+    b.track()
+        .bytes(cat({note(60, 48, 48), kDoMark, note(62, 48, 48), kLoop, note(64, 48, 48)}))
+        .end();
+    b.track().bytes(note(60, 48, 48)).end();  // no loop at all
     tovo::SongInfo info = tovo::inspect(b.build());
     ASSERT_EQ(info.status, 0) << info.err;
     ASSERT_EQ(info.tracks.size(), 5u);
@@ -206,7 +204,7 @@ TEST(Inspect, TheTitleStandsApartFromTheRemarks) {
     const std::string title = "\x8B\xC8\x96\xBC";
     ZmdBuilder b;
     b.common().bytes({0x40}).text(title).bytes({0x00}).end();
-    b.track().bytes(cat({{0xCB, 0, 0, 0, 1}, note(60, 48)})).end();
+    b.track().bytes(cat({{kCmdMeasureJump, 0, 0, 0, 1}, note(60, 48, 48)})).end();
     tovo::Options options;
     options.language = tovo::Language::english;
     tovo::SongInfo info = tovo::inspect(b.build(), options);
@@ -216,7 +214,7 @@ TEST(Inspect, TheTitleStandsApartFromTheRemarks) {
     EXPECT_EQ(info.remarks[0], "(err trk1 [CB])");
 
     ZmdBuilder untitled;
-    untitled.track().bytes(note(60, 48)).end();
+    untitled.track().bytes(note(60, 48, 48)).end();
     tovo::SongInfo none = tovo::inspect(untitled.build());
     EXPECT_TRUE(none.title.empty());
     EXPECT_TRUE(none.remarks.empty());
@@ -225,7 +223,7 @@ TEST(Inspect, TheTitleStandsApartFromTheRemarks) {
 TEST(Inspect, AFailureComesBackAsTheConversionsStatusAndMessage) {
     ZmdBuilder b;
     b.header.magic = "ZmuSiX";
-    b.track().bytes(note(60, 48)).end();
+    b.track().bytes(note(60, 48, 48)).end();
     const std::vector<uint8_t> song = b.build();
     tovo::SongInfo info = tovo::inspect(song, {}, "bad.zmd");
     tovo::Result result = tovo::convert(song, {}, "bad.zmd");
@@ -247,7 +245,7 @@ TEST(Inspect, AFailureComesBackAsTheConversionsStatusAndMessage) {
 
     // A song that never ends stops at its bound, as its conversion does.
     ZmdBuilder endless;
-    endless.track().label("top").bytes({0x81, 1, 0xD5, 0xFF, 0xFF, 0, 0, 0, 0}).end();
+    endless.track().label("top").bytes(cat({wait(1), {kCmdCall, 0xFF, 0xFF, 0, 0, 0, 0}})).end();
     tovo::Options bounded;
     bounded.limits.songTicks = 1000;
     EXPECT_EQ(tovo::inspect(endless.build(), bounded).status,

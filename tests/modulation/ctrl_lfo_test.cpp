@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "convert/commands/command_bytes.h"
 #include "engine/engine_support.h"
 
 using namespace engine_test;
+using namespace track_commands;
 
 namespace {
 
@@ -23,61 +25,49 @@ uint8_t slot(int block) {
 
 // The commands, with their parameter layouts.
 Bytes mode(int block, uint8_t m) {
-    return {0xB3, slot(block), m};
+    return {kCmdCtrlLfoMode, slot(block), m};
 }
 Bytes style(int block, uint8_t v) {
-    return {0xB4, slot(block), v};
+    return {kCmdCtrlLfoStyle, slot(block), v};
 }
 Bytes options(int block, uint8_t flags, uint16_t period) {
-    return {0xB5, slot(block), flags, hi(period), lo(period)};
+    return {kCmdCtrlLfoFlags, slot(block), flags, hi(period), lo(period)};
 }
 Bytes wave(int block, uint16_t word) {
-    return {0xC9, slot(block), hi(word), lo(word)};
+    return {kCmdCtrlLfoWave, slot(block), hi(word), lo(word)};
 }
 Bytes depth(int block, uint8_t m, uint8_t value) {
-    return {0xE5, slot(block), m, 0x01, value};
+    return {kCmdCtrlLfoSwitch, slot(block), m, 0x01, value};
 }
 Bytes depthList(int block, uint8_t m, uint8_t mask, const Bytes& values) {
-    return cat({{0xE5, slot(block), m, mask}, values});
+    return cat({{kCmdCtrlLfoSwitch, slot(block), m, mask}, values});
 }
 Bytes switchOff(int block, uint8_t m) {
-    return {0xE5, slot(block), m, 0x00};
+    return {kCmdCtrlLfoSwitch, slot(block), m, 0x00};
 }
 Bytes speed(int block, uint16_t word) {
-    return {0xE6, slot(block), 0x01, hi(word), lo(word)};
+    return {kCmdCtrlLfoSpeed, slot(block), 0x01, hi(word), lo(word)};
 }
 Bytes delayList(int block, uint16_t mask, const std::vector<uint16_t>& words) {
-    Bytes out{0xE7, slot(block), hi(mask), lo(mask)};
+    Bytes out{kCmdCtrlLfoDelays, slot(block), hi(mask), lo(mask)};
     for (uint16_t w : words) out.insert(out.end(), {hi(w), lo(w)});
     return out;
 }
 Bytes controller(int block, uint8_t number) {
-    return {0xF7, slot(block), 0x80, number};
+    return {kCmdCtrlLfoTarget, slot(block), 0x80, number};
 }
 Bytes origin(int block, uint8_t value) {
-    return {0xF7, slot(block), 0x20, value};
+    return {kCmdCtrlLfoTarget, slot(block), 0x20, value};
 }
 Bytes resetValue(int block, uint8_t value) {
-    return {0xF7, slot(block), 0x40, value};
+    return {kCmdCtrlLfoTarget, slot(block), 0x40, value};
 }
 Bytes inverted(int block) {
-    return {0xF7, slot(block), 0x10, 0x01};
+    return {kCmdCtrlLfoTarget, slot(block), 0x10, 0x01};
 }
 // Depth change: on, period, delta, count (all one-byte forms).
 Bytes depthChange(int block, uint8_t period, uint8_t delta, uint8_t count) {
-    return {0xDB, slot(block), 0xF0, period, delta, count};
-}
-Bytes note(uint8_t key, uint8_t step, uint8_t gate) {
-    return {key, step, gate, 0x64};
-}
-Bytes rest(uint8_t step) {
-    return {0x80, step, 1};
-}
-Bytes control(uint8_t number, uint8_t value) {
-    return {0xBC, number, value};
-}
-Bytes wait(uint8_t ticks) {
-    return {0x81, ticks};
+    return {kCmdCtrlLfoDepthChange, slot(block), 0xF0, period, delta, count};
 }
 
 ConversionRun runSong(ZmdBuilder& b, const std::vector<std::string>& switches = {}) {
@@ -87,9 +77,9 @@ ConversionRun runSong(ZmdBuilder& b, const std::vector<std::string>& switches = 
 }
 
 ConversionRun runSong(const Bytes& track, const std::vector<std::string>& switches = {}) {
-    ZmdBuilder b;
-    b.track().bytes(track).end();
-    return runSong(b, switches);
+    ConversionRun run = runOneTrack(track, switches);
+    EXPECT_EQ(run.smfError, "");
+    return run;
 }
 
 // The values of one controller as "tick:value".
@@ -446,9 +436,9 @@ TEST(CtrlLfo, SwitchingOffSendsTheResetValueOnce) {
 // An operand of 8 and more names no block and changes nothing.
 TEST(CtrlLfo, ModeCommandOfTheFirstBank) {
     Bytes bytes = cat({controller(1, 12),
-                       {0xB3, 0x03, 0x00},
+                       {kCmdCtrlLfoMode, 0x03, 0x00},
                        wait(1),
-                       {0xB3, 0x09, 0x00},
+                       {kCmdCtrlLfoMode, 0x09, 0x00},
                        wait(1),
                        mode(1, 1),
                        depth(1, 1, 20),
@@ -471,15 +461,15 @@ TEST(CtrlLfo, ModeCommandOfTheFirstBank) {
 // Block bytes above 7 name no block: every command still reads exactly its
 // parameters, and the note after them plays.
 TEST(CtrlLfo, CommandsForNoBlockReadTheirParameters) {
-    Bytes bytes = cat({{0xB3, 0x08, 0x01},
-                       {0xB4, 0x0A, 0x00},
-                       {0xB5, 0x0C, 0x10, 0x00, 0x02},
-                       {0xC9, 0x0E, 0x00, 0x02},
-                       {0xE5, 0x10, 0x01, 0x03, 0x05, 0x06},
-                       {0xE6, 0x10, 0x01, 0x00, 0x04},
-                       {0xE7, 0x10, 0x00, 0x03, 0x00, 0x01, 0x00, 0x02},
-                       {0xDB, 0x10, 0xF0, 0x01, 0x02, 0x03},
-                       {0xF7, 0x10, 0xF0, 0x0C, 0x10, 0x20, 0x01},
+    Bytes bytes = cat({{kCmdCtrlLfoMode, 0x08, 0x01},
+                       {kCmdCtrlLfoStyle, 0x0A, 0x00},
+                       {kCmdCtrlLfoFlags, 0x0C, 0x10, 0x00, 0x02},
+                       {kCmdCtrlLfoWave, 0x0E, 0x00, 0x02},
+                       {kCmdCtrlLfoSwitch, 0x10, 0x01, 0x03, 0x05, 0x06},
+                       {kCmdCtrlLfoSpeed, 0x10, 0x01, 0x00, 0x04},
+                       {kCmdCtrlLfoDelays, 0x10, 0x00, 0x03, 0x00, 0x01, 0x00, 0x02},
+                       {kCmdCtrlLfoDepthChange, 0x10, 0xF0, 0x01, 0x02, 0x03},
+                       {kCmdCtrlLfoTarget, 0x10, 0xF0, 0x0C, 0x10, 0x20, 0x01},
                        note(60, 4, 4)});
     ConversionRun run = runSong(bytes);
     ASSERT_EQ(run.status, 0) << run.message;

@@ -11,32 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "convert/commands/command_bytes.h"
 #include "engine/engine_support.h"
 
 using namespace engine_test;
+using namespace track_commands;
 
 namespace {
 
 // 0xD6 with a speed and a target.
 Bytes fader(uint16_t device, uint16_t channel, uint16_t speed, uint8_t target) {
-    return {0xD6, hi(device), lo(device), hi(channel), lo(channel),
-            0x05, hi(speed),  lo(speed),  target};
+    return {kCmdTrackFader, hi(device), lo(device), hi(channel), lo(channel),
+            0x05,           hi(speed),  lo(speed),  target};
 }
 // 0xD6 of this track with only a speed.
 Bytes faderSpeed(uint16_t speed) {
-    return {0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x01, hi(speed), lo(speed)};
-}
-Bytes volume(uint8_t value) {
-    return {0x90, value};
-}
-// Steps and gates of 0x80 and more take the two-byte form.
-Bytes longNote(uint8_t key, uint16_t step, uint16_t gate) {
-    return {key,      static_cast<uint8_t>(0x80 | step >> 8),
-            lo(step), static_cast<uint8_t>(0x80 | gate >> 8),
-            lo(gate), 0x64};
-}
-Bytes longRest(uint16_t step) {
-    return {0x80, static_cast<uint8_t>(0x80 | step >> 8), lo(step), 0x01};
+    return {kCmdTrackFader, 0x7F, 0xFE, 0x00, 0x00, 0x01, hi(speed), lo(speed)};
 }
 constexpr uint16_t kTieGate = 0x0000;  // two-byte form 80 00
 
@@ -89,7 +79,7 @@ TEST(TrackFader, TargetAboveTheLevelFadesIn) {
     ZmdBuilder b;
     b.track()
         .bytes(cat({volume(100),
-                    {0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x07, 0x01, 0x00, 0x40, 0x80},
+                    {kCmdTrackFader, 0x7F, 0xFE, 0x00, 0x00, 0x07, 0x01, 0x00, 0x40, 0x80},
                     longRest(20000),
                     volume(60)}))
         .end();
@@ -184,11 +174,11 @@ TEST(TrackFader, DeviceAndChannelAddressTheTracks) {
 // scaled by its own fader level and the song level; a track without a
 // volume sends none.
 TEST(SongFade, VolumesAreSentAgainWithTheSongLevel) {
-    const Bytes loop = {0xC5, 0x01, 0x00, 0x80, 10, 1, 0xF5, 0, 0, 0, 0};
+    const Bytes loop = {kCmdDebug, 0x01, 0x00, kRestByte, 10, 1, kCmdLoop, 0, 0, 0, 0};
     ZmdBuilder b;
     b.track().bytes(cat({volume(100), loop})).end();
     b.track({.channel = 1})
-        .bytes(cat({{0xD6, 0x7F, 0xFE, 0x00, 0x00, 0x02, 0x40}, volume(100), loop}))
+        .bytes(cat({{kCmdTrackFader, 0x7F, 0xFE, 0x00, 0x00, 0x02, 0x40}, volume(100), loop}))
         .end();
     b.track({.channel = 2}).bytes(loop).end();
     ConversionRun run = runSong(b, {"-l1", "-f100"});
@@ -214,7 +204,7 @@ TEST(SongFade, VolumesAreSentAgainWithTheSongLevel) {
 // follow those of the track that started the fade, tick for tick.
 TEST(TrackFader, AFadeStartedDuringALongWaitReachesIt) {
     auto loopOf = [](const Bytes& body) {
-        return cat({{0xC5, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
+        return cat({{kCmdDebug, 0x01, 0x00}, body, {kCmdLoop, 0, 0, 0, 0}});
     };
     struct Row {
         const char* what;
@@ -254,7 +244,7 @@ TEST(TrackFader, AFadeStartedDuringALongWaitReachesIt) {
 // then drops one; the ticks looked at end while the softer is at 2.)
 TEST(SongFade, TracksSharingAChannelSendTheirVolumesInEveryTick) {
     auto loopOf = [](const Bytes& body) {
-        return cat({{0xC5, 0x01, 0x00}, body, {0xF5, 0, 0, 0, 0}});
+        return cat({{kCmdDebug, 0x01, 0x00}, body, {kCmdLoop, 0, 0, 0, 0}});
     };
     ZmdBuilder b;
     b.track({.channel = 3}).bytes(cat({volume(100), loopOf(longNote(60, 150, 150))})).end();

@@ -11,49 +11,39 @@
 #include <string>
 #include <vector>
 
+#include "convert/commands/command_bytes.h"
 #include "engine/engine_support.h"
 
 using namespace engine_test;
+using namespace track_commands;
 
 namespace {
 
 // The commands, with their parameter layouts.
 Bytes target(uint8_t value) {
-    return {0x95, value};
+    return {kCmdPitchLfoTarget, value};
 }
 Bytes wave(uint16_t word) {
-    return {0xB0, hi(word), lo(word)};
+    return {kCmdPitchLfoWave, hi(word), lo(word)};
 }
 Bytes speed(uint16_t word) {
-    return {0xE3, 0x01, hi(word), lo(word)};
+    return {kCmdPitchLfoSpeed, 0x01, hi(word), lo(word)};
 }
 Bytes keyDelay(uint16_t word) {
-    return {0xE4, 0x00, 0x01, hi(word), lo(word)};
+    return {kCmdPitchLfoDelays, 0x00, 0x01, hi(word), lo(word)};
 }
 Bytes depth(uint8_t mode, uint16_t word) {
-    return {0xE2, mode, 0x01, hi(word), lo(word)};
+    return {kCmdPitchLfoSwitch, mode, 0x01, hi(word), lo(word)};
 }
 Bytes depthList(uint8_t mode, uint8_t mask, const std::vector<uint16_t>& words) {
-    Bytes out{0xE2, mode, mask};
+    Bytes out{kCmdPitchLfoSwitch, mode, mask};
     for (uint16_t w : words) out.insert(out.end(), {hi(w), lo(w)});
     return out;
 }
 Bytes delayList(uint16_t mask, const std::vector<uint16_t>& words) {
-    Bytes out{0xE4, hi(mask), lo(mask)};
+    Bytes out{kCmdPitchLfoDelays, hi(mask), lo(mask)};
     for (uint16_t w : words) out.insert(out.end(), {hi(w), lo(w)});
     return out;
-}
-Bytes note(uint8_t key, uint8_t step, uint8_t gate) {
-    return {key, step, gate, 0x64};
-}
-Bytes rest(uint8_t step) {
-    return {0x80, step, 1};
-}
-
-ConversionRun runSong(const Bytes& track, const std::vector<std::string>& switches = {}) {
-    ZmdBuilder b;
-    b.track().bytes(track).end();
-    return convertInProcess(b.build(), switches);
 }
 
 std::vector<std::string> modulationWheel(const SmfTrack& track) {
@@ -82,7 +72,7 @@ class PitchLfoShapes : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(PitchLfoShapes, WriteTheExpectedBends) {
     const ShapeCase& t = GetParam();
-    ConversionRun run = runSong(t.bytes, t.switches);
+    ConversionRun run = runOneTrack(t.bytes, t.switches);
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
     EXPECT_EQ(bendLines(run.track(1)), t.bends);
@@ -164,27 +154,39 @@ INSTANTIATE_TEST_SUITE_P(
             cat({wave(2), kTriangle64, {60, 3, 0x80, 0x00, 0x64}, note(60, 3, 3), note(62, 2, 2)}),
             bends({{0, 16}, {1, 32}, {2, 48}, {3, 64}, {4, 48}, {5, 32}, {6, 16}, {7, 32}})},
         // 0xE2 mode 0 while the waveform runs: the bend returns to its base.
-        ShapeCase{"SwitchedOffReturnsTheBend",
-                  cat({wave(2), kTriangle64, note(60, 3, 10), {0xE2, 0x00, 0x00}, rest(5)}),
-                  bends({{0, 16}, {1, 32}, {2, 48}, {3, 0}})},
+        ShapeCase{
+            "SwitchedOffReturnsTheBend",
+            cat({wave(2), kTriangle64, note(60, 3, 10), {kCmdPitchLfoSwitch, 0x00, 0x00}, rest(5)}),
+            bends({{0, 16}, {1, 32}, {2, 48}, {3, 0}})},
         // Depth 0 switches off but keeps mode 1, which mode 2 brings back.
         ShapeCase{"ModeTwoRestoresTheSavedMode",
                   cat({wave(2), speed(8), depth(1, 0), depth(2, 64), note(60, 2, 2)}),
                   bends({{0, 16}, {1, 32}})},
         // After mode 0 the saved mode is 0: mode 2 leaves the modulation off.
         ShapeCase{"ModeTwoAfterModeZeroStaysOff",
-                  cat({wave(2), speed(8), {0xE2, 0x00, 0x00}, depth(2, 64), note(60, 2, 2)}),
+                  cat({wave(2),
+                       speed(8),
+                       {kCmdPitchLfoSwitch, 0x00, 0x00},
+                       depth(2, 64),
+                       note(60, 2, 2)}),
                   {}},
         // 0x97 consumes a byte and a word.
-        ShapeCase{"FlagsCommandConsumesItsWord",
-                  cat({{0x97, 0x01, 0x12, 0x34}, wave(2), kTriangle64, note(60, 2, 2)}),
-                  bends({{0, 16}, {1, 32}})},
+        ShapeCase{
+            "FlagsCommandConsumesItsWord",
+            cat({{kCmdPitchLfoFlags, 0x01, 0x12, 0x34}, wave(2), kTriangle64, note(60, 2, 2)}),
+            bends({{0, 16}, {1, 32}})},
         // 0x96 with 2 after modes 1 and 0 restores 0; after 0 and 1 it restores 1.
         ShapeCase{"ModeCommandTwoAfterZero",
-                  cat({wave(2), kTriangle64, {0x96, 0x01, 0x96, 0x00, 0x96, 0x02}, note(60, 2, 2)}),
+                  cat({wave(2),
+                       kTriangle64,
+                       {kCmdPitchLfoMode, 0x01, kCmdPitchLfoMode, 0x00, kCmdPitchLfoMode, 0x02},
+                       note(60, 2, 2)}),
                   {}},
         ShapeCase{"ModeCommandTwoAfterOne",
-                  cat({wave(2), kTriangle64, {0x96, 0x00, 0x96, 0x01, 0x96, 0x02}, note(60, 2, 2)}),
+                  cat({wave(2),
+                       kTriangle64,
+                       {kCmdPitchLfoMode, 0x00, kCmdPitchLfoMode, 0x01, kCmdPitchLfoMode, 0x02},
+                       note(60, 2, 2)}),
                   bends({{0, 16}, {1, 32}})},
         // Shapes 5..7 do not exist: the modulation stays silent.
         // A quarter of a bend unit per step: the bend moves by one every 4
@@ -216,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PitchLfo, BendWrittenAgainAfterAnotherTrackBent) {
     ZmdBuilder b;
     b.track().bytes(cat({wave(1), speed(40), depth(1, 100), note(60, 40, 40)})).end();
-    b.track().bytes(cat({rest(10), {0xB8, 0x01, 0x00}, rest(30)})).end();
+    b.track().bytes(cat({rest(10), {kCmdSetBend, 0x01, 0x00}, rest(30)})).end();
     ConversionRun run = convertInProcess(b.build(), {});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(bendLines(run.track(1)), bends({{0, 100}, {11, 100}}));
@@ -224,8 +226,8 @@ TEST(PitchLfo, BendWrittenAgainAfterAnotherTrackBent) {
 }
 
 TEST(PitchLfo, ModeZeroResendsTheBendThenTheModulationWheel) {
-    ConversionRun run =
-        runSong(cat({wave(2), kTriangle64, note(60, 3, 10), {0x96, 0x00}, rest(2)}));
+    ConversionRun run = runOneTrack(
+        cat({wave(2), kTriangle64, note(60, 3, 10), {kCmdPitchLfoMode, 0x00}, rest(2)}));
     ASSERT_EQ(run.status, 0) << run.message;
     std::vector<std::string> lines = channelLines(run.track(1));
     std::vector<std::string> atThree;
@@ -237,7 +239,8 @@ TEST(PitchLfo, ModeZeroResendsTheBendThenTheModulationWheel) {
 
 // 0x96 sends controller 1 only when it sets mode 0, not when 2 restores it.
 TEST(PitchLfo, ModeTwoRestoringZeroSendsNoModulationWheel) {
-    ConversionRun run = runSong({0x96, 0x01, 0x96, 0x00, 0x81, 2, 0x96, 0x02, 0x81, 2});
+    ConversionRun run = runOneTrack({kCmdPitchLfoMode, 0x01, kCmdPitchLfoMode, 0x00, kCmdWait, 2,
+                                     kCmdPitchLfoMode, 0x02, kCmdWait, 2});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(modulationWheel(run.track(1)), (std::vector<std::string>{"0: B0 01 00"}));
 }
@@ -252,7 +255,7 @@ class PitchLfoStepped : public testing::TestWithParam<StepCase> {};
 
 TEST_P(PitchLfoStepped, SendModulationWheelValues) {
     const StepCase& t = GetParam();
-    ConversionRun run = runSong(t.bytes);
+    ConversionRun run = runOneTrack(t.bytes);
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
     EXPECT_EQ(modulationWheel(run.track(1)), t.wheel);
@@ -261,36 +264,36 @@ TEST_P(PitchLfoStepped, SendModulationWheelValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     PitchLfo, PitchLfoStepped,
-    testing::Values(StepCase{"DepthStagesAtTheirDelays",
-                             cat({depthList(1, 0x07, {10, 20, 30}), delayList(0x07, {0, 48, 96}),
-                                  note(60, 120, 110)}),
-                             {"0: B0 01 0A", "48: B0 01 14", "96: B0 01 1E"}},
-                    // A single depth with a delay: 0 at the note-on, the depth after the delay.
-                    StepCase{"SingleDepthAfterTheDelay",
-                             cat({depth(1, 10), keyDelay(24), note(60, 40, 30)}),
-                             {"0: B0 01 00", "24: B0 01 0A"}},
-                    // Mode 0xFF: depth 0 at once, the other seven spread over the step of 96.
-                    StepCase{"StagesSpreadOverTheNote",
-                             cat({depthList(0xFF, 0xFF, {10, 20, 30, 40, 50, 60, 70, 80}),
-                                  note(60, 96, 90)}),
-                             {"0: B0 01 0A", "12: B0 01 14", "24: B0 01 1E", "36: B0 01 28",
-                              "48: B0 01 32", "60: B0 01 3C", "72: B0 01 46", "84: B0 01 50"}},
-                    // Depths outside the data range are clamped; the ninth stage point
-                    // repeats the eighth depth (dropped by the controller cache) and
-                    // nothing follows it.
-                    StepCase{"ClampedDepthsAndTheNinthStage",
-                             cat({depthList(1, 0xFF, {200, 0xFFFB, 3, 4, 5, 6, 7, 8}),
-                                  delayList(0x1FF, {0, 1, 2, 3, 4, 5, 6, 7, 8}), note(60, 30, 30)}),
-                             {"0: B0 01 7F", "1: B0 01 00", "2: B0 01 03", "3: B0 01 04",
-                              "4: B0 01 05", "5: B0 01 06", "6: B0 01 07", "7: B0 01 08"}},
-                    // Every negative target is the stepped mode, not only -1.
-                    StepCase{"AnyNegativeTargetSteps",
-                             cat({target(0xFE), depth(1, 10), note(60, 4, 4)}),
-                             {"0: B0 01 0A"}},
-                    // Switched off while a note sounds: controller 1 returns to 0.
-                    StepCase{"SwitchedOffReturnsTheWheel",
-                             cat({depth(1, 10), note(60, 4, 10), {0xE2, 0x00, 0x00}, rest(2)}),
-                             {"0: B0 01 0A", "4: B0 01 00"}}),
+    testing::Values(
+        StepCase{"DepthStagesAtTheirDelays",
+                 cat({depthList(1, 0x07, {10, 20, 30}), delayList(0x07, {0, 48, 96}),
+                      note(60, 120, 110)}),
+                 {"0: B0 01 0A", "48: B0 01 14", "96: B0 01 1E"}},
+        // A single depth with a delay: 0 at the note-on, the depth after the delay.
+        StepCase{"SingleDepthAfterTheDelay",
+                 cat({depth(1, 10), keyDelay(24), note(60, 40, 30)}),
+                 {"0: B0 01 00", "24: B0 01 0A"}},
+        // Mode 0xFF: depth 0 at once, the other seven spread over the step of 96.
+        StepCase{"StagesSpreadOverTheNote",
+                 cat({depthList(0xFF, 0xFF, {10, 20, 30, 40, 50, 60, 70, 80}), note(60, 96, 90)}),
+                 {"0: B0 01 0A", "12: B0 01 14", "24: B0 01 1E", "36: B0 01 28", "48: B0 01 32",
+                  "60: B0 01 3C", "72: B0 01 46", "84: B0 01 50"}},
+        // Depths outside the data range are clamped; the ninth stage point
+        // repeats the eighth depth (dropped by the controller cache) and
+        // nothing follows it.
+        StepCase{"ClampedDepthsAndTheNinthStage",
+                 cat({depthList(1, 0xFF, {200, 0xFFFB, 3, 4, 5, 6, 7, 8}),
+                      delayList(0x1FF, {0, 1, 2, 3, 4, 5, 6, 7, 8}), note(60, 30, 30)}),
+                 {"0: B0 01 7F", "1: B0 01 00", "2: B0 01 03", "3: B0 01 04", "4: B0 01 05",
+                  "5: B0 01 06", "6: B0 01 07", "7: B0 01 08"}},
+        // Every negative target is the stepped mode, not only -1.
+        StepCase{"AnyNegativeTargetSteps",
+                 cat({target(0xFE), depth(1, 10), note(60, 4, 4)}),
+                 {"0: B0 01 0A"}},
+        // Switched off while a note sounds: controller 1 returns to 0.
+        StepCase{"SwitchedOffReturnsTheWheel",
+                 cat({depth(1, 10), note(60, 4, 10), {kCmdPitchLfoSwitch, 0x00, 0x00}, rest(2)}),
+                 {"0: B0 01 0A", "4: B0 01 00"}}),
     [](const testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
 
 // The random shape draws from the process's generator, seeded the same way
@@ -298,8 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The draws of the seed 0 give -8192, -7846, -8062, 2790, -7102.
 TEST(PitchLfo, RandomShapeIsTheSameOnEveryRun) {
     Bytes song = cat({wave(4), speed(2), depth(1, 64), note(60, 5, 5)});
-    ConversionRun first = runSong(song);
-    ConversionRun second = runSong(song);
+    ConversionRun first = runOneTrack(song);
+    ConversionRun second = runOneTrack(song);
     ASSERT_EQ(first.status, 0) << first.message;
     std::vector<std::string> expected =
         bends({{0, -2048}, {1, -1962}, {2, -2016}, {3, 697}, {4, -1776}});
@@ -309,7 +312,7 @@ TEST(PitchLfo, RandomShapeIsTheSameOnEveryRun) {
 
 // Version-2 mode: no reduction by 256; a speed of 2 holds the first value two steps.
 TEST(PitchLfo, RandomShapeInVersionTwoMode) {
-    ConversionRun run = runSong(cat({wave(4), speed(4), depth(1, 1), note(60, 5, 5)}), {"-v2"});
+    ConversionRun run = runOneTrack(cat({wave(4), speed(4), depth(1, 1), note(60, 5, 5)}), {"-v2"});
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_EQ(bendLines(run.track(1)), bends({{0, -8192}, {2, -7846}, {3, -8062}, {4, 2790}}));
 }
@@ -394,13 +397,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A number with bit 15 clear is used as it stands, without the registration
 // check: 9 names no entry, and nothing is read.
 TEST(PitchLfo, UnregisteredNumberWithoutBitFifteenIsSilent) {
-    ConversionRun run = runSong(cat({wave(9), kUnscaled, note(60, 4, 4)}));
+    ConversionRun run = runOneTrack(cat({wave(9), kUnscaled, note(60, 4, 4)}));
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_TRUE(bendLines(run.track(1)).empty());
 }
 
 TEST(PitchLfo, UnregisteredWaveMemoryEntryIsFatal) {
-    ConversionRun run = runSong(cat({wave(0x8003), note(60, 4, 4)}));
+    ConversionRun run = runOneTrack(cat({wave(0x8003), note(60, 4, 4)}));
     EXPECT_EQ(run.status, 9);
     EXPECT_NE(run.message.find("no.11"), std::string::npos) << run.message;
 }
@@ -409,7 +412,8 @@ TEST(PitchLfo, UnregisteredWaveMemoryEntryIsFatal) {
 // a triangle of the largest depth rises one bend unit a tick and never turns
 // within the note; read as signed it would be speed -1 and jump every tick.
 TEST(PitchLfo, SpeedWordIsUnsigned) {
-    ConversionRun run = runSong(cat({wave(2), speed(0xFFFE), depth(1, 0x7FFF), note(60, 6, 6)}));
+    ConversionRun run =
+        runOneTrack(cat({wave(2), speed(0xFFFE), depth(1, 0x7FFF), note(60, 6, 6)}));
     ASSERT_EQ(run.status, 0) << run.message;
     ASSERT_EQ(run.smfError, "");
     EXPECT_EQ(bendLines(run.track(1)), bends({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}));

@@ -22,6 +22,13 @@ ConversionRun convertInProcess(const std::vector<uint8_t>& image,
     return run;
 }
 
+ConversionRun runOneTrack(const std::vector<uint8_t>& bytes,
+                          const std::vector<std::string>& switches, const ZmdTrackRecord& record) {
+    ZmdBuilder b;
+    b.track(record).bytes(bytes).end();
+    return convertInProcess(b.build(), switches);
+}
+
 AllocationTable& scratchMemory() {
     static AllocationTable table;
     return table;

@@ -12,6 +12,7 @@
 #include "convert/conversion.h"
 #include "convert/song/common_section.h"
 #include "support/smf_reader.h"
+#include "support/zmd_builder.h"
 
 struct ConversionRun {
     int32_t status = 0;        // 0, or the status of the failure
@@ -28,6 +29,12 @@ struct ConversionRun {
 
 ConversionRun convertInProcess(const std::vector<uint8_t>& image,
                                const std::vector<std::string>& switches = {});
+
+// A song of one track (with that record) holding the bytes, then the end
+// command, converted in process.
+ConversionRun runOneTrack(const std::vector<uint8_t>& bytes,
+                          const std::vector<std::string>& switches = {},
+                          const ZmdTrackRecord& record = {});
 
 // A table for the blocks a test makes outside any conversion.
 AllocationTable& scratchMemory();

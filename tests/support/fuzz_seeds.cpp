@@ -153,5 +153,17 @@ std::vector<FuzzSeed> fuzzSeeds() {
     md.bytes({0x3C, 0x81, 0x00, 0x80, 0xF0, 0x80, 0x95, 0xFF, 0x96, 0xFF, 0x3E, 96, 90, 0x80})
         .end();
     save("modulation.zmd", modulation);
+
+    // FM voices of the common section, one named in cp932 ("曲 Low"), which
+    // an FM track selects.
+    ZmdBuilder voices;
+    voices.common()
+        .voice({.number = 0, .af = 7 * 8 + 5, .name = "\x8B\xC8 Low  "})
+        .voice({.number = 1, .af = 4})
+        .end();
+    voices.track({.portWord = 0x0000})
+        .bytes({0xC7, 0x00, 0x00, 0x3C, 48, 48, 0x64, 0xC7, 0x00, 0x01, 0x40, 48, 48, 0x64})
+        .end();
+    save("voices.zmd", voices);
     return seeds;
 }

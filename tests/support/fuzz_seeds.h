@@ -2,8 +2,8 @@
 // writes them into a folder) and for the tests that convert them more than
 // one way: notes, chords, ties, held notes, repeats, portamento, bends and
 // tempo commands on several channels; the common section; streams, texts,
-// jumps, marks and the modulation commands of the second bank, so that the
-// fuzzer starts inside the command streams.
+// jumps, marks and the modulation commands of the second bank, FM voices, so
+// that the fuzzer starts inside the command streams.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/commands/command_bytes.h"
 #include "support/zmd_builder.h"
 
 // Waits of any length as 0x81 commands of at most 0x7FFE ticks each.
@@ -19,9 +20,9 @@ inline void waitFor(ZmdStream& track, int32_t ticks) {
     while (ticks > 0) {
         int32_t part = ticks < 0x7FFE ? ticks : 0x7FFE;
         if (part < 0x80) {
-            track.bytes({0x81, static_cast<uint8_t>(part)});
+            track.bytes({kCmdWait, static_cast<uint8_t>(part)});
         } else {
-            track.bytes({0x81, static_cast<uint8_t>(0x80 + (part >> 8)),
+            track.bytes({kCmdWait, static_cast<uint8_t>(0x80 + (part >> 8)),
                          static_cast<uint8_t>(part & 0xFF)});
         }
         ticks -= part;
@@ -32,7 +33,7 @@ inline void waitFor(ZmdStream& track, int32_t ticks) {
 inline void noteBar(ZmdStream& track) {
     track.bytes({0x3C, 0, 20, 0x60, 0x40, 0, 20, 0x60, 0x43, 24, 20, 0x60})
         .bytes({0x45, 12, 10, 0x50, 0x47, 12, 0x80, 0x00, 0x58, 0x47, 12, 10, 0x58})
-        .bytes({0x80, 12, 0})
+        .bytes({kRestByte, 12, 0})
         .bytes({0x48, 24, 20, 0xC4});
 }
 
@@ -55,12 +56,12 @@ inline constexpr Setting kSlow = {8, 64, {2, 2, 3, 2}, {64, 96, 128, 48}, 0x0100
 // one to a line with their parameters; the formatter is kept off them.
 inline void pitchModulation(ZmdStream& track, const Setting& setting) {
     // clang-format off
-    track.bytes({0x95, 0x01})                           // output in bend units
-        .bytes({0xB0, 0x00, 0x02})                      // triangle
-        .bytes({0xE2, 0x01, 0x01}).u16(setting.pitchDepth)  // mode 1, one depth
-        .bytes({0xE3, 0x01}).u16(setting.pitchSpeed)
-        .bytes({0xE4}).u16(0x0001).u16(0)               // key delay 0
-        .bytes({0x96, 0x01});                           // mode on
+    track.bytes({kCmdPitchLfoTarget, 0x01})                           // output in bend units
+        .bytes({kCmdPitchLfoWave, 0x00, 0x02})                      // triangle
+        .bytes({kCmdPitchLfoSwitch, 0x01, 0x01}).u16(setting.pitchDepth)  // mode 1, one depth
+        .bytes({kCmdPitchLfoSpeed, 0x01}).u16(setting.pitchSpeed)
+        .bytes({kCmdPitchLfoDelays}).u16(0x0001).u16(0)               // key delay 0
+        .bytes({kCmdPitchLfoMode, 0x01});                           // mode on
     // clang-format on
 }
 
@@ -74,12 +75,12 @@ inline void controllerModulations(ZmdStream& track, const Setting& setting) {
         uint8_t slot = static_cast<uint8_t>(b * 2);
         // Controller, reset value, origin.
         // clang-format off
-        track.bytes({0xF7, slot, 0xE0, controllers[b], 64, origins[b]})
-            .bytes({0xC9, slot, 0x00, waves[b]})
-            .bytes({0xE5, slot, 0x01, 0x01, setting.ctrlDepths[b]})      // mode 1, one depth
-            .bytes({0xE6, slot, 0x01}).u16(setting.ctrlSpeeds[b])
-            .bytes({0xE7, slot}).u16(0x0001).u16(0)                     // delay 0
-            .bytes({0xB3, slot, 0x01});                                  // mode on
+        track.bytes({kCmdCtrlLfoTarget, slot, 0xE0, controllers[b], 64, origins[b]})
+            .bytes({kCmdCtrlLfoWave, slot, 0x00, waves[b]})
+            .bytes({kCmdCtrlLfoSwitch, slot, 0x01, 0x01, setting.ctrlDepths[b]})      // mode 1, one depth
+            .bytes({kCmdCtrlLfoSpeed, slot, 0x01}).u16(setting.ctrlSpeeds[b])
+            .bytes({kCmdCtrlLfoDelays, slot}).u16(0x0001).u16(0)                     // delay 0
+            .bytes({kCmdCtrlLfoMode, slot, 0x01});                                  // mode on
         // clang-format on
     }
 }
@@ -87,7 +88,10 @@ inline void controllerModulations(ZmdStream& track, const Setting& setting) {
 // The track's own fader, set again at every bar: from full level down
 // towards a target of 1, so that it never ends the track.
 inline void faderBar(ZmdStream& track, const Setting& setting) {
-    track.bytes({0xD6}).u16(0x7FFE).u16(0x0000).bytes({0x07});  // this track: speed, level, target
+    track.bytes({kCmdTrackFader})
+        .u16(0x7FFE)
+        .u16(0x0000)
+        .bytes({0x07});  // this track: speed, level, target
     track.u16(setting.faderSpeed).bytes({0x80, 0x01});
 }
 
@@ -97,13 +101,13 @@ inline void modulatedTrack(ZmdBuilder& b, int index, int32_t ticks, const Settin
     // Ports A to D: every track has a channel of its own.
     ZmdStream& track = b.track({.portWord = static_cast<uint16_t>(0x8000 + index / 16),
                                 .channel = static_cast<uint16_t>(index % 16)});
-    track.bytes({0x90, 100});  // volume: the fader scales it
+    track.bytes({kCmdVolume, 100});  // volume: the fader scales it
     pitchModulation(track, setting);
     controllerModulations(track, setting);
-    track.bytes({0xCD}).label(count).u16(static_cast<uint16_t>(passes - 1)).u16(0);
+    track.bytes({kCmdRepeatStart}).label(count).u16(static_cast<uint16_t>(passes - 1)).u16(0);
     faderBar(track, setting);
     noteBar(track);
-    track.bytes({0xCE}).refBackward(count);
+    track.bytes({kCmdRepeatEnd}).refBackward(count);
     waitFor(track, ticks - passes * kBarTicks);
     track.end();
 }

@@ -1,7 +1,8 @@
 // The real songs' voices as SoundFonts: every song that defines voices gives
 // a bank the strict reader accepts, within the size bound, that FluidSynth
-// loads without a warning, whose every preset sounds, and that plays the
-// opening of the song's MIDI file audibly and without clipping.
+// and TiMidity++ load without a complaint, whose every preset sounds in both,
+// and that plays the opening of the song's MIDI file audibly (in FluidSynth
+// at the voices' levels and without clipping).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -163,20 +164,46 @@ std::vector<int16_t> leftChannel(const std::string& wav) {
     return left;
 }
 
-// Renders the MIDI file with the bank at FluidSynth's own gain and rate
-// (44 100 points a second); what it said goes to said.
-std::vector<int16_t> playInFluidSynth(const std::filesystem::path& dir,
-                                      const std::vector<uint8_t>& bank,
-                                      const std::vector<uint8_t>& midi, std::string& said) {
+// The two independent players that must take the song's bank: each renders
+// the MIDI file with it at 44 100 points a second, without reverb or chorus.
+// The levels are FluidSynth's: TiMidity++ gives the envelopes' sustain and
+// its gain its own reading, so from it the bank must only load without a
+// complaint and sound every voice.
+struct Player {
+    const char* name;
+    const char* program;
+    const char* command;  // run in the folder of bank.sf2 and song.mid, writes out.wav
+    bool levels;          // the voices' levels and the song's headroom are checked too
+};
+const Player kPlayers[] = {
+    {"FluidSynth", "fluidsynth",
+     "fluidsynth -ni -R 0 -C 0 -r 44100 -F out.wav -T wav bank.sf2 song.mid", true},
+    {"TiMidity", "timidity",
+     "printf 'soundfont bank.sf2\\n' > bank.cfg && "
+     "timidity -c bank.cfg -EFreverb=0 -EFchorus=0 -Ow -s 44100 -o out.wav song.mid",
+     false},
+};
+
+// Renders the MIDI file with the bank in the player; what it said goes to
+// said.
+std::vector<int16_t> playIn(const Player& player, const std::filesystem::path& dir,
+                            const std::vector<uint8_t>& bank, const std::vector<uint8_t>& midi,
+                            std::string& said) {
     writeFile(dir / "bank.sf2", bank);
     writeFile(dir / "song.mid", midi);
-    const std::string command = "cd '" + dir.string() +
-                                "' && fluidsynth -ni -R 0 -C 0 -r 44100 -F out.wav -T wav bank.sf2 "
-                                "song.mid >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + dir.string() + "' && " + player.command + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     said = readFileBytes(dir / "out.txt") + readFileBytes(dir / "err.txt");
     if (status != 0) said += "\n(exit status " + std::to_string(status) + ")";
     return leftChannel(readFileBytes(dir / "out.wav"));
+}
+
+// Whether a player's words report a problem with the bank or the file.
+bool complains(const std::string& said) {
+    for (const char* word : {"arning", "rror", "No instrument", "an't", "not found", "exit status"})
+        if (said.find(word) != std::string::npos) return true;
+    return false;
 }
 
 std::vector<std::filesystem::path> songsWithVoices() {
@@ -186,10 +213,9 @@ std::vector<std::filesystem::path> songsWithVoices() {
     return songs;
 }
 
-TEST(SongSoundFontRealSongs, EverySongsVoicesPlayInFluidSynthWithinTheBound) {
+TEST(SongSoundFontRealSongs, EverySongsVoicesPlayInTwoPlayersWithinTheBound) {
     const std::string why = whyNoRealSongs();
     if (!why.empty()) GTEST_SKIP() << why;
-    const std::string noPlayer = whyNoPlayer("fluidsynth");
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tovo-song-sf2-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -233,7 +259,6 @@ TEST(SongSoundFontRealSongs, EverySongsVoicesPlayInFluidSynthWithinTheBound) {
         std::printf("%s: %zu voices, %zu notes, %zu bytes, work %lld\n", path.filename().c_str(),
                     uses.size(), file.samples.size(), made.bytes.size(),
                     static_cast<long long>(made.work));
-        if (!noPlayer.empty()) continue;
 
         // The loudest point of each voice's samples: a preset played must
         // come near its own level (FluidSynth's gain is a fifth), however
@@ -257,30 +282,38 @@ TEST(SongSoundFontRealSongs, EverySongsVoicesPlayInFluidSynthWithinTheBound) {
                                         peak = std::max(peak, std::abs(int{file.points.at(i)}));
                                 }
                             }
-        // Every preset sounds, in a quarter of a second of its note.
-        std::string said;
-        const std::vector<int16_t> each = playInFluidSynth(dir, made.bytes, eachVoice(uses), said);
-        EXPECT_EQ(said.find("arning"), std::string::npos) << said;
-        for (size_t i = 0; i < uses.size(); ++i) {
+        for (const Player& player : kPlayers) {
+            SCOPED_TRACE(player.name);
+            if (!whyNoPlayer(player.program).empty()) continue;
+            // Every preset sounds, in a quarter of a second of its note.
+            std::string said;
+            const std::vector<int16_t> each =
+                playIn(player, dir, made.bytes, eachVoice(uses), said);
+            EXPECT_FALSE(complains(said)) << said;
+            for (size_t i = 0; i < uses.size(); ++i) {
+                int peak = 0;
+                for (size_t p = i * 22050 + 441; p < i * 22050 + 11025 && p < each.size(); ++p)
+                    peak = std::max(peak, std::abs(int{each[p]}));
+                const int own = ownPeak[{uses[i].bank, uses[i].program}];
+                EXPECT_GT(peak, 0) << "voice " << uses[i].voice << " is silent";
+                if (player.levels && !tremolo.contains({uses[i].bank, uses[i].program})) {
+                    EXPECT_GT(peak, own / 50)
+                        << "voice " << uses[i].voice << " plays far below its level " << own;
+                }
+            }
+            if (library) continue;
+            // The song's opening, sixteen whole notes, loud and unclipped.
+            const std::vector<int16_t> song =
+                playIn(player, dir, made.bytes,
+                       opening(run.file, int64_t{run.file.division} * 4 * 16), said);
+            EXPECT_FALSE(complains(said)) << said;
             int peak = 0;
-            for (size_t p = i * 22050 + 441; p < i * 22050 + 11025 && p < each.size(); ++p)
-                peak = std::max(peak, std::abs(int{each[p]}));
-            const int own = ownPeak[{uses[i].bank, uses[i].program}];
-            EXPECT_GT(peak, 0) << "voice " << uses[i].voice << " is silent";
-            if (!tremolo.contains({uses[i].bank, uses[i].program})) {
-                EXPECT_GT(peak, own / 50)
-                    << "voice " << uses[i].voice << " plays far below its level " << own;
+            for (int16_t v : song) peak = std::max(peak, std::abs(int{v}));
+            EXPECT_GT(peak, 1000) << "the song is all but silent";
+            if (player.levels) {
+                EXPECT_LT(peak, 32000) << "the song clips";
             }
         }
-        if (library) continue;
-        // The song's opening, sixteen whole notes, loud and unclipped.
-        const std::vector<int16_t> song = playInFluidSynth(
-            dir, made.bytes, opening(run.file, int64_t{run.file.division} * 4 * 16), said);
-        EXPECT_EQ(said.find("arning"), std::string::npos) << said;
-        int peak = 0;
-        for (int16_t v : song) peak = std::max(peak, std::abs(int{v}));
-        EXPECT_GT(peak, 1000) << "the song is all but silent";
-        EXPECT_LT(peak, 32000) << "the song clips";
     }
     if (!HasFailure()) std::filesystem::remove_all(dir);
 }

@@ -151,6 +151,26 @@ ZmdVoiceRecord drumVoice() {
     return r;
 }
 
+// A voice whose operators are still in their second decay changes its
+// colour while it sounds: its sample plays the chip for the longest lead
+// before the loop holds it, where a voice that holds after its first decay
+// loops as soon as it stands still.
+TEST(SongSoundFontLoop, AVoiceStillDecayingPlaysTheLongestLeadBeforeItsLoop) {
+    for (uint8_t d2r : {uint8_t{0}, uint8_t{10}}) {
+        ZmdVoiceRecord r = sineVoice(0);
+        r.operators[3].d1r = 20;
+        r.operators[3].d1l = 2;
+        r.operators[3].d2r = d2r;
+        const FmVoices set = readVoices({r});
+        const RenderedNote note = renderNote(set.voices[0], 64);
+        ASSERT_GT(note.loopEnd, note.loopStart) << "D2R " << int{d2r};
+        if (d2r == 0)
+            EXPECT_LT(note.loopStart, kMaxLeadPoints);
+        else
+            EXPECT_GE(note.loopStart, kMaxLeadPoints);
+    }
+}
+
 TEST(SongSoundFontLoop, ASustainingVoiceLoopsWithoutAJumpAndItsDecayGoesOnInTheEnvelope) {
     struct Case {
         const char* name;

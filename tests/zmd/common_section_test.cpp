@@ -40,7 +40,7 @@ ZmdBuilder noTempoNoSignature() {
     return b;
 }
 
-TEST(MakeCommon, TempoCommandAloneGivesOneTempoEventAndAFourFourSong) {
+TEST(CommonSection, TempoCommandAloneGivesOneTempoEventAndAFourFourSong) {
     ZmdBuilder b = noTempoNoSignature();
     b.common().bytes({0x08, 0x00, 0x78}).end();
     CommonRun run = runMakeCommon(b.build());
@@ -51,7 +51,7 @@ TEST(MakeCommon, TempoCommandAloneGivesOneTempoEventAndAFourFourSong) {
     EXPECT_EQ(run.c.conductor.out.lastEventTick, 0);
 }
 
-TEST(MakeCommon, HeaderTempoIsWrittenAndAMissingOneBecomes120) {
+TEST(CommonSection, HeaderTempoIsWrittenAndAMissingOneBecomes120) {
     ZmdBuilder b;
     b.header.tempo = 150;
     CommonRun given = runMakeCommon(b.build());
@@ -62,7 +62,7 @@ TEST(MakeCommon, HeaderTempoIsWrittenAndAMissingOneBecomes120) {
     EXPECT_EQ(missing.c.song.tempo, 120);
 }
 
-TEST(MakeCommon, ExclusivesLieTheSpacingApartAndTheStartIsRoundedToAWholeNote) {
+TEST(CommonSection, ExclusivesLieTheSpacingApartAndTheStartIsRoundedToAWholeNote) {
     ZmdBuilder b = noTempoNoSignature();
     exclusive(b.common(), "", kReset);
     exclusive(b.common(), "", kOther);
@@ -75,7 +75,7 @@ TEST(MakeCommon, ExclusivesLieTheSpacingApartAndTheStartIsRoundedToAWholeNote) {
     EXPECT_EQ(run.c.conductor.out.lastEventTick, 20);
 }
 
-TEST(MakeCommon, SignaturesTakeThePendingDeltaAtTheStartTick) {
+TEST(CommonSection, SignaturesTakeThePendingDeltaAtTheStartTick) {
     ZmdBuilder b = noTempoNoSignature();
     b.header.timeSignature = 0x0304;
     b.header.keySignature = 0xFD01;
@@ -91,7 +91,7 @@ TEST(MakeCommon, SignaturesTakeThePendingDeltaAtTheStartTick) {
     EXPECT_EQ(run.c.conductor.out.lastEventTick, 192);
 }
 
-TEST(MakeCommon, ExclusiveCommentStandsTheSpacingBeforeItsMessage) {
+TEST(CommonSection, ExclusiveCommentStandsTheSpacingBeforeItsMessage) {
     ZmdBuilder b = noTempoNoSignature();
     exclusive(b.common(), "GS", kReset);
     b.common().end();
@@ -100,7 +100,7 @@ TEST(MakeCommon, ExclusiveCommentStandsTheSpacingBeforeItsMessage) {
               (std::vector<std::string>{"10: FF 01 02 47 53", "20: F0 04 41 10 42 F7"}));
 }
 
-TEST(MakeCommon, WaitDelaysTheNextExclusiveAndTheStart) {
+TEST(CommonSection, WaitDelaysTheNextExclusiveAndTheStart) {
     // 192 ticks x tempo 120 / 3600 = 6 ticks per count: a count of 5 waits 30 ticks.
     for (bool withWait : {false, true}) {
         ZmdBuilder b;
@@ -116,7 +116,7 @@ TEST(MakeCommon, WaitDelaysTheNextExclusiveAndTheStart) {
     }
 }
 
-TEST(MakeCommon, TrailingWaitAndInitCodeReserveComeBeforeTheRounding) {
+TEST(CommonSection, TrailingWaitAndInitCodeReserveComeBeforeTheRounding) {
     // A wait of 120 ticks; -i5 reserves 75 more, which crosses the first whole note.
     struct Case {
         Switches switches;
@@ -134,7 +134,7 @@ TEST(MakeCommon, TrailingWaitAndInitCodeReserveComeBeforeTheRounding) {
     }
 }
 
-TEST(MakeCommon, L256KeepsTheStartUnroundedWritesNoSignatureAndLeavesItAllPending) {
+TEST(CommonSection, L256KeepsTheStartUnroundedWritesNoSignatureAndLeavesItAllPending) {
     ZmdBuilder b;
     b.header.timeSignature = 0x0304;
     b.header.keySignature = 0x0200;
@@ -149,7 +149,7 @@ TEST(MakeCommon, L256KeepsTheStartUnroundedWritesNoSignatureAndLeavesItAllPendin
 
 // Header bytes 52-53 that name no key would make a file that players
 // refuse: the signature is left out with a remark, the rest stays as it was.
-TEST(MakeCommon, HeaderKeySignatureThatNamesNoKeyIsLeftOutWithARemark) {
+TEST(CommonSection, HeaderKeySignatureThatNamesNoKeyIsLeftOutWithARemark) {
     struct Case {
         uint16_t key;
         const char* remark;  // "" when the signature is written
@@ -179,7 +179,7 @@ TEST(MakeCommon, HeaderKeySignatureThatNamesNoKeyIsLeftOutWithARemark) {
     }
 }
 
-TEST(MakeCommon, NoCommonSectionWritesOnlyTheHeaderValues) {
+TEST(CommonSection, NoCommonSectionWritesOnlyTheHeaderValues) {
     ZmdBuilder b;
     b.header.timeSignature = 0x0608;
     b.header.keySignature = 0x0100;
@@ -194,7 +194,7 @@ TEST(MakeCommon, NoCommonSectionWritesOnlyTheHeaderValues) {
     EXPECT_EQ(l256.events, std::vector<std::string>{"0: FF 51 03 07 A1 20"});
 }
 
-TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutLeadingOrClosingLineEnds) {
+TEST(CommonSection, TitleIsPrintedWithItsLabelAndWrittenWithoutLeadingOrClosingLineEnds) {
     const std::string composer = "\x8D\xEC\x8B\xC8\x8E\xD2:Z";  // "作曲者:Z"
     struct Case {
         std::string title;
@@ -238,7 +238,7 @@ TEST(MakeCommon, TitleIsPrintedWithItsLabelAndWrittenWithoutLeadingOrClosingLine
 // bytes in caret form (line ends stay), bytes that are no character as \xNN,
 // double-byte characters whole (their trail bytes 0x5C and 0x7E too). The
 // SMF keeps the bytes.
-TEST(MakeCommon, TitleShowsItsControlCharactersEscapedAndTheSmfKeepsThem) {
+TEST(CommonSection, TitleShowsItsControlCharactersEscapedAndTheSmfKeepsThem) {
     struct Case {
         std::string title;
         std::string printed;
@@ -270,7 +270,7 @@ TEST(MakeCommon, TitleShowsItsControlCharactersEscapedAndTheSmfKeepsThem) {
 
 // At most 256 characters of a title reach the console, then an ellipsis
 // (… in cp932, ... in English); the SMF keeps the whole title.
-TEST(MakeCommon, LongTitleIsShownUpTo256Characters) {
+TEST(CommonSection, LongTitleIsShownUpTo256Characters) {
     const std::string kanji = "\x8B\xC8";  // 曲
     auto repeated = [](const std::string& unit, size_t count) {
         std::string text;
@@ -306,7 +306,7 @@ TEST(MakeCommon, LongTitleIsShownUpTo256Characters) {
 
 // Every skipped command with filler bytes that would be unknown commands if
 // a skip fell short or ran long; the tempo behind them must still be read.
-TEST(MakeCommon, SkippedCommandsConsumeExactlyTheirBytes) {
+TEST(CommonSection, SkippedCommandsConsumeExactlyTheirBytes) {
     const std::vector<uint8_t> f128(128, 0x01);
     const std::vector<uint8_t> f49(49, 0x01);
     ZmdBuilder b = noTempoNoSignature();
@@ -334,7 +334,7 @@ TEST(MakeCommon, SkippedCommandsConsumeExactlyTheirBytes) {
     EXPECT_EQ(run.c.song.wholeNoteTicks, 192);
 }
 
-TEST(MakeCommon, ItemBlocksAreSkippedWithTheirNestedBlocks) {
+TEST(CommonSection, ItemBlocksAreSkippedWithTheirNestedBlocks) {
     auto items = [](ZmdStream& s, uint8_t checkByte) {
         s.u16(0x04).bytes(std::vector<uint8_t>(10, 0x01));
         s.u16(0x08).bytes(std::vector<uint8_t>(8, 0x01));
@@ -363,7 +363,7 @@ TEST(MakeCommon, ItemBlocksAreSkippedWithTheirNestedBlocks) {
     }
 }
 
-TEST(MakeCommon, UnknownCommandIsReportedAndOnlyItsByteConsumed) {
+TEST(CommonSection, UnknownCommandIsReportedAndOnlyItsByteConsumed) {
     ZmdBuilder b = noTempoNoSignature();
     b.common().bytes({0x50, 0x01, 0x08, 0x00, 0x78}).end();
     CommonRun run = runMakeCommon(b.build());
@@ -371,7 +371,7 @@ TEST(MakeCommon, UnknownCommandIsReportedAndOnlyItsByteConsumed) {
     EXPECT_EQ(run.events, std::vector<std::string>{"0: FF 51 03 07 A1 20"});
 }
 
-TEST(MakeCommon, TimebaseCommandSetsTheWholeNoteAndTheDivision) {
+TEST(CommonSection, TimebaseCommandSetsTheWholeNoteAndTheDivision) {
     ZmdBuilder b;
     b.common()
         .bytes({0x0C, 0x01, 0x80})
@@ -388,7 +388,7 @@ TEST(MakeCommon, TimebaseCommandSetsTheWholeNoteAndTheDivision) {
     EXPECT_EQ(formatEvents(noteEvents(run.track(1))).front(), "384: 90 3C 64");
 }
 
-TEST(MakeCommon, ZeroTimebaseLeavesTheStartUnrounded) {
+TEST(CommonSection, ZeroTimebaseLeavesTheStartUnrounded) {
     ZmdBuilder b;
     b.header.wholeNoteTicks = 0;
     exclusive(b.common(), "", kReset);
@@ -402,7 +402,7 @@ TEST(MakeCommon, ZeroTimebaseLeavesTheStartUnrounded) {
     EXPECT_EQ(whole.file.division, 48);
 }
 
-TEST(MakeCommon, PortCommandSelectsThePortOfTracksOnTheCurrentPort) {
+TEST(CommonSection, PortCommandSelectsThePortOfTracksOnTheCurrentPort) {
     ZmdBuilder b;
     b.common().bytes({0x30, 0x02}).end();
     b.track({.portWord = 0xFFFF, .channel = 5}).bytes({0x3C, 10, 5, 0x64}).end();
@@ -414,13 +414,6 @@ TEST(MakeCommon, PortCommandSelectsThePortOfTracksOnTheCurrentPort) {
     EXPECT_EQ(formatEvents(noteEvents(run.track(1))).front(), "0: 95 3C 64");
 }
 
-std::string conductorTag(const Conversion& c) {
-    for (const AllocationEntry& entry : c.memory->entries) {
-        if (entry.tag.rfind("MTrk[0] tovo", 0) == 0) return entry.tag;
-    }
-    return "";
-}
-
 std::vector<uint8_t> messageOf(size_t size) {
     std::vector<uint8_t> message(size, 0x11);
     message.front() = 0xF0;
@@ -428,20 +421,30 @@ std::vector<uint8_t> messageOf(size_t size) {
     return message;
 }
 
-TEST(MakeCommon, ConductorGrowsBeforeACommandBeyondItsReserve) {
+TEST(CommonSection, ConductorGrowsBeforeACommandBeyondItsReserve) {
     // Three messages of 4500 bytes fill 13500 of 16384 bytes: more than the
-    // capacity less 4096, so the buffer grows before the fourth command.
+    // capacity less 4096, so the buffer grows once, by its first size, before
+    // the fourth command, and every message stands whole in the conductor.
     ZmdBuilder b = noTempoNoSignature();
     for (int m = 0; m < 3; ++m) exclusive(b.common(), "", messageOf(4500));
     exclusive(b.common(), "", kReset);
     b.common().end();
     CommonRun run = runMakeCommon(b.build(), {{'l', 256}});
     ASSERT_EQ(run.events.size(), 4u);
-    EXPECT_EQ(conductorTag(run.c), "MTrk[0] tovoMTrk_ makeCmn");
     EXPECT_EQ(capacityOf(run.c.conductor.chunk), 16384 + 16384);
+    SmfTrack events = parseEvents(run.c.conductor.chunk, 8,
+                                  8 + static_cast<int32_t>(getU32(run.c.conductor.chunk, 4)));
+    ASSERT_GE(events.events.size(), 4u);
+    const std::vector<uint8_t> longMessage = messageOf(4500);
+    for (size_t m = 0; m < 3; ++m) {
+        EXPECT_EQ(events.events[m].payload(),
+                  std::vector<uint8_t>(longMessage.begin() + 1, longMessage.end()))
+            << "message " << m;
+    }
+    EXPECT_EQ(run.events[3], "0: F0 04 41 10 42 F7");
 }
 
-TEST(MakeCommon, ExclusiveLongerThanTheReserveIsWrittenWhole) {
+TEST(CommonSection, ExclusiveLongerThanTheReserveIsWrittenWhole) {
     std::vector<uint8_t> longMessage = messageOf(20000);
     ZmdBuilder b = noTempoNoSignature();
     exclusive(b.common(), "", longMessage);
@@ -459,7 +462,7 @@ TEST(MakeCommon, ExclusiveLongerThanTheReserveIsWrittenWhole) {
 // The conductor's last event is the sum of the deltas written into it, so a
 // tempo change of a track stands at the tick where it arose, whatever the
 // rounding of the start left pending.
-TEST(MakeCommon, TrackTempoChangeStandsAtItsTickInTheConductor) {
+TEST(CommonSection, TrackTempoChangeStandsAtItsTickInTheConductor) {
     struct Case {
         const char* name;
         std::vector<std::string> switches;
@@ -492,7 +495,7 @@ TEST(MakeCommon, TrackTempoChangeStandsAtItsTickInTheConductor) {
 
 // ---- broken common sections ----
 
-TEST(MakeCommon, BrokenSectionsAreRefused) {
+TEST(CommonSection, BrokenSectionsAreRefused) {
     struct Case {
         const char* name;
         std::function<void(ZmdStream&)> section;

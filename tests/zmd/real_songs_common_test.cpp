@@ -28,7 +28,7 @@ std::string sourceTitle(const fs::path& source) {
     return "";
 }
 
-TEST(MakeCommonRealSongs, ConductorCarriesTempoAndTitle) {
+TEST(CommonSectionRealSongs, ConductorCarriesTempoAndTitle) {
     const fs::path folder = TOVO_SHARED_ZMD_DIR;
     std::vector<fs::path> paths = realSongs(folder);
     if (paths.empty()) GTEST_SKIP() << whyNoRealSongs();

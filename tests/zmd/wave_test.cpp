@@ -74,9 +74,15 @@ TEST(WaveMemory, SamplesStartEvenAndTheLengthCountsThePadding) {
         EXPECT_EQ(readU16(z, waveData(waves, 10)), 0x0010);
         const WaveEntry& entry = waves.entries[0];
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry.comment.bytes.data())), comment);
-        EXPECT_EQ(memory.entries.back().tag, "w_comment[0] wave");
+        // The comment is the one block the definition charges to the song's
+        // memory, and its release gives the bytes back.
+        ASSERT_EQ(memory.entries.size(), 1u);
+        EXPECT_EQ(static_cast<size_t>(memory.entries[0].size), entry.comment.bytes.size());
+        const int64_t charged = memory.heapBytes;
+        EXPECT_GE(charged, static_cast<int64_t>(comment.size()));
         releaseWaveMemory(waves);
         EXPECT_TRUE(waves.entries[0].comment.bytes.empty());
+        EXPECT_EQ(memory.heapBytes, charged - static_cast<int64_t>(comment.size() + 1));
     }
     EXPECT_EQ(padded, 1);
 }

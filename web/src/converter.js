@@ -18,11 +18,17 @@ export class Converter {
   }
 
   // bytes is copied, not moved: the page keeps the song for the next change.
-  convert(bytes, options, name) {
+  convert(bytes, options, name) { return this.ask({ bytes, options, name }); }
+
+  // The SoundFont of the song's FM voices: {status, soundFont, err}, the
+  // SoundFont empty when the song's FM tracks select no voice it defines.
+  soundFont(bytes, options, name) { return this.ask({ bytes, options, name, soundFont: true }); }
+
+  ask(request) {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.waiting.set(id, { resolve, reject });
-      this.worker.postMessage({ id, bytes, options, name });
+      this.worker.postMessage({ id, ...request });
     });
   }
 

@@ -3,24 +3,19 @@
 // A change of the switches converts every song again once the reader stops
 // changing them; a song whose result is the same stays as it is drawn.
 // Nothing leaves the browser.
-import JZZ from 'jzz';
-import smfPlugin from 'jzz-midi-smf';
-import tinySynth from 'jzz-synth-tiny';
-
 import { applyState, formState, fragmentToState, stateToFragment } from './address.js';
 import { channelName, maskLeavingOut } from './channels.js';
 import { Converter } from './converter.js';
 import { checkedNumber, correctOnLeaving } from './fields.js';
 import { inFrames } from './frames.js';
+import { fmTracksOf, instrumentsByTrack } from './instruments.js';
 import { songsOfDrop, songsOfFiles } from './intake.js';
 import { PianoRoll, channelColour } from './roll.js';
 import { parseSmf } from './smf.js';
 import { SongList, sameBytes } from './songs.js';
 import { japanese, statusMeaning, texts, translatePage } from './texts.js';
+import * as player from './transport.js';
 import { crc32, storedZip } from './zip.js';
-
-smfPlugin(JZZ);
-tinySynth(JZZ);
 
 const $ = (id) => document.getElementById(id);
 translatePage();
@@ -35,8 +30,6 @@ const converter = new Converter('worker.js');
 let ready = false;        // the converter has loaded
 const sources = new SongList();
 const views = new Map();  // source id -> what is on the page for it
-let playing = null;       // {view, player}
-let synth = null;         // opened at the first Play, as browsers want a click first
 let downloadAllUrl = null;
 // The switches of the songs' conversions; a change makes a new generation,
 // and a result of an older one is dropped when it comes.
@@ -148,8 +141,8 @@ function showResult(source, result, reveal) {
   const old = views.get(source.id);
   if (old && old.status === result.status && sameBytes(old.smf ?? new Uint8Array(0), result.smf)
       && sameBytes(old.said, result.err) && sameBytes(old.out, result.out)) return;
-  const wasPlaying = old && playing?.view === old ? playingSeconds() : null;
-  if (wasPlaying !== null) stopPlaying();
+  const wasPlaying = old && player.isPlaying(old) ? player.positionSeconds(old) : null;
+  if (wasPlaying !== null) player.pause();
   const view = showSong(source, result);
   if (old) {
     old.article.replaceWith(view.article);
@@ -158,7 +151,7 @@ function showResult(source, result, reveal) {
     songsBox.append(view.article);
   }
   views.set(source.id, view);
-  if (wasPlaying !== null && view.playButton) resumeAt(view, wasPlaying);
+  if (wasPlaying !== null && view.controls) resumeAt(view, wasPlaying);
   // On a narrow screen the songs stand under the switches, out of sight.
   if (reveal && window.matchMedia('(max-width: 899px)').matches) {
     const motion = window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 'auto' : 'smooth';
@@ -166,14 +159,10 @@ function showResult(source, result, reveal) {
   }
 }
 
-// Where the playing song is, in seconds; and playing a song from there.
-function playingSeconds() {
-  return playing ? playing.player.positionMS() / 1000 : 0;
-}
-
+// A song converted anew while it played goes on at the same time of the
+// song, which may be another tick if its tempo changed.
 function resumeAt(view, seconds) {
-  startPlaying(view);
-  if (seconds > 0) playing?.player.jumpMS(seconds * 1000);
+  player.playFrom(view, seconds);
 }
 
 // The status line, the busy mark and the one download of all songs, once no
@@ -207,7 +196,6 @@ function settle() {
 
 function removeSong(id) {
   const view = views.get(id);
-  if (view && playing?.view === view) stopPlaying();
   view?.dispose();
   views.delete(id);
   sources.remove(id);
@@ -215,7 +203,7 @@ function removeSong(id) {
 }
 
 function removeAll() {
-  stopPlaying();
+  player.pause();
   for (const view of views.values()) view.dispose();
   views.clear();
   sources.clear();
@@ -242,7 +230,12 @@ function showSong(source, result) {
   remove.addEventListener('click', () => removeSong(source.id));
   const view = { article, midiName: source.midiName, smf: null, roll: null, url: null,
                  status: result.status, out: result.out, said: result.err,
-                 dispose() { if (this.url) URL.revokeObjectURL(this.url); this.article.remove(); } };
+                 dispose() {
+                   player.forget(this);
+                   if (this.url) URL.revokeObjectURL(this.url);
+                   if (this.soundFontUrl) URL.revokeObjectURL(this.soundFontUrl);
+                   this.article.remove();
+                 } };
   if (result.status !== 0) {
     facts.textContent = texts.notConverted(source.label, result.status, statusMeaning(result.status));
     article.classList.add('failed');
@@ -269,19 +262,30 @@ function showSong(source, result) {
     article.classList.add('silent');
     actions.append(download, remove);
     article.append(actions);
-    article.append(tracksTable(song, source.label));
+    article.append(tracksTable(song, source.label, null, instrumentsByTrack(result.facts, (bytes) => cp932.decode(bytes))));
     return view;
   }
   facts.textContent = texts.convertedFacts(source.label, view.midiName, result.smf.length, song.tracks.length,
                                            song.noteCount, song.lastTick);
 
-  const play = element('button', { type: 'button', class: 'play', 'aria-pressed': 'false', text: texts.play });
-  play.addEventListener('click', () => (playing?.view === view ? stopPlaying() : startPlaying(view)));
-  view.playButton = play;
-  actions.append(play, download, remove);
+  // The look inside the song for the player, made in the worker with the
+  // conversion: its loop section (played through only when the loop
+  // sections are played at all) and the tracks' instruments.
+  const songFacts = result.facts;
+  const loop = songFacts?.status === 0 && switches.options.loopPasses !== 0 && songFacts.loop.startTick >= 0
+    ? songFacts.loop : null;
+  // FM tracks play the voices the song defines, from a SoundFont the worker
+  // makes of them when the song is first played or its SoundFont fetched.
+  const fmTracks = songFacts?.voices.length ? fmTracksOf(songFacts) : [];
+  const options = switches.options;
+  const voices = fmTracks.length ? { fmTracks, fetch: () => songSoundFont(view, source, options) } : null;
+  player.preparePlayer(view, loop, voices);
+  actions.append(player.transportBar(view, index), download);
+  if (voices) actions.append(soundFontButton(view, voices));
+  actions.append(remove);
   article.append(actions);
   article.append(rollSection(view, song, heading, index));
-  article.append(tracksTable(song, source.label));
+  article.append(tracksTable(song, source.label, view, instrumentsByTrack(songFacts, (bytes) => cp932.decode(bytes))));
   return view;
 }
 
@@ -302,6 +306,9 @@ function rollSection(view, song, name, index) {
   const roll = new PianoRoll(canvas, song);
   view.roll = roll;
   const redraw = () => { scroll.value = String(Math.round(roll.scrollFraction() * 1000)); roll.draw(); };
+  // The roll follows the playing position until the reader moves it.
+  const moved = () => { view.userMoved = true; redraw(); };
+  view.onRollMoved = redraw;
   view.resize = () => {
     const ratio = window.devicePixelRatio || 1;
     const cssWidth = Math.max(200, box.clientWidth);
@@ -313,10 +320,10 @@ function rollSection(view, song, name, index) {
     roll.clamp();
     redraw();
   };
-  zoomIn.addEventListener('click', () => { roll.zoom(2); redraw(); });
-  zoomOut.addEventListener('click', () => { roll.zoom(0.5); redraw(); });
-  fit.addEventListener('click', () => { roll.fit(); redraw(); });
-  scroll.addEventListener('input', () => { roll.scrollTo(Number(scroll.value) / 1000); roll.draw(); });
+  zoomIn.addEventListener('click', () => { roll.zoom(2); moved(); });
+  zoomOut.addEventListener('click', () => { roll.zoom(0.5); moved(); });
+  fit.addEventListener('click', () => { roll.fit(); moved(); });
+  scroll.addEventListener('input', () => { view.userMoved = true; roll.scrollTo(Number(scroll.value) / 1000); roll.draw(); });
   canvas.addEventListener('keydown', (e) => {
     const step = canvas.width / 8;
     const actions = {
@@ -327,7 +334,7 @@ function rollSection(view, song, name, index) {
     if (!actions[e.key]) return;
     e.preventDefault();
     actions[e.key]();
-    redraw();
+    moved();
   });
   // The wheel scrolls the page over a roll that shows the whole song; a
   // sideways wheel, or the wheel with Shift, scrolls a zoomed roll, and so
@@ -341,19 +348,30 @@ function rollSection(view, song, name, index) {
     else if (zoomed) roll.scrollBy(((sideways ? e.deltaX || e.deltaY : e.deltaY) / rect.width) * canvas.width);
     else return;
     e.preventDefault();
-    redraw();
+    moved();
   }, { passive: false });
-  // Dragging moves the song sideways, with a mouse or a finger.
+  // Dragging moves the song sideways, with a mouse or a finger; a click
+  // that does not drag puts the playing position where it points.
   let dragX = null;
-  canvas.addEventListener('pointerdown', (e) => { dragX = e.clientX; canvas.setPointerCapture(e.pointerId); });
+  let dragged = 0;
+  canvas.addEventListener('pointerdown', (e) => { dragX = e.clientX; dragged = 0; canvas.setPointerCapture(e.pointerId); });
   canvas.addEventListener('pointermove', (e) => {
     if (dragX === null) return;
     const rect = canvas.getBoundingClientRect();
+    dragged += Math.abs(dragX - e.clientX);
+    if (dragged < 4) return;
     roll.scrollBy(((dragX - e.clientX) / rect.width) * canvas.width);
     dragX = e.clientX;
-    redraw();
+    moved();
   });
-  for (const end of ['pointerup', 'pointercancel']) canvas.addEventListener(end, () => { dragX = null; });
+  canvas.addEventListener('pointerup', (e) => {
+    if (dragX !== null && dragged < 4) {
+      const rect = canvas.getBoundingClientRect();
+      player.seek(view, roll.start + ((e.clientX - rect.left) / rect.width) * canvas.width * roll.ticksPerPixel);
+    }
+    dragX = null;
+  });
+  canvas.addEventListener('pointercancel', () => { dragX = null; });
   inFrames(() => { view.resize(); roll.fit(); redraw(); });
   return box;
 }
@@ -373,7 +391,9 @@ function legend(song) {
   return list;
 }
 
-function tracksTable(song, songName) {
+// view: the song's player, or null for a song with nothing to play;
+// instruments: what instrumentsByTrack found for each track.
+function tracksTable(song, songName, view, instruments) {
   const table = element('table');
   table.append(element('caption', { text: texts.tracks }));
   const head = element('tr');
@@ -388,9 +408,15 @@ function tracksTable(song, songName) {
     // last end, as a track can hold more notes than a call takes arguments.
     const first = track.notes.length ? track.notes[0].start : '';
     const last = track.notes.reduce((end, n) => Math.max(end, n.end), track.notes.length ? 0 : '');
-    const name = track.nameBytes ? cp932.decode(track.nameBytes) : (track.index === 1 ? texts.conductor : '');
-    for (const cell of [track.index, name, 'ABCD'[track.port], channels, track.notes.length, first, last])
+    const facts = instruments.get(track.index);
+    const name = track.nameBytes ? cp932.decode(track.nameBytes)
+      : track.index === 1 ? texts.conductor : facts?.name ?? '';
+    for (const cell of [track.index, name, facts?.text ?? '', 'ABCD'[track.port], channels, track.notes.length, first, last])
       row.append(element('td', { text: String(cell) }));
+    const sound = element('td', { class: 'sound' });
+    if (view && track.notes.length) sound.append(...trackSoundButtons(view, track.index));
+    if (view?.voices?.fmTracks.includes(track.index)) sound.append(trackVoicesBox(view, track.index));
+    row.append(sound);
     body.append(row);
   }
   table.append(body);
@@ -399,39 +425,53 @@ function tracksTable(song, songName) {
                  table);
 }
 
-function startPlaying(view) {
-  stopPlaying();
-  if (!synth) synth = JZZ.synth.Tiny();
-  const player = new JZZ.MIDI.SMF(view.smf).player();
-  player.connect(synth);
-  player.onEnd = () => stopPlaying();
-  playing = { view, player };
-  view.playButton.textContent = texts.stop;
-  view.playButton.setAttribute('aria-pressed', 'true');
-  player.play();
-  const frame = () => {
-    if (playing?.player !== player) return;
-    const tick = player.position();
-    view.roll.position = tick;
-    view.roll.follow(tick);
-    view.roll.draw();
-    view.article.querySelector('.roll-tools input[type=range]').value =
-      String(Math.round(view.roll.scrollFraction() * 1000));
-    requestAnimationFrame(frame);
-  };
-  requestAnimationFrame(frame);
+// The SoundFont of a song's FM voices, made once for its view; null when
+// the library made none (its remark says why).
+function songSoundFont(view, source, options) {
+  view.soundFontAsked ??= converter.soundFont(source.bytes, options, source.name).then(
+    (r) => (r.status === 0 && r.soundFont.length ? r.soundFont : null), () => null);
+  return view.soundFontAsked;
 }
 
-function stopPlaying() {
-  if (!playing) return;
-  const { view, player } = playing;
-  playing = null;
-  player.stop();
-  for (let ch = 0; ch < 16; ++ch) synth.send([0xb0 + ch, 120, 0]);  // all sound off
-  view.playButton.textContent = texts.play;
-  view.playButton.setAttribute('aria-pressed', 'false');
-  view.roll.position = null;
-  view.roll.draw();
+// The SoundFont as a second download beside the MIDI file, made when asked.
+function soundFontButton(view, voices) {
+  const name = view.midiName.replace(/\.MID$/, '.sf2');
+  const button = element('button', { type: 'button', class: 'soundfont', text: texts.downloadSoundFont(name) });
+  button.addEventListener('click', async () => {
+    const bytes = await voices.fetch();
+    if (!bytes) { button.textContent = texts.noSoundFont; button.disabled = true; return; }
+    view.soundFontUrl ??= URL.createObjectURL(new Blob([bytes], { type: 'audio/x-soundfont' }));
+    const link = element('a', { href: view.soundFontUrl, download: name, hidden: '' });
+    view.article.append(link);
+    link.click();
+    link.remove();
+  });
+  return button;
+}
+
+// An FM track's choice between the song's own voices and General MIDI.
+function trackVoicesBox(view, trackIndex) {
+  const id = `${view.article.getAttribute('aria-labelledby')}-voices-${trackIndex}`;
+  const box = element('input', { type: 'checkbox', id, class: 'voices', 'aria-label': texts.ownVoicesLabel(trackIndex) });
+  box.checked = true;
+  box.addEventListener('change', () => player.setTrackVoices(view, trackIndex, box.checked));
+  return element('span', { class: 'voices-box' }, box, element('label', { for: id, text: texts.ownVoices }));
+}
+
+// Mute and Solo of one track, heard at once while the song plays.
+function trackSoundButtons(view, trackIndex) {
+  const mute = element('button', { type: 'button', class: 'mute', 'aria-pressed': 'false',
+                                    'aria-label': texts.muteLabel(trackIndex), text: texts.mute });
+  const solo = element('button', { type: 'button', class: 'solo', 'aria-pressed': 'false',
+                                    'aria-label': texts.soloLabel(trackIndex), text: texts.solo });
+  for (const [button, key] of [[mute, 'mute'], [solo, 'solo']]) {
+    button.addEventListener('click', () => {
+      const on = button.getAttribute('aria-pressed') !== 'true';
+      button.setAttribute('aria-pressed', String(on));
+      player.setTrackSound(view, trackIndex, { [key]: on });
+    });
+  }
+  return [mute, solo];
 }
 
 // Songs that came in are converted at once, or as soon as the converter is
@@ -485,11 +525,23 @@ window.addEventListener('resize', () => {
   resizeTimer = setTimeout(() => views.forEach((v) => v.resize?.()), 100);
 });
 
+// The player: Space plays and pauses, the volume applies to every song, and
+// the instruments come once the page is usable.
+document.addEventListener('keydown', player.spaceKey);
+$('volume').addEventListener('input', () => player.engine.setVolume(Number($('volume').value) / 100));
+player.reportTo((text) => { $('player-status').textContent = text; });
+function loadInstruments() {
+  player.engine.loadGeneralMidi().then(() => { $('player-status').textContent = ''; }, (error) => {
+    $('player-status').textContent = texts.instrumentsFailed(error.message ?? error);
+  });
+}
+
 settle();
 converter.ready.then(() => {
   ready = true;
   if (!switches) switches = readSwitches();
   settle();
+  loadInstruments();
 }, (error) => {
   statusLine.textContent = texts.loadFailed(error.message);
 });

@@ -21,7 +21,7 @@ function latin(bytes, from, to) {
 
 function parseTrack(bytes, pos, end, index) {
   const track = { index, port: 0, nameBytes: null, channels: new Set(), notes: [],
-                  loopMarks: [], cueMarks: [], lastTick: 0 };
+                  loopMarks: [], cueMarks: [], tempos: [], lastTick: 0 };
   const sounding = new Map();  // channel * 128 + key -> list of [start, velocity]
   let tick = 0;
   let status = 0;
@@ -49,6 +49,8 @@ function parseTrack(bytes, pos, end, index) {
       if (type === 0x03 && track.nameBytes === null) track.nameBytes = latin(data, 0, length);
       if (type === 0x7f && length === 2 && data[0] === LOOP_MARK)
         track.loopMarks.push({ tick, opens: data[1] === 0 });
+      if (type === 0x51 && length === 3)
+        track.tempos.push({ tick, microseconds: (data[0] << 16) | (data[1] << 8) | data[2] });
       if (type === 0x07) track.cueMarks.push({ tick, text: String.fromCharCode(...data) });
       continue;
     }
@@ -101,7 +103,7 @@ export function parseSmf(bytes) {
     pos = start + length;
   }
   const song = { division, tracks, lastTick: 0, lowKey: 127, highKey: 0, noteCount: 0,
-                 loopMarks: [], cueMarks: [] };
+                 loopMarks: [], cueMarks: [], tempos: [] };
   for (const t of tracks) {
     song.lastTick = Math.max(song.lastTick, t.lastTick);
     for (const n of t.notes) {
@@ -111,7 +113,10 @@ export function parseSmf(bytes) {
     song.noteCount += t.notes.length;
     song.loopMarks.push(...t.loopMarks);
     song.cueMarks.push(...t.cueMarks);
+    for (const change of t.tempos) song.tempos.push(change);
   }
+  // A stable sort: of two changes at one tick the later in the file wins.
+  song.tempos.sort((a, b) => a.tick - b.tick);
   if (song.lowKey > song.highKey) { song.lowKey = 48; song.highKey = 72; }
   return song;
 }

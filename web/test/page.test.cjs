@@ -5,8 +5,8 @@
 // Environment: TOVO_SITE_URL (the served site), TOVO_BINARY (the native
 // command, for the reference bytes), TOVO_SOURCE_DIR, TOVO_SHARED_ZMD_DIR
 // (real songs; their tests skip when it is absent), TOVO_MARKS_ZMD (a made
-// song with loop markers and cut marks), TOVO_TEST_OUT (where the
-// screenshots go).
+// song with loop markers and cut marks), TOVO_VOICES_ZMD (a made song with
+// named FM voices), TOVO_TEST_OUT (where the screenshots go).
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
@@ -20,18 +20,22 @@ const sourceDir = process.env.TOVO_SOURCE_DIR;
 const sharedZmd = process.env.TOVO_SHARED_ZMD_DIR;
 const outDir = process.env.TOVO_TEST_OUT;
 const marksSong = process.env.TOVO_MARKS_ZMD;
+const voicesSong = process.env.TOVO_VOICES_ZMD;
 const hello = path.join(sourceDir, 'examples', 'hello.zmd');
 const realSong = sharedZmd && path.join(sharedZmd, 'OLDPIC.ZMD');
 const japaneseTitleSong = sharedZmd && path.join(sharedZmd, 'OPN.ZMD');
-const haveRealSongs = !!realSong && fs.existsSync(realSong) && fs.existsSync(japaneseTitleSong);
+const fmSong = sharedZmd && path.join(sharedZmd, 'OSB.ZMD');
+const haveRealSongs = !!realSong && fs.existsSync(realSong) && fs.existsSync(japaneseTitleSong) && fs.existsSync(fmSong);
 const noRealSongs = haveRealSongs ? false : `no real songs at ${sharedZmd} (the shared song folder is absent)`;
 // Playback and the keyboard are tried on a real song where there is one.
 const shown = haveRealSongs ? 'OLDPIC.MID' : 'hello.MID';
+const shownSong = haveRealSongs ? realSong : hello;
 
 let browser;
 let page;
 const consoleErrors = [];
 const foreignRequests = [];
+const firstVisitRequests = [];
 
 function commandBytes(args, song) {
   return execFileSync(binary, ['-c', ...args, song], { maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'ignore'] });
@@ -152,6 +156,7 @@ before(async () => {
   page.on('pageerror', (error) => consoleErrors.push(String(error)));
   page.on('requestfailed', (request) => consoleErrors.push(`request failed: ${request.url()}`));
   page.on('request', (request) => {
+    if (firstVisitRequests.length < 100) firstVisitRequests.push(request.url());
     const url = new URL(request.url());
     if (url.origin !== origin && url.protocol !== 'blob:' && url.protocol !== 'data:') foreignRequests.push(request.url());
   });
@@ -229,11 +234,15 @@ for track in mido.MidiFile(file=io.BytesIO(sys.stdin.buffer.read())).tracks:
     rows.append([str(len(ons)), str(min(ons)) if ons else '', str(max(offs)) if offs else ''])
 print(json.dumps(rows))`], { input: commandBytes(['-i0'], realSong) }).toString());
   const tableRows = await songArticle('OLDPIC.MID').locator('tbody tr').evaluateAll((trs) =>
-    trs.map((tr) => [...tr.querySelectorAll('td')].slice(4, 7).map((td) => td.textContent)));
+    trs.map((tr) => [...tr.querySelectorAll('td')].slice(5, 8).map((td) => td.textContent)));
   assert.ok(midoTracks.length >= 2, 'a conductor track and at least one more');
   assert.deepEqual(tableRows, midoTracks);
   assert.ok(await notePixels('OLDPIC.MID') > 1000, 'the piano roll of the real song has notes drawn');
   assert.equal(await page.locator('#all-songs').isVisible(), true, 'one download of all songs');
+  // Beside the switches, the first song follows the lines above it closely.
+  const gap = await page.evaluate(() => document.querySelector('article.song').getBoundingClientRect().top
+    - document.getElementById('remove-all').getBoundingClientRect().bottom);
+  assert.ok(gap < 60, `the first song stands ${gap} px below the button that removes all songs`);
   const [archive] = await Promise.all([page.waitForEvent('download'), page.click('#download-all')]);
   const zipPath = await archive.path();
   // Read by Python's zipfile, which checks each entry's CRC.
@@ -262,27 +271,414 @@ test('a malformed channel list is marked and leaves every channel in', async () 
   await settled();
 });
 
-test('playing moves the position line, stopping removes it', async () => {
-  const article = songArticle(shown);
-  assert.deepEqual(await positionLine(shown), [], 'no position line before playing');
-  await article.locator('button.play').click();
-  assert.equal(await article.locator('button.play').textContent(), 'Stop');
-  // Polled rather than timed, so that a busy machine only makes it slower.
-  const until = async (found, what) => {
-    for (const start = Date.now(); Date.now() - start < 15000; await page.waitForTimeout(200)) {
-      const columns = await positionLine(shown);
-      if (found(columns)) return columns;
-    }
-    assert.fail(what);
+// The command's --info: the song's length, tempo, loop section and per
+// track its source and the @ numbers it selects.
+function commandInfo(song) {
+  const text = execFileSync(binary, ['--info', song], { env: { ...process.env, LC_ALL: 'C' } }).toString();
+  const length = text.match(/Length: ([\d.]+) s \((\d+) ticks, (\d+) to a quarter/);
+  const tempo = text.match(/Tempo: ([\d.]+)(?: to ([\d.]+))? BPM/);
+  const loop = text.match(/Loop: ([\d.]+) s to ([\d.]+) s \(ticks (\d+) to (\d+)/);
+  const tracks = [...text.matchAll(/^ +\d+ +(FM|MIDI|ADPCM) +\S+ +\d+ notes((?: +@\d+(?:\(\d+:\d+\))?)*)/gm)]
+    .map((m) => ({ source: m[1], programs: m[2].trim() === '' ? [] : m[2].trim().split(/ +/) }));
+  return { seconds: Number(length[1]), ticks: Number(length[2]), division: Number(length[3]),
+           tempo: tempo[2] ? null : Number(tempo[1]),
+           loop: loop && { startSeconds: Number(loop[1]), endSeconds: Number(loop[2]),
+                           startTick: Number(loop[3]), endTick: Number(loop[4]) },
+           tracks };
+}
+
+const clock = (seconds) => `${Math.floor(seconds / 60)}:${String(Math.floor(seconds) % 60).padStart(2, '0')}`;
+
+// Polled rather than timed, so that a busy machine only makes it slower.
+async function until(read, found, what, ms = 15000) {
+  let value;
+  for (const start = Date.now(); Date.now() - start < ms; await page.waitForTimeout(100)) {
+    value = await read();
+    if (found(value)) return value;
+  }
+  assert.fail(`${what} (last seen: ${JSON.stringify(value)})`);
+}
+
+// A test that failed half-way may leave a song playing: each player test
+// starts with every song paused.
+const pauseAll = () => page.evaluate(() => document.querySelectorAll('.transport button.play').forEach((b) => {
+  if (b.textContent === 'Pause') b.click();
+}));
+
+const player = (fileName) => {
+  const article = songArticle(fileName);
+  return {
+    article,
+    button: article.locator('.transport button.play'),
+    position: async () => Number(await article.locator('.transport input.position').inputValue()),
+    time: async () => article.locator('.transport .time').textContent(),
   };
-  const first = await until((c) => c.length > 0, 'a position line is drawn');
-  const second = await until((c) => c.length > 0 && c[0] > first[0] + 5, `the position line moves right of ${first[0]}`);
-  assert.ok(second[0] > first[0]);
+};
+
+const report = () => page.evaluate(() => window.tovoPlayerReport());
+
+test('Play moves the position line, Pause keeps the position, Play resumes from it', async () => {
+  await pauseAll();
+  const p = player(shown);
+  assert.deepEqual(await positionLine(shown), [], 'no position line before playing');
+  assert.equal(await p.button.textContent(), 'Play');
+  await p.button.click();
+  assert.equal(await p.button.textContent(), 'Pause', 'while it plays the button says what it does');
+  const first = await until(() => positionLine(shown), (c) => c.length > 0, 'a position line is drawn');
+  await until(() => positionLine(shown), (c) => c.length > 0 && c[0] > first[0] + 5, `the position line moves right of ${first[0]}`);
+  await until(p.position, (tick) => tick > 96, 'the position passes two beats');
   await page.screenshot({ path: path.join(outDir, 'page.png') });
-  await article.locator('button.play').click();
-  assert.equal(await article.locator('button.play').textContent(), 'Play');
-  assert.deepEqual(await positionLine(shown), []);
+  await p.button.click();
+  assert.equal(await p.button.textContent(), 'Play');
+  const pausedAt = await p.position();
+  const pausedTime = await p.time();
+  const pausedLine = await positionLine(shown);
+  await page.waitForTimeout(800);
+  assert.equal(await p.position(), pausedAt, 'paused, the position stands');
+  assert.equal(await p.time(), pausedTime);
+  assert.deepEqual(await positionLine(shown), pausedLine, 'the line stays where the song paused');
+  await p.button.click();
+  const resumed = await until(p.position, (tick) => tick !== pausedAt, 'the position moves again');
+  assert.ok(resumed > pausedAt && resumed < pausedAt + 2000, `resumed at ${resumed}, after ${pausedAt}, not from the start`);
+  await p.button.click();
+  assert.equal(await p.button.textContent(), 'Play');
 });
+
+test('the time reads m:ss / m:ss from the tempo map; a click on the roll and the position bar seek', async () => {
+  await pauseAll();
+  const p = player(shown);
+  const info = commandInfo(shownSong);
+  const total = clock(info.seconds);
+  assert.match(await p.time(), new RegExp(`^\\d+:\\d\\d / ${total}$`), `the total is the command's ${info.seconds} s`);
+  const last = Number(await p.article.locator('.transport input.position').getAttribute('max'));
+  assert.equal(last, info.ticks);
+  // The whole song in view: a click at three quarters of the roll's width.
+  const canvas = p.article.locator('canvas');
+  await canvas.focus();
+  await page.keyboard.press('0');
+  const box = await canvas.boundingBox();
+  await canvas.click({ position: { x: box.width * 0.75, y: box.height / 2 } });
+  const clicked = await p.position();
+  assert.ok(Math.abs(clicked - last * 0.75) <= last / box.width + 1, `clicked at ${clicked} of ${last}`);
+  if (info.tempo) {
+    assert.equal(await p.time(), `${clock((clicked / info.division) * (60 / info.tempo))} / ${total}`);
+  }
+  await p.article.locator('.transport input.position').fill(String(Math.round(last / 4)));
+  assert.equal(await p.position(), Math.round(last / 4), 'the position bar seeks');
+  // Seeking while it plays: it goes on from there.
+  await p.button.click();
+  await canvas.click({ position: { x: box.width * 0.5, y: box.height / 2 } });
+  const half = await p.position();
+  const after = await until(p.position, (tick) => tick > half + 10, 'it plays on from the middle');
+  assert.ok(after < half + 2000, `${after} follows ${half}`);
+  await p.button.click();
+  await p.article.locator('.transport input.position').fill('0');
+});
+
+test('mute and solo change what the synthesiser sounds, and leave the download alone', async () => {
+  await pauseAll();
+  const p = player(shown);
+  // The first performance track and the channels it alone plays on.
+  const rows = await p.article.locator('tbody tr').evaluateAll((trs) =>
+    trs.map((tr) => [...tr.querySelectorAll('td')].map((td) => td.textContent)));
+  const channelsOf = (row) => row[4].split(', ').filter(Boolean).map((c) => Number(c) - 1);
+  const target = rows.find((row) => Number(row[5]) > 20 && channelsOf(row).length === 1
+    && rows.every((other) => other === row || !channelsOf(other).includes(channelsOf(row)[0])));
+  assert.ok(target, 'a track with its own channel');
+  const channel = channelsOf(target)[0];
+  const others = [...new Set(rows.filter((r) => r !== target).flatMap(channelsOf))];
+  const heard = async (action) => {
+    await action();
+    await page.waitForTimeout(300);
+    const before = (await report()).noteOns;
+    await page.waitForTimeout(3000);
+    const afterwards = (await report()).noteOns;
+    const delta = (c) => (afterwards[c] ?? 0) - (before[c] ?? 0);
+    return { target: delta(channel), others: others.reduce((sum, c) => sum + delta(c), 0) };
+  };
+  const mute = p.article.getByRole('button', { name: `Mute track ${target[0]}` });
+  const solo = p.article.getByRole('button', { name: `Solo track ${target[0]}` });
+  await p.button.click();
+  const both = await heard(async () => {});
+  assert.ok(both.target > 0 && both.others > 0, `both heard: ${JSON.stringify(both)}`);
+  const soloed = await heard(() => solo.click());
+  assert.equal(await solo.getAttribute('aria-pressed'), 'true');
+  assert.ok(soloed.target > 0 && soloed.others === 0, `solo: ${JSON.stringify(soloed)}`);
+  const muted = await heard(async () => { await solo.click(); await mute.click(); });
+  assert.ok(muted.target === 0 && muted.others > 0, `mute: ${JSON.stringify(muted)}`);
+  await mute.click();
+  await p.button.click();
+  assert.ok((await downloadedBytes(shown)).equals(commandBytes(['-i0'], shownSong)), 'the download is as converted');
+});
+
+test('a muted track that shares its channel with another is silenced alone', { skip: noRealSongs }, async () => {
+  // OLDPIC's drums are five tracks on A10. The keys each track plays, read
+  // from the command's file by mido.
+  const keys = JSON.parse(execFileSync('/usr/bin/python3', ['-c', `
+import io, json, sys, mido
+print(json.dumps([sorted({m.note for m in t if m.type == 'note_on' and m.velocity > 0 and m.channel == 9})
+                  for t in mido.MidiFile(file=io.BytesIO(sys.stdin.buffer.read())).tracks]))`],
+  { input: commandBytes(['-i0'], realSong) }).toString());
+  const drumTracks = keys.map((k, i) => [i, k]).filter(([, k]) => k.length > 0);
+  assert.ok(drumTracks.length >= 2, 'two tracks or more on channel 10');
+  const [target, own] = drumTracks.map(([i, k]) => [i, k.filter((key) => drumTracks.every(([j, o]) => j === i || !o.includes(key)))])
+    .find(([, k]) => k.length > 0);
+  const shared = drumTracks.filter(([i]) => i !== target).flatMap(([, k]) => k);
+  await pauseAll();
+  const p = player('OLDPIC.MID');
+  const count = (byKey, list) => list.reduce((sum, key) => sum + (byKey[9 * 128 + key] ?? 0), 0);
+  const heard = async () => {
+    const before = (await report()).noteOnsByKey;
+    await page.waitForTimeout(3000);
+    const after = (await report()).noteOnsByKey;
+    return { target: count(after, own) - count(before, own), others: count(after, shared) - count(before, shared) };
+  };
+  await p.article.locator('.transport input.position').fill('0');
+  await p.button.click();
+  const both = await heard();
+  const mute = p.article.getByRole('button', { name: `Mute track ${target + 1}` });
+  const beforeMute = await p.position();
+  await mute.click();
+  await page.waitForTimeout(300);
+  const muted = await heard();
+  const afterMute = await p.position();
+  await mute.click();
+  await p.button.click();
+  assert.ok(both.target > 0 && both.others > 0, `both heard: ${JSON.stringify(both)}`);
+  assert.ok(muted.target === 0 && muted.others > 0, `track ${target + 1} muted: ${JSON.stringify(muted)}`);
+  assert.ok(afterMute > beforeMute + 96, `the song went on from ${beforeMute} (at ${afterMute})`);
+});
+
+test('the loop section plays again and again when asked', async () => {
+  await pauseAll();
+  const p = player('hello.MID');
+  const { loop } = commandInfo(hello);
+  const box = p.article.locator('.transport input.loop');
+  const label = await p.article.locator('.transport .loop-box label').textContent();
+  assert.equal(label, `Loop ${clock(loop.startSeconds)}–${clock(loop.endSeconds)}`);
+  await box.check();
+  await p.article.locator('.transport input.position').fill(String(loop.endTick - 48));
+  await p.button.click();
+  await until(p.position, (tick) => tick >= loop.startTick && tick < loop.endTick - 96, 'back at the loop\'s start', 8000);
+  await p.button.click();
+  await box.uncheck();
+  await p.article.locator('.transport input.position').fill('0');
+});
+
+test('the output of a loud FM song stays below full scale', { skip: noRealSongs }, async (t) => {
+  await page.locator('input[type=file]').first().setInputFiles(fmSong);
+  await page.waitForSelector('a[download="OSB.MID"]');
+  await pauseAll();
+  const p = player('OSB.MID');
+  // Into the loop section, where all eight voices play.
+  await p.article.locator('.transport input.position').fill('3000');
+  // Its first Play has the worker make the SoundFont of its voices.
+  await page.evaluate(() => window.tovoPlayerReport({ resetPresets: true }));
+  const clicked = Date.now();
+  await p.button.click();
+  await until(async () => Object.values((await report()).presets).flat(), (chosen) => chosen.some((x) => x.bankMSB >= 64),
+              'a voice of the song\'s own SoundFont is chosen', 20000);
+  t.diagnostic(`OSB: ${Date.now() - clicked} ms from its first Play to a voice of its own SoundFont`);
+  await until(p.position, (tick) => tick > 3000 + 48 * 16, 'sixteen beats played', 20000);
+  await p.button.click();
+  const { peaks } = await report();
+  t.diagnostic(`OSB peaks: ${peaks.beforeLimiter.toFixed(3)} before the limiter, ${peaks.output.toFixed(3)} at the output`);
+  assert.ok(peaks.beforeLimiter > 0.05, 'something was heard');
+  assert.ok(peaks.output <= 0.951, `output peak ${peaks.output}`);
+});
+
+test('the instruments come after the page is usable, and from the cache on the next visit', async () => {
+  const player = ['TimGM6mb.sf2', 'spessasynth_processor.min.js', 'synth-library.js'];
+  const asked = (list, name) => list.findIndex((url) => new URL(url).pathname.endsWith(`/${name}`));
+  for (const name of player)
+    assert.ok(asked(firstVisitRequests, name) > asked(firstVisitRequests, 'tovo.wasm'), `${name} after the converter`);
+  const offline = page.context().setOffline.bind(page.context());
+  await offline(false);
+  const again = await page.context().newPage();
+  const requests = [];
+  again.on('request', (request) => requests.push(request.url()));
+  try {
+    await again.goto(siteUrl);
+    await again.waitForFunction(() => !!window.tovoSynthLibrary);
+    for (const name of player) assert.equal(asked(requests, name), -1, `${name} came from the cache`);
+  } finally {
+    await again.close();
+    await offline(true);
+  }
+});
+
+test('the master volume sets the level of what is heard', async () => {
+  await pauseAll();
+  const p = player(shown);
+  const level = async (volume) => {
+    await page.fill('#volume', String(volume));
+    await page.waitForTimeout(300);
+    await page.evaluate(() => window.tovoPlayerReport({ resetPeaks: true }));
+    await page.waitForTimeout(1500);
+    return (await report()).peaks.beforeLimiter;
+  };
+  await p.button.click();
+  const full = await level(100);
+  const silent = await level(0);
+  await p.button.click();
+  await page.fill('#volume', '80');
+  assert.ok(full > 0.02, `full volume: peak ${full}`);
+  assert.ok(silent < 0.001, `volume 0: peak ${silent}`);
+});
+
+test('the roll follows the playing position until the reader moves it', async () => {
+  await pauseAll();
+  const p = player(shown);
+  const canvas = p.article.locator('canvas');
+  const scroll = p.article.locator('.roll-tools input[type=range]');
+  await p.article.locator('.transport input.position').fill('0');
+  await canvas.focus();
+  for (const key of ['+', '+', '+', 'End']) await page.keyboard.press(key);
+  assert.equal(await scroll.inputValue(), '1000');
+  await p.button.click();
+  await until(p.position, (tick) => tick > 48, 'it plays');
+  await page.waitForTimeout(300);
+  assert.equal(await scroll.inputValue(), '1000', 'moved by the reader, the roll stays');
+  await p.button.click();
+  await p.article.locator('.transport input.position').fill('0');
+  assert.equal(await scroll.inputValue(), '0', 'a seek brings the position into view again');
+  await canvas.focus();
+  await page.keyboard.press('0');
+});
+
+test('the tracks table names each track\'s instrument and name', async () => {
+  const rows = await songArticle('hello.MID').locator('tbody tr').evaluateAll((trs) =>
+    trs.map((tr) => [...tr.querySelectorAll('td')].slice(1, 3).map((td) => td.textContent)));
+  assert.deepEqual(rows.slice(1), [['melody', 'Acoustic Grand Piano'], ['chords', 'String Ensemble 1'],
+                                   ['bass', 'Acoustic Bass']]);
+  // An FM track: the voices' numbers and names, the song's cp932 decoded.
+  await page.locator('input[type=file]').first().setInputFiles(voicesSong);
+  await page.waitForSelector('a[download="voices.MID"]');
+  assert.equal(await songArticle('voices.MID').locator('tbody tr').nth(1).locator('td').nth(2).textContent(),
+               '@1 曲 Low, @2');
+  if (!haveRealSongs) return;
+  // FM tracks: the voices' @ numbers as the command lists them.
+  const info = commandInfo(fmSong);
+  const fm = await songArticle('OSB.MID').locator('tbody tr').evaluateAll((trs) =>
+    trs.map((tr) => tr.querySelectorAll('td')[2].textContent));
+  assert.equal(fm.length, info.tracks.length + 1);
+  info.tracks.forEach((track, i) => {
+    const shownNumbers = fm[i + 1].match(/@\d+/g) ?? [];
+    const more = fm[i + 1].match(/and (\d+) more/);
+    assert.deepEqual(shownNumbers, track.programs.slice(0, shownNumbers.length), `track ${i + 1}: ${fm[i + 1]}`);
+    assert.equal(shownNumbers.length + (more ? Number(more[1]) : 0), new Set(track.programs).size);
+  });
+});
+
+// The command's SoundFont of a song's FM voices, beside the file it writes
+// with the same switches; and the presets of a SoundFont, from its phdr.
+function commandSoundFont(args, song) {
+  const file = path.join(fs.mkdtempSync(path.join(outDir, 'sf2-')), 'song.sf2');
+  execFileSync(binary, ['-c', ...args, `--soundfont=${file}`, song], { stdio: ['ignore', 'ignore', 'ignore'] });
+  return fs.readFileSync(file);
+}
+
+function soundFontPresets(bytes) {
+  const at = bytes.indexOf('phdr');
+  const end = at + 8 + bytes.readUInt32LE(at + 4) - 38;  // the last record only ends the list
+  const presets = [];
+  for (let p = at + 8; p < end; p += 38)
+    presets.push({ name: bytes.subarray(p, p + 20).toString('latin1').replace(/\0[^]*$/, ''),
+                   program: bytes.readUInt16LE(p + 20), bank: bytes.readUInt16LE(p + 22) });
+  return presets;
+}
+
+// The presets the synthesiser chose on a channel since the last reset.
+const chosenOn = async (channel) => (await report()).presets[channel] ?? [];
+
+// The synthesiser's channel of a track, from the tracks table.
+async function channelOfTrack(article, trackIndex) {
+  const cells = await article.locator('tbody tr').nth(trackIndex - 1).locator('td').allTextContents();
+  return Number(cells[4]) - 1;
+}
+
+async function soundFontDownload(article, name) {
+  const [download] = await Promise.all([page.waitForEvent('download'),
+                                        article.getByRole('button', { name: `Download ${name}`, exact: true }).click()]);
+  assert.equal(download.suggestedFilename(), name);
+  return fs.readFileSync(await download.path());
+}
+
+const voicesBox = (article, trackIndex) =>
+  article.getByRole('checkbox', { name: `Track ${trackIndex} plays the song's FM voices (off: General MIDI)` });
+
+test('an FM song plays its own voices from its SoundFont, a track switched to General MIDI plays that, the downloads stay',
+  async () => {
+    await pauseAll();
+    if (await songArticle('voices.MID').count() === 0) {
+      await page.locator('input[type=file]').first().setInputFiles(voicesSong);
+      await page.waitForSelector('a[download="voices.MID"]');
+    }
+    await settled();
+    const p = player('voices.MID');
+    const { songBankOffset } = await report();
+    const expected = soundFontPresets(commandSoundFont(['-i0'], voicesSong)).filter((x) => x.bank < 128);
+    assert.deepEqual(expected.map((x) => [x.bank, x.program, x.name]), [[0, 0, '0 Low'], [0, 1, '1']],
+                     'the command makes a preset for each of the two voices');
+    const channel = await channelOfTrack(p.article, 2);
+    const box = voicesBox(p.article, 2);
+    assert.equal(await box.isChecked(), true, 'an FM track starts with the song\'s voices');
+    const playThrough = async () => {
+      await page.evaluate(() => window.tovoPlayerReport({ resetPresets: true }));
+      await p.article.locator('.transport input.position').fill('0');
+      await p.button.click();
+      await until(async () => (await chosenOn(channel)).filter((x) => x.program === 1 && x.bankMSB % songBankOffset === 0),
+                  (found) => found.length > 0, 'the song\'s second voice is chosen');
+      await until(() => p.button.textContent(), (text) => text === 'Play', 'the song ends');
+      return (await chosenOn(channel)).filter((x) => !(x.bankMSB === 0 && x.program === 0));  // not the reset
+    };
+    const own = await playThrough();
+    assert.deepEqual(own.map((x) => [x.bankMSB, x.program, x.name]),
+                     expected.map((x) => [x.bank + songBankOffset, x.program, x.name]),
+                     'each program change chose the song\'s own preset');
+    await box.uncheck();
+    const general = await playThrough();
+    // The program 0 of General MIDI is that of the channels' reset too.
+    assert.deepEqual([...new Set(general.map((x) => `${x.bankMSB}:${x.program}`))], ['0:1'],
+                     'General MIDI: bank 0, the same numbers');
+    assert.ok(!general.some((x) => x.name === '1'), `a General MIDI instrument: ${JSON.stringify(general)}`);
+    await box.check();
+    assert.ok((await downloadedBytes('voices.MID')).equals(commandBytes(['-i0'], voicesSong)),
+              'the MIDI file is the command\'s, whatever the voices');
+    assert.ok((await soundFontDownload(p.article, 'voices.sf2')).equals(commandSoundFont(['-i0'], voicesSong)),
+              'the SoundFont is the command\'s');
+  });
+
+test('a real FM song switches a track between its voices and General MIDI while it plays', { skip: noRealSongs },
+  async () => {
+    await pauseAll();
+    if (await songArticle('OSB.MID').count() === 0) {
+      await page.locator('input[type=file]').first().setInputFiles(fmSong);
+      await page.waitForSelector('a[download="OSB.MID"]');
+    }
+    await settled();
+    const p = player('OSB.MID');
+    const { songBankOffset } = await report();
+    const presets = soundFontPresets(commandSoundFont(['-i0'], fmSong));
+    const channel = await channelOfTrack(p.article, 2);
+    const last = async () => (await chosenOn(channel)).at(-1);
+    await page.evaluate(() => window.tovoPlayerReport({ resetPresets: true }));
+    await p.article.locator('.transport input.position').fill('0');
+    await p.button.click();
+    const own = await until(last, (x) => x?.bankMSB === songBankOffset, 'the track plays a voice of the song', 20000);
+    assert.ok(presets.some((x) => x.bank + songBankOffset === own.bankMSB && x.program === own.program && x.name === own.name),
+              `a preset of the song's SoundFont: ${JSON.stringify(own)}`);
+    const before = await p.position();
+    await voicesBox(p.article, 2).uncheck();
+    const general = await until(last, (x) => x?.bankMSB === 0, 'the track plays General MIDI');
+    assert.ok(!presets.some((x) => x.name === general.name), `not a voice of the song: ${JSON.stringify(general)}`);
+    await voicesBox(p.article, 2).check();
+    await until(last, (x) => x?.bankMSB === songBankOffset, 'the track plays its voices again');
+    assert.ok(await p.position() > before, 'the song went on');
+    await p.button.click();
+    assert.ok((await downloadedBytes('OSB.MID')).equals(commandBytes(['-i0'], fmSong)), 'the download is as converted');
+    assert.ok((await soundFontDownload(p.article, 'OSB.sf2')).equals(commandSoundFont(['-i0'], fmSong)));
+  });
 
 test('the piano roll and the player answer the keyboard', async () => {
   const article = songArticle(shown);
@@ -304,9 +700,19 @@ test('the piano roll and the player answer the keyboard', async () => {
   const play = article.locator('button.play');
   await play.focus();
   await page.keyboard.press('Enter');
-  assert.equal(await play.getAttribute('aria-pressed'), 'true');
+  assert.equal(await play.textContent(), 'Pause');
   await page.keyboard.press('Space');
-  assert.equal(await play.getAttribute('aria-pressed'), 'false');
+  assert.equal(await play.textContent(), 'Play');
+  // Space plays and pauses outside a text field, and types in one.
+  await canvas.focus();
+  await page.keyboard.press('Space');
+  assert.equal(await play.textContent(), 'Pause');
+  await page.keyboard.press('Space');
+  assert.equal(await play.textContent(), 'Play');
+  await page.focus('#leave-out');
+  await page.keyboard.press('Space');
+  assert.equal(await play.textContent(), 'Play');
+  await page.fill('#leave-out', '');
 });
 
 test('on a phone-sized screen nothing is wider than the screen', async () => {
@@ -457,10 +863,10 @@ test('a song whose result did not change stays as drawn; one that changed is dra
   // hello has nothing on channel D16.
   await setSwitches({ leaveOut: 'd16' });
   assert.equal(await kept(), true, 'the same result leaves the song as it is');
-  assert.equal(await playButton().getAttribute('aria-pressed'), 'true', 'and it goes on playing');
+  assert.equal(await playButton().textContent(), 'Pause', 'and it goes on playing');
   await setSwitches({ fade: 64 });
   assert.equal(await kept(), false, 'another result is drawn anew');
-  assert.equal(await playButton().getAttribute('aria-pressed'), 'true', 'the new result plays');
+  assert.equal(await playButton().textContent(), 'Pause', 'the new result plays');
   const resumed = await lineAt(() => true, 'the new result shows where it plays');
   assert.ok(resumed >= early, `the new result plays on from where the old one was (${early}), not from ${resumed}`);
   await playButton().click();

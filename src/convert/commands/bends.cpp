@@ -62,5 +62,5 @@ void cmdSetBend(TrackRef t) {
 
 void cmdDetune(TrackRef t) {
     int32_t detune = static_cast<int16_t>(t.nextWord());
-    setBendBase(t, static_cast<int16_t>(detune * 683 / 64));
+    setBendBase(t, static_cast<int16_t>(detune * kBendPerSemitone / 64));
 }

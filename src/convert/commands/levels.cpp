@@ -4,6 +4,7 @@
 #include <array>
 
 #include "convert/track/emitters.h"
+#include "convert/track/volume.h"
 #include "convert/track_ref.h"
 
 // Parameters that the song data is not expected to hold are mapped onto the

@@ -1,9 +1,9 @@
-// The song-wide counts that [loop] asks for: how many tracks have finished
-// their passes or take no part in the expansion. They are kept as the tracks
-// change, so that a [loop] costs the same however many tracks the song has.
+// The song-wide counts that [loop] asks for (the conversion's LoopCensus):
+// how many tracks have finished their passes or take no part in the
+// expansion. They are kept as the tracks change, so that a [loop] costs the
+// same however many tracks the song has.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "convert/options.h"
 
@@ -17,15 +17,6 @@ inline constexpr uint8_t kMaxLoopMark = 250;
 // 256 for a marked one. Counts that would make the expansion endless are
 // bounded here.
 int32_t loopPasses(const Options& options);
-
-struct LoopCensus {
-    // Per track 1..n (index 0 unused) the classes it was last counted in.
-    std::vector<uint8_t> counted;
-    int32_t passes = 0;        // -l as the expansion takes it
-    int32_t finished = 0;      // past their passes, ended or waiting
-    int32_t fmUnfinished = 0;  // FM and ADPCM tracks not counted in finished
-    int32_t midi = 0;          // tracks on a MIDI port
-};
 
 // Counts every track anew: after the set-up, and after a change to all of them.
 void takeLoopCensus(Conversion& c);

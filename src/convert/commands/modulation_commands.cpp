@@ -4,6 +4,7 @@
 
 #include "base/arith.h"
 #include "convert/track/ctrl_lfo.h"
+#include "convert/track/emitters.h"
 #include "convert/track/fader.h"
 #include "convert/track/pitch_lfo.h"
 #include "convert/track_ref.h"
@@ -44,7 +45,7 @@ void readAutoBend(TrackRef t, Convert convert) {
 // Values in 1/64 semitone become bend units at a range of 12 semitones; only
 // whole semitones survive. The 16-bit store keeps the low half of the product.
 int32_t semitonesToBend(uint16_t word) {
-    return static_cast<int16_t>(word) / 64 * 683;
+    return static_cast<int16_t>(word) / 64 * kBendPerSemitone;
 }
 
 int32_t asBendUnits(uint16_t word) {

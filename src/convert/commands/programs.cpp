@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "convert/commands/command_bytes.h"
-#include "convert/song/common_section.h"
 #include "convert/track/emitters.h"
 #include "convert/track_ref.h"
 #include "smf/encode.h"

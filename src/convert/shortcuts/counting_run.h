@@ -10,8 +10,8 @@
 
 #include "convert/conversion.h"
 #include "convert/shortcuts/track_shortcuts.h"
-#include "convert/track/fader.h"
 #include "convert/track/tick_effects.h"
+#include "convert/track/volume.h"
 
 // Opens a counting run after a service whose counters were just counted,
 // where the track's next services can only count; a track whose controller

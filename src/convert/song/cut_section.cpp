@@ -279,9 +279,11 @@ bool chunkWalkable(const TrackedBlock& chunk, int32_t a, ConversionTexts& warnin
                 addErrF(warnings, texts::cutSystemStatus, ev.faultByte);
                 return false;
             case ChunkFault::noStatus:
-                addErrF(warnings,
-                        tick <= a ? texts::cutNoStatusBeforeStart : texts::cutNoStatusInPassage,
-                        ev.faultByte);
+                if (tick <= a) {
+                    addErrF(warnings, texts::cutNoStatusBeforeStart, ev.faultByte);
+                } else {
+                    addErrF(warnings, texts::cutNoStatusInPassage, ev.faultByte);
+                }
                 return false;
             case ChunkFault::truncated: addErr(warnings, texts::cutChunkUnreadable); return false;
         }

@@ -43,6 +43,11 @@ inline void putClampedBend(const TrackEvents& out, BendCache& cache, const Track
     writeChannelMessage(out, tick, 0xE0, static_cast<uint8_t>(v & 0x7F),
                         static_cast<uint8_t>(v >> 7));
 }
+// Bend units of a semitone at the range of 12 semitones the driver sets:
+// 8192 / 12, rounded. The driver's values in 1/64 semitone become bend
+// units as value * kBendPerSemitone / 64.
+inline constexpr int32_t kBendPerSemitone = 683;
+
 // The bend the track's parts give with the pitch modulation at lfoValue:
 // its base, the glide, the legato bend and the modulation's whole units (in
 // 1/64 semitone when its target is 0), in 32 bits; what is sent is held in
@@ -50,7 +55,7 @@ inline void putClampedBend(const TrackEvents& out, BendCache& cache, const Track
 // low 16 bits.
 inline int32_t bendSum(const TrackWork& track, int32_t lfoValue) {
     int32_t lfoPart = lfoValue >> 16;
-    if (track.pitchLfo.target == 0) lfoPart = lfoPart * 683 / 64;
+    if (track.pitchLfo.target == 0) lfoPart = lfoPart * kBendPerSemitone / 64;
     return track.bendBase + (track.glide.slideOffset >> 16) + track.legatoBend + lfoPart;
 }
 inline int16_t bendInRange(int32_t sum) {

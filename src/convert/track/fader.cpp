@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "base/arith.h"
-#include "convert/track/emitters.h"
 #include "convert/track/notes.h"
+#include "convert/track/volume.h"
 
 namespace {
 
@@ -87,15 +87,4 @@ void faderStep(TrackRef t) {
     TrackWork& track = t.work();
     if (stepFade(track.fader) == FadeStep::silent) endTrackAtSilence(t);
     setVolume(t, track.volume);
-}
-
-void setVolume(TrackRef t, uint8_t value) {
-    TrackWork& track = t.work();
-    uint8_t level = levelOf(value);
-    track.volume = level;
-    uint8_t faded = fadedVolume(t.c, track, level);
-    // A running fader sends the volume in every tick; one the channel
-    // already holds writes nothing and needs no writer.
-    if (channelHoldsVolume(t.c, track, faded)) return;
-    putControl(t.events(), t.c.currentTick, 7, faded);
 }

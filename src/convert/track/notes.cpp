@@ -199,7 +199,7 @@ void closeNoteCommand(TrackWork& track, bool isNote, uint8_t key, int32_t step) 
 
 int16_t bendTable(int32_t index) {
     index = std::clamp(index, 0, 24);
-    return static_cast<int16_t>(std::clamp((index - 12) * 683, -8192, 8191));
+    return static_cast<int16_t>(std::clamp((index - 12) * kBendPerSemitone, -8192, 8191));
 }
 
 int findTiedSlot(const TrackWork& track, bool fast) {
@@ -358,7 +358,7 @@ void portamentoNote(TrackRef t, int32_t mode, uint16_t step, uint16_t gate, uint
     if (mode == 2) {
         int32_t o = track.glide.slideOffset >> 16;
         o = o > 0 ? o + 1 : o - 1;
-        from += o / 683;
+        from += o / kBendPerSemitone;
     }
     track.glide.slideOffset = 0;
     track.glide.autoBendFlags = 0;

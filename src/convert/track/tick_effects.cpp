@@ -10,6 +10,7 @@
 #include "convert/track/emitters.h"
 #include "convert/track/fader.h"
 #include "convert/track/pitch_lfo.h"
+#include "convert/track/volume.h"
 
 namespace {
 
