@@ -10,8 +10,9 @@ namespace {
 // Whichever track gives the command, the tempo event goes into the conductor
 // track at the current tick.
 void writeToConductor(Conversion& c, int32_t opcodeIndex, bool timer, int32_t bpm) {
-    writeConductorEvent(c, timer ? timerTempoEvent(c.song) : tempoEvent(bpm, c.song, c.texts),
-                        formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
+    writeConductorEvent(
+        c, timer ? timerTempoEvent(c.song, c.options.timer) : tempoEvent(bpm, c.song, c.texts),
+        formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
 }
 
 }  // namespace

@@ -77,7 +77,6 @@ SmfChunks convertImage(Conversion& c) {
     c.memory->heapLimit = c.memory->heapBytes + c.options.limits.heap;
 
     initSongWork(c.song);
-    c.song.timer = c.options.timer;
     readZmdHeader(c.zbuf, c.header);
     takeHeaderValues(c.header, c.song);
 

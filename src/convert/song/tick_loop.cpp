@@ -222,7 +222,7 @@ void makeMTrk(Conversion& c) {
     // event on the tracks' clock, so that they stand at the tick of the command.
     countDeltasFrom(c.conductor.out, c.conductor.out.lastEventTick - clockLead(c));
 
-    computeTimerValue(c.song, c.options.roundTempo);
+    computeTimerValue(c.song, c.options.timer, c.options.roundTempo);
 
     std::array<bool, 64> initCodesDone{};
     for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(trackRef(c, t), initCodesDone);
