@@ -34,12 +34,12 @@ void add(LoopCensus& census, uint8_t classes, int32_t sign) {
 [[maybe_unused]] int32_t scannedDoneWithLoop(const Conversion& c, int32_t i) {
     int32_t passes = c.loopCensus.passes;
     bool songHasMidiTrack = false;
-    for (int32_t t = 1; t <= c.trackCount; ++t)
-        songHasMidiTrack = songHasMidiTrack || workOf(c, t).portSetting >= kMidiPortA;
+    for (const Track& record : c.tracks)
+        songHasMidiTrack = songHasMidiTrack || record.work.portSetting >= kMidiPortA;
     int32_t done = 1;
-    for (int32_t t = 1; t <= c.trackCount; ++t) {
-        if (t == i) continue;
-        const TrackWork& other = workOf(c, t);
+    for (const Track& record : c.tracks) {
+        if (record.number == i) continue;
+        const TrackWork& other = record.work;
         bool outside = songHasMidiTrack && other.portSetting <= 1;
         if (passes < other.loopMarkSeen || outside || other.playState != kTrackRunning) ++done;
     }
@@ -70,9 +70,9 @@ void takeLoopCensus(Conversion& c) {
     census = LoopCensus{};
     census.passes = loopPasses(c.options);
     census.counted.assign(static_cast<size_t>(c.trackCount) + 1, 0);
-    for (int32_t t = 1; t <= c.trackCount; ++t) {
-        uint8_t classes = classesOf(workOf(c, t), census.passes);
-        census.counted[static_cast<size_t>(t)] = classes;
+    for (const Track& record : c.tracks) {
+        uint8_t classes = classesOf(record.work, census.passes);
+        census.counted[static_cast<size_t>(record.number)] = classes;
         add(census, classes, 1);
     }
 }

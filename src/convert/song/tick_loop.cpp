@@ -204,7 +204,7 @@ void writeInitCodes(const TrackEvents& out, bool full, int32_t spacing, int32_t 
 void songFadeTick(Conversion& c) {
     if (c.song.fade.speed == 0) return;
     if (stepFade(c.song.fade) == FadeStep::silent) {
-        for (int32_t i = 1; i <= c.trackCount; ++i) workOf(c, i).playState = kTrackEnded;
+        for (Track& record : c.tracks) record.work.playState = kTrackEnded;
         takeLoopCensus(c);
     }
 }
