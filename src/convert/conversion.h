@@ -20,6 +20,25 @@
 #include "zmd/wave.h"
 #include "zmd/zbuf.h"
 
+// One performance track: its state between two ticks, its chunk with the
+// write position, and its records of the track table.
+struct Track {
+    int32_t number = 0;  // 1..n, as its SMF chunk is numbered
+    TrackWork work;
+    TrackedBlock chunk;
+    int32_t writePos = 0;
+    TrackInfo info;
+    TrackExtra extra;
+};
+
+// The conductor track: its chunk with the write position, and its event
+// writer from the common section to the end of the tick loop.
+struct Conductor {
+    TrackedBlock chunk;
+    int32_t writePos = 0;
+    EventWriter out;
+};
+
 // The song-wide counts that [loop] asks for (convert/commands/loop_census.h):
 // how many tracks have finished their passes or take no part in the
 // expansion, kept as the tracks change.
@@ -39,12 +58,8 @@ struct Conversion {
     ZmdHeader header;
     SongWork song;
 
-    // Buffer 0 is the conductor track, 1..n the performance tracks.
-    std::vector<TrackedBlock> MTrk;
-    std::vector<int32_t> writePos;  // write position in each buffer
-    std::vector<TrackWork> tracks;  // 0: not used (the conductor's writer is `conductor`)
-    std::vector<TrackInfo> ti;      // n records
-    std::vector<TrackExtra> tx;     // n records
+    Conductor conductor;        // SMF track 0
+    std::vector<Track> tracks;  // SMF tracks 1..n; trackAt() finds one by its number
     TrackedBlock mthd;
 
     std::vector<DebugMark> debug;  // recorded marks; capacity doubles when full
@@ -55,13 +70,11 @@ struct Conversion {
     int32_t startTick = 0;
     int32_t pendingDelta = 0;  // delta left unwritten at the end of the conductor
     int32_t currentPort = 0;   // port last selected by the common section
-    // Drawn from wherever a modulation needs a random value, also where the
-    // conversion is otherwise only read.
-    mutable RandomState random;
-    EncoderState encoder;  // running-status mode and the controller cache
-    BendCache bendCache;   // the last pitch bend of each channel
-    WaveMemory waves;      // the wave shapes the common section defines
-    FmVoices voices;       // the FM voices the common section defines
+    RandomState random;        // drawn wherever a modulation needs a random value
+    EncoderState encoder;      // running-status mode and the controller cache
+    BendCache bendCache;       // the last pitch bend of each channel
+    WaveMemory waves;          // the wave shapes the common section defines
+    FmVoices voices;           // the FM voices the common section defines
     // With options.soundFont: the voices of the voice library, and what the
     // song's SoundFont came to (its bytes, the voices used but defined nowhere).
     FmVoices libraryVoices;
@@ -72,38 +85,53 @@ struct Conversion {
     // references to it hold wherever the conversion is moved.
     std::unique_ptr<AllocationTable> memory = std::make_unique<AllocationTable>();
     int32_t currentTick = 0;
-    // The conductor's event writer, from the common section to the end of
-    // the tick loop.
-    EventWriter conductor;
     LoopCensus loopCensus;  // what [loop] counts of the other tracks
 
-    // Work done so far, against the limits that stop a song that never ends.
+    // Work done so far, against the limits (options.limits) that stop a song
+    // that never ends.
     int64_t workDone = 0;
-    using Limits = tovo::Limits;
-    Limits limits;
-
-    // Switch values the tick loop reads often.
-    int32_t zmsVersion = 3;
-    int32_t keyOffSuppress = 0;
-    int32_t initSpacing = 0;
 };
 
-// The TrackWork of SMF track i (0 = the conductor).
-inline TrackWork& workOf(Conversion& c, int32_t i) {
-    return c.tracks[static_cast<size_t>(i)];
+// Performance track i (1..n), by the number its SMF chunk has.
+inline Track& trackAt(Conversion& c, int32_t i) {
+    return c.tracks[static_cast<size_t>(i) - 1];
+}
+inline const Track& trackAt(const Conversion& c, int32_t i) {
+    return c.tracks[static_cast<size_t>(i) - 1];
 }
 
-// Where the events of performance track i go: its chunk, through its event
+// The TrackWork of performance track i (1..n).
+inline TrackWork& workOf(Conversion& c, int32_t i) {
+    return trackAt(c, i).work;
+}
+inline const TrackWork& workOf(const Conversion& c, int32_t i) {
+    return trackAt(c, i).work;
+}
+
+// The chunk of SMF track k and its write position: 0 the conductor's,
+// 1..n the performance tracks'.
+inline TrackedBlock& chunkOf(Conversion& c, int32_t k) {
+    return k == 0 ? c.conductor.chunk : trackAt(c, k).chunk;
+}
+inline int32_t& writePosOf(Conversion& c, int32_t k) {
+    return k == 0 ? c.conductor.writePos : trackAt(c, k).writePos;
+}
+
+// The Z-MUSIC version the song was written for (-v), as the model compares it.
+inline int32_t zmsVersionOf(const Conversion& c) {
+    return static_cast<int32_t>(c.options.zmsVersion);
+}
+
+// Where the events of a performance track go: its chunk, through its event
 // writer.
-inline TrackEvents eventsOf(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    return TrackEvents{c.encoder, c.MTrk[k], c.writePos[k], c.tracks[k].out,
-                       static_cast<uint8_t>(c.tracks[k].channelId)};
+inline TrackEvents eventsOf(Conversion& c, Track& track) {
+    return TrackEvents{c.encoder, track.chunk, track.writePos, track.work.out,
+                       static_cast<uint8_t>(track.work.channelId)};
 }
 
 // Where the conductor's events go once the tick loop runs.
 inline TrackEvents conductorEvents(Conversion& c) {
-    return TrackEvents{c.encoder, c.MTrk[0], c.writePos[0], c.conductor, 0};
+    return TrackEvents{c.encoder, c.conductor.chunk, c.conductor.writePos, c.conductor.out, 0};
 }
 
 // Tempo events of any track, and the key and time signatures, stand in the
@@ -113,5 +141,6 @@ inline void writeConductorEvent(Conversion& c, const MetaEvent& event, const std
     constexpr int32_t kConductorReserve = 1024;
     constexpr int32_t kConductorGrowth = 8192;
     writeMetaEvent(conductorEvents(c), c.currentTick, event);
-    growIfBeyondReserve(c.MTrk[0], c.writePos[0], kConductorReserve, kConductorGrowth, tag);
+    growIfBeyondReserve(c.conductor.chunk, c.conductor.writePos, kConductorReserve,
+                        kConductorGrowth, tag);
 }

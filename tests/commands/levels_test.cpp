@@ -130,17 +130,18 @@ TEST(LevelCommands, VolumeScaledByFadeLevels) {
     };
     for (const Case& test : cases) {
         Conversion c;
-        c.MTrk = {trackedAlloc(*c.memory, 64, "test levels"),
-                  trackedAlloc(*c.memory, 64, "test levels")};
-        c.writePos = {0, 0};
-        c.tracks.assign(2, TrackWork{});
-        c.tracks[1].fader.level = test.trackLevel;
+        c.tracks.resize(1);
+        c.tracks[0].number = 1;
+        c.tracks[0].chunk = trackedAlloc(*c.memory, 64, "test levels");
+        c.trackCount = 1;
+        workOf(c, 1).fader.level = test.trackLevel;
         c.song.fade.level = test.songLevel;
-        setVolume(c, 1, test.value);
-        std::vector<SmfEvent> events = parseEvents(c.MTrk[1], 0, c.writePos[1]).events;
+        setVolume(trackRef(c, 1), test.value);
+        std::vector<SmfEvent> events =
+            parseEvents(c.tracks[0].chunk, 0, c.tracks[0].writePos).events;
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].bytes, (std::vector<uint8_t>{0xB0, 7, test.controller}));
-        EXPECT_EQ(c.tracks[1].volume, test.value >= 0x80 ? 64 : test.value);
+        EXPECT_EQ(workOf(c, 1).volume, test.value >= 0x80 ? 64 : test.value);
     }
 }
 

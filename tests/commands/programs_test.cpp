@@ -188,29 +188,28 @@ struct OneTrack {
     Conversion c;
     explicit OneTrack(const std::vector<uint8_t>& parameters) {
         c.zbuf = zbufOf(parameters);
-        c.MTrk = {trackedAlloc(*c.memory, 64, "test programs"),
-                  trackedAlloc(*c.memory, 64, "test programs")};
-        c.writePos = {0, 0};
-        c.tracks.assign(2, TrackWork{});
-        c.tracks[1].portSetting = 0x8000;
-        c.tracks[1].cmdPtr = 0;
+        c.tracks.resize(1);
+        c.tracks[0].number = 1;
+        c.tracks[0].chunk = trackedAlloc(*c.memory, 64, "test programs");
         c.trackCount = 1;
+        track().portSetting = 0x8000;
+        track().cmdPtr = 0;
     }
-    TrackWork& track() { return c.tracks[1]; }
+    TrackWork& track() { return workOf(c, 1); }
 };
 
 TEST(ProgramCommands, ExclusiveIdentityKeepsFieldsForHighBytes) {
     OneTrack t({0x41, 0x80, 0x16, 0xFF, 0x10, 0x90});
-    cmdExclusiveIdentity(t.c, 1);
+    cmdExclusiveIdentity(trackRef(t.c, 1));
     EXPECT_EQ(t.track().exclMaker, 0x41);
     EXPECT_EQ(t.track().exclDevice, 0xFF);
     EXPECT_EQ(t.track().exclModel, 0x16);
-    cmdExclusiveIdentity(t.c, 1);
+    cmdExclusiveIdentity(trackRef(t.c, 1));
     EXPECT_EQ(t.track().exclMaker, 0x41);
     EXPECT_EQ(t.track().exclDevice, 0x10);
     EXPECT_EQ(t.track().exclModel, 0x16);
     EXPECT_EQ(t.track().cmdPtr, 6);
-    EXPECT_EQ(t.c.writePos[1], 0);
+    EXPECT_EQ(t.c.tracks[0].writePos, 0);
 }
 
 TEST(ProgramCommands, PortChannelIdInSixteenBits) {
@@ -226,7 +225,7 @@ TEST(ProgramCommands, PortChannelIdInSixteenBits) {
     for (const Case& test : cases) {
         OneTrack t({static_cast<uint8_t>(test.port >> 8), static_cast<uint8_t>(test.port),
                     static_cast<uint8_t>(test.channel >> 8), static_cast<uint8_t>(test.channel)});
-        cmdPortChannel(t.c, 1);
+        cmdPortChannel(trackRef(t.c, 1));
         EXPECT_EQ(t.track().portSetting, test.portSetting);
         EXPECT_EQ(t.track().channelId, test.channelId);
         EXPECT_EQ(t.track().cmdPtr, 4);
@@ -236,7 +235,7 @@ TEST(ProgramCommands, PortChannelIdInSixteenBits) {
 TEST(ProgramCommands, DirectNoteOnStartsTheModulations) {
     OneTrack t({0x3C, 0x80});
     t.track().effectFlags = 0x01;
-    cmdDirectNoteOn(t.c, 1);
+    cmdDirectNoteOn(trackRef(t.c, 1));
     EXPECT_EQ(t.track().effectFlags, 0xA1);
     EXPECT_EQ(t.track().soundingCount, 0);  // no note slot is taken
 }

@@ -200,24 +200,27 @@ TEST(SecondBankLayout, UnknownCodesConsumeOnlyTheirByte) {
 TEST(SecondBankLayout, MaskedListsFillCopiesAndCountTheirValues) {
     Conversion c;
     c.zbuf = zbufOf({0x00, 0x64, 0x00, 0xC8, 0x01, 0x2C, 0x05, 0x06});
-    TrackWork track;
+    c.tracks.resize(1);
+    c.tracks[0].number = 1;
+    c.trackCount = 1;
+    TrackWork& track = workOf(c, 1);
     track.cmdPtr = 0;
 
     std::array<int16_t, 8> words{1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(readMaskedWords(c, track, 0x24, words), 2);
+    EXPECT_EQ(readMaskedWords(trackRef(c, 1), 0x24, words), 2);
     EXPECT_EQ(words, (std::array<int16_t, 8>{8, 8, 100, 100, 100, 200, 200, 200}));
     EXPECT_EQ(track.cmdPtr, 4);
 
     std::array<int16_t, 9> nine{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    EXPECT_EQ(readMaskedWords(c, track, 0xFE00, nine), 0);  // bits 9..15 name no entry
+    EXPECT_EQ(readMaskedWords(trackRef(c, 1), 0xFE00, nine), 0);  // bits 9..15 name no entry
     EXPECT_EQ(nine, (std::array<int16_t, 9>{9, 9, 9, 9, 9, 9, 9, 9, 9}));
-    EXPECT_EQ(readMaskedWords(c, track, 0x0100, nine), 1);
+    EXPECT_EQ(readMaskedWords(trackRef(c, 1), 0x0100, nine), 1);
     EXPECT_EQ(nine[8], 300);
     EXPECT_EQ(nine[0], 9);
     EXPECT_EQ(track.cmdPtr, 6);
 
     std::array<int8_t, 8> bytes{-1, 0, 0, 0, 0, 0, 0, 42};
-    EXPECT_EQ(readMaskedBytes(c, track, 0x01, bytes), 1);
+    EXPECT_EQ(readMaskedBytes(trackRef(c, 1), 0x01, bytes), 1);
     EXPECT_EQ(bytes, (std::array<int8_t, 8>{5, 5, 5, 5, 5, 5, 5, 5}));
     EXPECT_EQ(track.cmdPtr, 7);
 }

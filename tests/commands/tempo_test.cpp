@@ -32,8 +32,8 @@ int32_t microsecondsOf(const SmfEvent& event) {
     return data.size() == 3 ? data[0] << 16 | data[1] << 8 | data[2] : -1;
 }
 
-// The timer and the rounding flag are the song's; the timer comes from the
-// options the switch table gives.
+// The rounding flag is the song's; the timer comes from the options the
+// switch table gives.
 class TempoConversion : public ::testing::Test {
   protected:
     void SetUp() override { song.wholeNoteTicks = 192; }
@@ -41,7 +41,7 @@ class TempoConversion : public ::testing::Test {
     void selectTimer(int32_t timerSwitch) {
         SwitchState switches;
         switches.set('t', timerSwitch);
-        song.timer = conversionOptions(switches).timer;
+        timer = conversionOptions(switches).timer;
     }
 
     // The event a writer put at the start of the buffer; it must fill exactly `written` bytes.
@@ -54,6 +54,7 @@ class TempoConversion : public ::testing::Test {
     ConversionTexts remarks;
     std::string& out = remarks.out;
     SongWork song;
+    tovo::Timer timer = tovo::Timer::midi;  // -t as the options give it
     TrackedBlock buffer = trackedAlloc(scratchMemory(), 64, "test tempo");
 };
 
@@ -73,7 +74,7 @@ TEST_F(TempoConversion, TempoEventForBeatsPerMinute) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.bpm);
         song.tempoRounding = 0;
-        computeTimerValue(song, test.rounding);  // takes -u into the rounding flag
+        computeTimerValue(song, timer, test.rounding);  // takes -u into the rounding flag
         out.clear();
         int32_t written = putMeta(buffer, 0, 0, tempoEvent(test.bpm, song, remarks));
         EXPECT_EQ(written, 7);
@@ -108,9 +109,9 @@ TEST_F(TempoConversion, TimerValueAndItsTempoForEachTimer) {
         SCOPED_TRACE(test.timerSwitch);
         selectTimer(test.timerSwitch);
         song.tempo = 120;
-        computeTimerValue(song, false);
+        computeTimerValue(song, timer, false);
         EXPECT_EQ(song.timerValue, test.timerValue);
-        SmfEvent event = eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song)));
+        SmfEvent event = eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song, timer)));
         EXPECT_EQ(song.tempo, test.tempo);
         EXPECT_EQ(microsecondsOf(event), test.microseconds);
     }
@@ -131,13 +132,14 @@ TEST_F(TempoConversion, NoDivisor) {
         song.wholeNoteTicks = test.wholeNoteTicks;
         song.timerValue = test.timerValue;
         song.tempo = 77;
-        EXPECT_EQ(microsecondsOf(eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song)))), kSlowest);
+        EXPECT_EQ(microsecondsOf(eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song, timer)))),
+                  kSlowest);
         EXPECT_EQ(song.tempo, 77);
 
         song.tempo = 0;
         song.wholeNoteTicks = 192;
         song.timerValue = 555;
-        computeTimerValue(song, false);
+        computeTimerValue(song, timer, false);
         EXPECT_EQ(song.timerValue, 555);
     }
 }
@@ -163,7 +165,7 @@ TEST_F(TempoConversion, LowTwentyFourBitsOfTimerTempos) {
         selectTimer(test.timerSwitch);
         song.wholeNoteTicks = test.wholeNoteTicks;
         song.timerValue = test.timerValue;
-        EXPECT_EQ(microsecondsOf(eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song)))),
+        EXPECT_EQ(microsecondsOf(eventOf(putMeta(buffer, 0, 0, timerTempoEvent(song, timer)))),
                   test.microseconds);
         EXPECT_EQ(song.tempo, test.tempo);
     }

@@ -39,11 +39,24 @@ std::vector<uint8_t> chunkBytes(const TrackedBlock& chunk) {
     return {chunk.bytes.begin(), chunk.bytes.begin() + 8 + length};
 }
 
+// Chunk 0 is the conductor's, 1..n the tracks'.
 void setUp(Conversion& c, std::vector<TrackedBlock> chunks, std::vector<DebugMark> marks) {
     c.trackCount = static_cast<int32_t>(chunks.size()) - 1;
-    c.MTrk = std::move(chunks);
-    c.writePos.assign(c.MTrk.size(), 0);
+    c.conductor.chunk = std::move(chunks[0]);
+    c.tracks.resize(chunks.size() - 1);
+    for (size_t k = 1; k < chunks.size(); ++k) {
+        c.tracks[k - 1].number = static_cast<int32_t>(k);
+        c.tracks[k - 1].chunk = std::move(chunks[k]);
+    }
     c.debug = std::move(marks);
+}
+
+size_t chunkCount(const Conversion& c) {
+    return c.tracks.size() + 1;
+}
+
+TrackedBlock& chunkAt(Conversion& c, size_t k) {
+    return chunkOf(c, static_cast<int32_t>(k));
 }
 
 // The song of the pair case: the conductor with two tempos, track 1 giving
@@ -79,17 +92,18 @@ TEST(Cutting, FirstAtPairLeavesEveryTrack) {
     Conversion c;
     setUp(c, pairSong(), {{480, 1, 2}, {960, 1, 2}});
     abstimesort(c);
-    EXPECT_EQ(eventsOf(c.MTrk[0]),
+    EXPECT_EQ(eventsOf(chunkAt(c, 0)),
               (Events{"0: FF 51 03 07 A1 20", "480: FF 51 03 06 1A 80", "480: FF 2F 00"}));
     // The marking track keeps its own two cue points and receives no other.
-    EXPECT_EQ(eventsOf(c.MTrk[1]),
+    EXPECT_EQ(eventsOf(chunkAt(c, 1)),
               (Events{"0: 90 3C 64", "400: 90 3C 00", "480: " + kAt, "480: " + kAt, "480: 90 40 64",
                       "620: 90 40 00", "720: FF 2F 00"}));
-    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"0: B0 07 64", "480: B0 07 0A", "480: B0 07 1E",
-                                           "520: 90 3E 64", "620: 90 3E 00", "720: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(chunkAt(c, 2)), (Events{"0: B0 07 64", "480: B0 07 0A", "480: B0 07 1E",
+                                               "520: 90 3E 64", "620: 90 3E 00", "720: FF 2F 00"}));
     for (const DebugMark& mark : c.debug) EXPECT_EQ(mark.kind, 0);
-    for (size_t k = 0; k < c.MTrk.size(); ++k)
-        EXPECT_EQ(c.writePos[k], 8 + static_cast<int32_t>(getU32(c.MTrk[k], 4)));
+    for (size_t k = 0; k < chunkCount(c); ++k)
+        EXPECT_EQ(writePosOf(c, static_cast<int32_t>(k)),
+                  8 + static_cast<int32_t>(getU32(chunkAt(c, k), 4)));
     EXPECT_EQ(c.texts.err, "");
     // The sort keys of the two marks, four bytes each, are charged to the
     // song's memory.
@@ -102,8 +116,8 @@ TEST(Cutting, FirstAtPairLeavesEveryTrack) {
     Conversion reversed;
     setUp(reversed, pairSong(), {{960, 1, 2}, {480, 1, 2}});
     abstimesort(reversed);
-    for (size_t k = 0; k < c.MTrk.size(); ++k)
-        EXPECT_EQ(eventsOf(reversed.MTrk[k]), eventsOf(c.MTrk[k])) << "chunk " << k;
+    for (size_t k = 0; k < chunkCount(c); ++k)
+        EXPECT_EQ(eventsOf(chunkAt(reversed, k)), eventsOf(chunkAt(c, k))) << "chunk " << k;
 }
 
 TEST(Cutting, SingleAtMarkCutsEveryTrackToItsEnd) {
@@ -123,12 +137,12 @@ TEST(Cutting, SingleAtMarkCutsEveryTrackToItsEnd) {
                          .close(1200));
     Conversion c;
     setUp(c, std::move(chunks), {{480, 1, 2}});
-    std::vector<uint8_t> conductor = chunkBytes(c.MTrk[0]);
+    std::vector<uint8_t> conductor = chunkBytes(chunkAt(c, 0));
     abstimesort(c);
-    EXPECT_EQ(chunkBytes(c.MTrk[0]), conductor);
-    EXPECT_EQ(eventsOf(c.MTrk[1]),
+    EXPECT_EQ(chunkBytes(chunkAt(c, 0)), conductor);
+    EXPECT_EQ(eventsOf(chunkAt(c, 1)),
               (Events{"0: 90 3C 64", "480: " + kAt, "480: B0 07 05", "480: FF 2F 00"}));
-    EXPECT_EQ(eventsOf(c.MTrk[2]),
+    EXPECT_EQ(eventsOf(chunkAt(c, 2)),
               (Events{"100: B0 07 01", "480: 90 3C 64", "480: B0 0A 03", "480: FF 2F 00"}));
     EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
@@ -168,13 +182,13 @@ TEST(Cutting, BangPassageLeavesOnlyItsTrack) {
                     .close(1200);
     Conversion c;
     setUp(c, std::move(chunks), {{480, 2, 1}, {960, 2, 1}});
-    std::vector<uint8_t> conductor = chunkBytes(c.MTrk[0]);
-    std::vector<uint8_t> track1 = chunkBytes(c.MTrk[1]);
+    std::vector<uint8_t> conductor = chunkBytes(chunkAt(c, 0));
+    std::vector<uint8_t> track1 = chunkBytes(chunkAt(c, 1));
     abstimesort(c);
-    EXPECT_EQ(chunkBytes(c.MTrk[0]), conductor);
-    EXPECT_EQ(chunkBytes(c.MTrk[1]), track1);
-    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"0: B0 07 01", "480: " + kBang, "480: B0 07 02",
-                                           "480: " + kBang, "520: 90 3C 00", "720: FF 2F 00"}));
+    EXPECT_EQ(chunkBytes(chunkAt(c, 0)), conductor);
+    EXPECT_EQ(chunkBytes(chunkAt(c, 1)), track1);
+    EXPECT_EQ(eventsOf(chunkAt(c, 2)), (Events{"0: B0 07 01", "480: " + kBang, "480: B0 07 02",
+                                               "480: " + kBang, "520: 90 3C 00", "720: FF 2F 00"}));
     EXPECT_EQ(c.debug[0].kind, 0);
     EXPECT_EQ(c.debug[1].kind, 0);
 }
@@ -188,10 +202,10 @@ TEST(Cutting, EqualTicksKeepTheirOrder) {
     chunks.push_back(ChunkWriter().cue(480, '!').note(600, 60, 100).close(1000));
     Conversion c;
     setUp(c, std::move(chunks), {{480, 2, 1}, {480, 1, 1}});
-    std::vector<uint8_t> track1 = chunkBytes(c.MTrk[1]);
+    std::vector<uint8_t> track1 = chunkBytes(chunkAt(c, 1));
     abstimesort(c);
-    EXPECT_EQ(chunkBytes(c.MTrk[1]), track1);
-    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"480: " + kBang, "480: FF 2F 00"}));
+    EXPECT_EQ(chunkBytes(chunkAt(c, 1)), track1);
+    EXPECT_EQ(eventsOf(chunkAt(c, 2)), (Events{"480: " + kBang, "480: FF 2F 00"}));
     EXPECT_EQ(c.debug[0].track, 2);
     EXPECT_EQ(c.debug[0].kind, 0);
     EXPECT_EQ(c.debug[1].kind, 1);
@@ -220,8 +234,8 @@ TEST(Cutting, KeysInsideThePairBecomeItsStart) {
     Conversion c;
     setUp(c, std::move(chunks), {{480, 1, 2}, {600, 2, 1}, {960, 1, 2}, {1200, 2, 1}});
     abstimesort(c);
-    EXPECT_EQ(eventsOf(c.MTrk[1]), (Events{"480: " + kAt, "480: " + kAt, "1020: FF 2F 00"}));
-    EXPECT_EQ(eventsOf(c.MTrk[2]),
+    EXPECT_EQ(eventsOf(chunkAt(c, 1)), (Events{"480: " + kAt, "480: " + kAt, "1020: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(chunkAt(c, 2)),
               (Events{"0: B0 07 01", "480: " + kAt, "480: B0 07 02", "480: " + kBang,
                       "480: " + kBang, "580: 90 40 64", "680: 90 40 00", "780: FF 2F 00"}));
     for (const DebugMark& mark : c.debug) EXPECT_EQ(mark.kind, 0);
@@ -250,10 +264,10 @@ TEST(Cutting, BangPassageEndsAtAnUnusedAtMark) {
     Conversion c;
     setUp(c, std::move(chunks), {{100, 1, 2}, {200, 1, 2}, {480, 2, 1}, {960, 1, 2}});
     abstimesort(c);
-    EXPECT_EQ(eventsOf(c.MTrk[1]),
+    EXPECT_EQ(eventsOf(chunkAt(c, 1)),
               (Events{"100: " + kAt, "100: " + kAt, "860: " + kAt, "1100: FF 2F 00"}));
-    EXPECT_EQ(eventsOf(c.MTrk[2]), (Events{"0: B0 07 01", "380: " + kBang, "380: B0 07 02",
-                                           "420: 90 3E 64", "620: FF 2F 00"}));
+    EXPECT_EQ(eventsOf(chunkAt(c, 2)), (Events{"0: B0 07 01", "380: " + kBang, "380: B0 07 02",
+                                               "420: 90 3E 64", "620: FF 2F 00"}));
     EXPECT_EQ(c.debug[3].kind, 0);
     EXPECT_EQ(c.texts.err, kUnpairedWarning);
 }
@@ -264,9 +278,9 @@ TEST(Cutting, UnreadableChunkStopsAllCutting) {
     Conversion c;
     setUp(c, std::move(chunks), {{480, 1, 2}, {960, 1, 2}, {500, 1, 1}});
     std::vector<std::vector<uint8_t>> before;
-    for (const TrackedBlock& chunk : c.MTrk) before.push_back(chunkBytes(chunk));
+    for (size_t k = 0; k < chunkCount(c); ++k) before.push_back(chunkBytes(chunkAt(c, k)));
     abstimesort(c);
-    for (size_t k = 0; k < c.MTrk.size(); ++k) EXPECT_EQ(chunkBytes(c.MTrk[k]), before[k]) << k;
+    for (size_t k = 0; k < chunkCount(c); ++k) EXPECT_EQ(chunkBytes(chunkAt(c, k)), before[k]) << k;
     EXPECT_EQ(c.texts.err, "F?(f4): error!\n");
 }
 
@@ -276,8 +290,8 @@ TEST(Cutting, MarksOutsideTheSongLeaveSoundChunks) {
     Conversion c;
     setUp(c, pairSong(), {{-10, 1, 2}, {300, 99, 1}, {400, 0, 1}, {500, 1, 7}});
     abstimesort(c);
-    for (size_t k = 0; k < c.MTrk.size(); ++k) {
-        SmfTrack track = parseChunk(c.MTrk[k]);
+    for (size_t k = 0; k < chunkCount(c); ++k) {
+        SmfTrack track = parseChunk(chunkAt(c, k));
         for (const SmfEvent& event : track.events)
             EXPECT_EQ(event.tick, 0) << "chunk " << k << ": " << formatEvent(event);
     }

@@ -39,25 +39,29 @@ struct DebugRun {
         c.zbuf = zbufOf(b.build());
         start = b.positionOf("cmd");
         c.trackCount = trackCount;
-        for (int32_t t = 0; t <= trackCount; ++t) {
-            c.MTrk.push_back(trackedAlloc(*c.memory, 16384, "MTrk"));
-            c.writePos.push_back(openChunk(c.MTrk.back()));
-            c.tracks.emplace_back();
+        c.tracks.resize(static_cast<size_t>(trackCount));
+        for (int32_t k = 0; k <= trackCount; ++k) {
+            if (k > 0) trackAt(c, k).number = k;
+            chunkOf(c, k) = trackedAlloc(*c.memory, 16384, "MTrk");
+            writePosOf(c, k) = openChunk(chunkOf(c, k));
         }
-        c.tracks.back().cmdPtr = start;
+        workOf(c, trackCount).cmdPtr = start;
         c.song.timeSignature = 0x0404;
     }
 
     void run(int32_t tick) {
         c.currentTick = tick;
-        debugCommand(c, c.trackCount);
+        debugCommand(trackRef(c, c.trackCount));
         out = c.texts.out;
     }
 
     // The events written into chunk k, their ticks counted from origin (the
     // tick of the last event before them).
     std::vector<std::string> events(size_t k, int32_t origin = 0) const {
-        SmfTrack track = parseEvents(c.MTrk[k], 8, c.writePos[k]);
+        int32_t number = static_cast<int32_t>(k);
+        const TrackedBlock& chunk = number == 0 ? c.conductor.chunk : trackAt(c, number).chunk;
+        int32_t end = number == 0 ? c.conductor.writePos : trackAt(c, number).writePos;
+        SmfTrack track = parseEvents(chunk, 8, end);
         for (SmfEvent& event : track.events) event.tick += origin;
         return formatEvents(track.events);
     }
@@ -67,20 +71,20 @@ struct DebugRun {
 
 TEST(DebugCommand, CueMarksGoIntoTheTrackAndTheTable) {
     DebugRun run({0x03, 0x00, 0x02, 0x07}, 2);
-    run.c.tracks[2].out.runningStatus = 0x90;
+    workOf(run.c, 2).out.runningStatus = 0x90;
     run.run(480);
     run.run(500);
     EXPECT_EQ(run.events(2),
               (std::vector<std::string>{"480: FF 07 03 5B 40 5D", "500: FF 07 03 5B 21 5D"}));
-    EXPECT_EQ(run.c.tracks[2].out.runningStatus, 0);
-    EXPECT_EQ(run.c.tracks[2].out.lastEventTick, 500);
+    EXPECT_EQ(workOf(run.c, 2).out.runningStatus, 0);
+    EXPECT_EQ(workOf(run.c, 2).out.lastEventTick, 500);
     ASSERT_EQ(run.c.debug.size(), 2u);
     EXPECT_EQ(run.c.debug[0].tick, 480);
     EXPECT_EQ(run.c.debug[0].track, 2);
     EXPECT_EQ(run.c.debug[0].kind, 2);
     EXPECT_EQ(run.c.debug[1].kind, 1);
     // The length byte is not a count of data bytes for the marks.
-    EXPECT_EQ(run.c.tracks[2].cmdPtr, run.start + 4);
+    EXPECT_EQ(workOf(run.c, 2).cmdPtr, run.start + 4);
     EXPECT_TRUE(run.events(0).empty());
 }
 
@@ -117,9 +121,9 @@ TEST(DebugCommand, LoopStartMarkFollowsTheLoopMode) {
     };
     for (const Case& k : cases) {
         DebugRun run({0x01, 0x02, 0xAA, 0xBB}, 1, k.mode);
-        run.c.tracks[1].out.lastEventTick = 100;
+        workOf(run.c, 1).out.lastEventTick = 100;
         run.run(130);
-        const TrackWork& track = run.c.tracks[1];
+        const TrackWork& track = workOf(run.c, 1);
         EXPECT_EQ(run.events(1, 100), k.events) << k.l;
         EXPECT_EQ(track.loopMarkSeen, 1);
         EXPECT_EQ(track.loopCmdPtr, run.start + 4) << k.l;
@@ -132,17 +136,17 @@ TEST(DebugCommand, LoopStartMarkFollowsTheLoopMode) {
 TEST(DebugCommand, SignaturesGoIntoTheConductorAtItsOwnDelta) {
     // Time 4/4 (the current one: nothing), time 3/8, key 2 sharps minor.
     DebugRun run({0x05, 0x00, 0x04, 0x04, 0x05, 0x09, 0x03, 0x08, 0x04, 0x00, 0x02, 0x01}, 2);
-    run.c.conductor.lastEventTick = 192;
+    run.c.conductor.out.lastEventTick = 192;
     run.run(240);
     run.run(300);
     run.run(360);
     EXPECT_EQ(run.events(0, 192),
               (std::vector<std::string>{"300: FF 58 04 03 03 18 08", "360: FF 59 02 02 01"}));
     EXPECT_EQ(run.c.song.timeSignature, 0x0308);
-    EXPECT_EQ(run.c.conductor.lastEventTick, 360);
+    EXPECT_EQ(run.c.conductor.out.lastEventTick, 360);
     EXPECT_TRUE(run.events(2).empty());
-    EXPECT_EQ(run.c.tracks[2].out.lastEventTick, 0);
-    EXPECT_EQ(run.c.tracks[2].cmdPtr, run.start + 12);
+    EXPECT_EQ(workOf(run.c, 2).out.lastEventTick, 0);
+    EXPECT_EQ(workOf(run.c, 2).cmdPtr, run.start + 12);
 }
 
 TEST(DebugCommand, UnknownSubCommandsAreReportedAndSkipForward) {
@@ -163,7 +167,7 @@ TEST(DebugCommand, UnknownSubCommandsAreReportedAndSkipForward) {
         DebugRun run(k.bytes, 1);
         run.run(0);
         EXPECT_EQ(run.out, k.printed);
-        EXPECT_EQ(run.c.tracks[1].cmdPtr, run.start + k.consumed) << k.printed;
+        EXPECT_EQ(workOf(run.c, 1).cmdPtr, run.start + k.consumed) << k.printed;
         EXPECT_TRUE(run.events(1).empty());
     }
 }
@@ -200,8 +204,8 @@ TEST(DebugCommand, KeySignatureThatNamesNoKeyIsLeftOutWithARemark) {
         run.run(96);
         EXPECT_TRUE(run.events(0).empty()) << k.remark;
         EXPECT_NE(run.out.find(k.remark), std::string::npos) << run.out;
-        EXPECT_EQ(run.c.tracks[1].cmdPtr, run.start + 4);
-        EXPECT_EQ(run.c.conductor.lastEventTick, 0);
+        EXPECT_EQ(workOf(run.c, 1).cmdPtr, run.start + 4);
+        EXPECT_EQ(run.c.conductor.out.lastEventTick, 0);
     }
 }
 

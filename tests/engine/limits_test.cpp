@@ -98,7 +98,7 @@ const LimitCase kCases[] = {
 class ConversionLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(ConversionLimits, HostileSongStopsAtALimit) {
-    Conversion::Limits limits;
+    tovo::Limits limits;
     limits.work = GetParam().work;
     limits.heap = 1 << 20;
     std::string out;
@@ -198,7 +198,7 @@ TEST(ConversionLimits, EachStopNamesItsCause) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Conversion::Limits limits;
+        tovo::Limits limits;
         limits.work = row.work;
         std::string out;
         std::string err;

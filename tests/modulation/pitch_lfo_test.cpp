@@ -444,8 +444,10 @@ TEST(PitchLfo, SpreadDelaysOverTheStep) {
 // depth stages; blocks that are off keep theirs.
 TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
     Conversion c;
-    c.tracks.assign(2, TrackWork{});
-    TrackWork& track = c.tracks[1];
+    c.tracks.resize(1);
+    c.tracks[0].number = 1;
+    c.trackCount = 1;
+    TrackWork& track = workOf(c, 1);
     track.pitchLfo.mode = 1;
     track.pitchLfo.depthMode = 3;
     const uint8_t modes[4] = {0xFF, 1, 1, 0};
@@ -455,7 +457,7 @@ TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
         track.ctrlLfo[b].depthMode = depthModes[b];
         track.ctrlLfo[b].depthIndex = -1;
     }
-    spreadLfoStages(c, 1, 100, 4);
+    spreadLfoStages(trackRef(c, 1), 100, 4);
     EXPECT_EQ(track.pitchLfo.depthIndex, 0);
     const int8_t stages[4] = {1, 0, 1, -1};
     for (size_t b = 0; b < 4; ++b)
@@ -464,7 +466,7 @@ TEST(PitchLfo, StageSetUpOfTheControllerBlocks) {
     EXPECT_EQ(track.ctrlLfo[1].delay, (std::array<int16_t, 9>{}));
 
     track.pitchLfo.mode = kModulationSpread;
-    spreadLfoStages(c, 1, 96, 0);
+    spreadLfoStages(trackRef(c, 1), 96, 0);
     EXPECT_EQ(track.pitchLfo.depthIndex, 1);
     EXPECT_EQ(track.pitchLfo.delay, (std::array<int16_t, 9>{0, 12, 24, 36, 48, 60, 72, 84, 0}));
 }

@@ -13,8 +13,7 @@ ConversionRun convertInProcess(const std::vector<uint8_t>& image,
                                const std::vector<std::string>& switches) {
     ConversionRun run;
     try {
-        run.smf =
-            convertInMemory(image, switches, Conversion::Limits{}, run.out, run.err, &run.memory);
+        run.smf = convertInMemory(image, switches, tovo::Limits{}, run.out, run.err, &run.memory);
         run.smfError = readSmf(run.smf, run.file);
     } catch (const FatalError& failure) {
         run.status = failure.status;
@@ -56,10 +55,10 @@ CommonRun runMakeCommon(const std::vector<uint8_t>& image, const Switches& switc
     initSongWork(run.c.song);
     readZmdHeader(run.c.zbuf, run.c.header);
     takeHeaderValues(run.c.header, run.c.song);
-    run.c.MTrk.push_back(trackedAlloc(*run.c.memory, 16384, "MTrk[0] tovo"));
+    run.c.conductor.chunk = trackedAlloc(*run.c.memory, 16384, "MTrk[0] tovo");
     run.result = makeCommon(run.c, run.c.options.exclusiveSpacing);
     run.out = run.c.texts.out;
-    int32_t length = static_cast<int32_t>(getU32(run.c.MTrk[0], 4));
-    run.events = formatEvents(parseEvents(run.c.MTrk[0], 8, 8 + length).events);
+    int32_t length = static_cast<int32_t>(getU32(run.c.conductor.chunk, 4));
+    run.events = formatEvents(parseEvents(run.c.conductor.chunk, 8, 8 + length).events);
     return run;
 }

@@ -48,7 +48,7 @@ TEST(CommonSection, TempoCommandAloneGivesOneTempoEventAndAFourFourSong) {
     EXPECT_EQ(run.result.startTick, 0);
     EXPECT_EQ(run.result.pendingDelta, 0);
     EXPECT_EQ(run.c.song.timeSignature, 0x0404);
-    EXPECT_EQ(run.c.conductor.lastEventTick, 0);
+    EXPECT_EQ(run.c.conductor.out.lastEventTick, 0);
 }
 
 TEST(CommonSection, HeaderTempoIsWrittenAndAMissingOneBecomes120) {
@@ -72,7 +72,7 @@ TEST(CommonSection, ExclusivesLieTheSpacingApartAndTheStartIsRoundedToAWholeNote
               (std::vector<std::string>{"10: F0 04 41 10 42 F7", "20: F0 05 7E 7F 09 01 F7"}));
     EXPECT_EQ(run.result.startTick, 192);
     EXPECT_EQ(run.result.pendingDelta, 172);
-    EXPECT_EQ(run.c.conductor.lastEventTick, 20);
+    EXPECT_EQ(run.c.conductor.out.lastEventTick, 20);
 }
 
 TEST(CommonSection, SignaturesTakeThePendingDeltaAtTheStartTick) {
@@ -88,7 +88,7 @@ TEST(CommonSection, SignaturesTakeThePendingDeltaAtTheStartTick) {
     EXPECT_EQ(run.events[3], "192: FF 59 02 FD 01");
     EXPECT_EQ(run.result.startTick, 192);
     EXPECT_EQ(run.result.pendingDelta, 0);
-    EXPECT_EQ(run.c.conductor.lastEventTick, 192);
+    EXPECT_EQ(run.c.conductor.out.lastEventTick, 192);
 }
 
 TEST(CommonSection, ExclusiveCommentStandsTheSpacingBeforeItsMessage) {
@@ -130,7 +130,7 @@ TEST(CommonSection, TrailingWaitAndInitCodeReserveComeBeforeTheRounding) {
         CommonRun run = runMakeCommon(b.build(), k.switches);
         EXPECT_EQ(run.result.startTick, k.startTick);
         EXPECT_EQ(run.result.pendingDelta, k.pendingDelta);
-        EXPECT_EQ(run.c.conductor.lastEventTick, 0);  // only the header tempo was written
+        EXPECT_EQ(run.c.conductor.out.lastEventTick, 0);  // only the header tempo was written
     }
 }
 
@@ -225,8 +225,8 @@ TEST(CommonSection, TitleIsPrintedWithItsLabelAndWrittenWithoutLeadingOrClosingL
         CommonRun run = runMakeCommon(b.build());
         EXPECT_EQ(run.out, k.printed) << k.title;
         ASSERT_EQ(run.events.size(), 2u);
-        SmfTrack events =
-            parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+        SmfTrack events = parseEvents(run.c.conductor.chunk, 8,
+                                      8 + static_cast<int32_t>(getU32(run.c.conductor.chunk, 4)));
         EXPECT_TRUE(events.events[0].isMeta(0x03));
         std::vector<uint8_t> title = events.events[0].payload();
         EXPECT_EQ(std::string(title.begin(), title.end()), k.written);
@@ -260,8 +260,8 @@ TEST(CommonSection, TitleShowsItsControlCharactersEscapedAndTheSmfKeepsThem) {
         b.common().bytes({0x40}).text(k.title).bytes({0x00}).end();
         CommonRun run = runMakeCommon(b.build());
         EXPECT_EQ(run.out, k.printed);
-        SmfTrack events =
-            parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+        SmfTrack events = parseEvents(run.c.conductor.chunk, 8,
+                                      8 + static_cast<int32_t>(getU32(run.c.conductor.chunk, 4)));
         ASSERT_EQ(events.events.size(), 1u);
         std::vector<uint8_t> title = events.events[0].payload();
         EXPECT_EQ(std::string(title.begin(), title.end()), k.title);
@@ -297,8 +297,8 @@ TEST(CommonSection, LongTitleIsShownUpTo256Characters) {
         b.common().bytes({0x40}).text(k.title).bytes({0x00}).end();
         CommonRun run = runMakeCommon(b.build(), {}, k.english);
         EXPECT_EQ(run.out, "TITLE:" + k.printed);
-        SmfTrack events =
-            parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+        SmfTrack events = parseEvents(run.c.conductor.chunk, 8,
+                                      8 + static_cast<int32_t>(getU32(run.c.conductor.chunk, 4)));
         ASSERT_EQ(events.events.size(), 1u);
         EXPECT_EQ(events.events[0].payload().size(), k.title.size());
     }
@@ -431,9 +431,9 @@ TEST(CommonSection, ConductorGrowsBeforeACommandBeyondItsReserve) {
     b.common().end();
     CommonRun run = runMakeCommon(b.build(), {{'l', 256}});
     ASSERT_EQ(run.events.size(), 4u);
-    EXPECT_EQ(capacityOf(run.c.MTrk[0]), 16384 + 16384);
-    SmfTrack events =
-        parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+    EXPECT_EQ(capacityOf(run.c.conductor.chunk), 16384 + 16384);
+    SmfTrack events = parseEvents(run.c.conductor.chunk, 8,
+                                  8 + static_cast<int32_t>(getU32(run.c.conductor.chunk, 4)));
     ASSERT_GE(events.events.size(), 4u);
     const std::vector<uint8_t> longMessage = messageOf(4500);
     for (size_t m = 0; m < 3; ++m) {
@@ -452,8 +452,8 @@ TEST(CommonSection, ExclusiveLongerThanTheReserveIsWrittenWhole) {
     b.common().end();
     CommonRun run = runMakeCommon(b.build(), {{'l', 256}});
     ASSERT_EQ(run.events.size(), 2u);
-    SmfTrack events =
-        parseEvents(run.c.MTrk[0], 8, 8 + static_cast<int32_t>(getU32(run.c.MTrk[0], 4)));
+    SmfTrack events = parseEvents(run.c.conductor.chunk, 8,
+                                  8 + static_cast<int32_t>(getU32(run.c.conductor.chunk, 4)));
     EXPECT_EQ(events.events[0].payload(),
               std::vector<uint8_t>(longMessage.begin() + 1, longMessage.end()));
     EXPECT_EQ(run.events[1], "0: F0 04 41 10 42 F7");

@@ -1,45 +1,44 @@
 #include "convert/commands/bends.h"
 
-#include "convert/commands/dispatch.h"
 #include "convert/track/emitters.h"
 #include "convert/track/notes.h"
+#include "convert/track_ref.h"
 
 namespace {
 
 // 0xB8 and 0xB9 both replace the bend base and cancel glides and the LFO part.
-void setBendBase(Conversion& c, int32_t i, int16_t base) {
-    size_t index = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[index];
+void setBendBase(TrackRef t, int16_t base) {
+    TrackWork& track = t.work();
     track.bendBase = base;
     track.pitchLfo.value = 0;
     track.glide.slideOffset = 0;
-    putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
+    putPitchBend(t.events(), t.c.bendCache, track, t.c.currentTick);
     track.glide.autoBendFlags = 0;
 }
 
 }  // namespace
 
-void readPortamentoNote(Conversion& c, int32_t i, int32_t mode) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    uint8_t k1 = nextByte(c, track);
-    uint8_t k2 = nextByte(c, track);
-    track.glide.portaDelay = (k1 & 0x80) != 0 ? static_cast<int16_t>(nextLength(c, track)) : 0;
+void readPortamentoNote(TrackRef t, int32_t mode) {
+    TrackWork& track = t.work();
+    uint8_t k1 = t.next();
+    uint8_t k2 = t.next();
+    track.glide.portaDelay = (k1 & 0x80) != 0 ? static_cast<int16_t>(t.nextLength()) : 0;
     if ((k2 & 0x80) != 0) {
-        track.glide.portaTicks = static_cast<int16_t>(nextLength(c, track));
+        track.glide.portaTicks = static_cast<int16_t>(t.nextLength());
         track.glide.portaTimeMemory = track.glide.portaTicks;
     } else {
         track.glide.portaTicks = track.glide.portaTimeMemory;
     }
-    uint16_t step = nextLength(c, track);
-    uint16_t gate = nextLength(c, track);
-    uint8_t velocityByte = nextByte(c, track);
-    portamentoNote(c, i, mode, step, gate, velocityByte, static_cast<uint8_t>(k1 & 0x7F),
+    uint16_t step = t.nextLength();
+    uint16_t gate = t.nextLength();
+    uint8_t velocityByte = t.next();
+    portamentoNote(t, mode, step, gate, velocityByte, static_cast<uint8_t>(k1 & 0x7F),
                    static_cast<uint8_t>(k2 & 0x7F));
 }
 
-void cmdAutoBendSwitch(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    uint8_t on = nextByte(c, track);
+void cmdAutoBendSwitch(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t on = t.next();
     track.glide.autoBendFlags = on != 0 ? kAutoBendOn : 0;
     if (on == 0) {
         track.glide.slideOffset = 0;
@@ -47,9 +46,9 @@ void cmdAutoBendSwitch(Conversion& c, int32_t i) {
     }
 }
 
-void cmdTieLegato(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    if (nextByte(c, track) != 0) {
+void cmdTieLegato(TrackRef t) {
+    TrackWork& track = t.work();
+    if (t.next() != 0) {
         track.trackFlags |= kTieKeyChangeBends;
     } else {
         track.trackFlags &= static_cast<uint8_t>(~kTieKeyChangeBends);
@@ -57,13 +56,11 @@ void cmdTieLegato(Conversion& c, int32_t i) {
     }
 }
 
-void cmdSetBend(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    setBendBase(c, i, static_cast<int16_t>(nextWord(c, track)));
+void cmdSetBend(TrackRef t) {
+    setBendBase(t, static_cast<int16_t>(t.nextWord()));
 }
 
-void cmdDetune(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int32_t detune = static_cast<int16_t>(nextWord(c, track));
-    setBendBase(c, i, static_cast<int16_t>(detune * kBendPerSemitone / 64));
+void cmdDetune(TrackRef t) {
+    int32_t detune = static_cast<int16_t>(t.nextWord());
+    setBendBase(t, static_cast<int16_t>(detune * kBendPerSemitone / 64));
 }

@@ -7,8 +7,9 @@
 #include "base/alloc.h"
 #include "convert/conversion.h"
 #include "convert/track/event_writer.h"
+#include "convert/track_ref.h"
 
-void debugCommand(Conversion& c, int32_t track);
+void debugCommand(TrackRef t);
 // The song's time signature (its denominator as a power of two, 0xFF for
 // none) as a meta event.
 MetaEvent timeSignatureEvent(const SongWork& song);

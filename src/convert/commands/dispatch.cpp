@@ -5,45 +5,16 @@
 #include "convert/track/notes.h"
 #include "zmd/container.h"
 
-uint8_t nextByte(Conversion& c, TrackWork& track) {
-    return readU8(c.zbuf, track.cmdPtr++);
-}
-
-uint16_t nextWord(Conversion& c, TrackWork& track) {
-    uint16_t value = readU16(c.zbuf, track.cmdPtr);
-    track.cmdPtr += 2;
-    return value;
-}
-
-uint32_t nextLong(Conversion& c, TrackWork& track) {
-    uint32_t value = readU32(c.zbuf, track.cmdPtr);
-    track.cmdPtr += 4;
-    return value;
-}
-
-uint16_t nextLength(Conversion& c, TrackWork& track) {
-    uint16_t value = 0;
-    track.cmdPtr += readStepLength(c.zbuf, track.cmdPtr, value);
-    return value;
-}
-
-// Skipped bytes must still lie inside the image: the track reads on behind them.
-void skipBytes(Conversion& c, TrackWork& track, int32_t count) {
-    if (count > 0 && !insideImage(c.zbuf, track.cmdPtr, count))
-        failOutsideImage(track.cmdPtr + count);
-    track.cmdPtr += count;
-}
-
-void dispatchTrackCommand(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    uint8_t byte = readU8(c.zbuf, track.cmdPtr);
+void dispatchTrackCommand(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t byte = readU8(t.c.zbuf, track.cmdPtr);
     if (byte <= kRestByte) {
-        notePath(c, i);
+        notePath(t);
     } else if (byte <= kFirstBankLast) {
-        sglMTrk1(c, i);
+        sglMTrk1(t);
     } else if (byte <= kSecondBankLast) {
-        sglMTrk2(c, i);
+        sglMTrk2(t);
     } else {
-        endOfData(c, i);
+        endOfData(t);
     }
 }

@@ -4,14 +4,8 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void dispatchTrackCommand(Conversion& c, int32_t track);
-void sglMTrk1(Conversion& c, int32_t track);
-void sglMTrk2(Conversion& c, int32_t track);
-
-// Shared by the command files: reading parameters at the track's cmdPtr.
-uint8_t nextByte(Conversion& c, TrackWork& track);
-uint16_t nextWord(Conversion& c, TrackWork& track);
-uint32_t nextLong(Conversion& c, TrackWork& track);
-uint16_t nextLength(Conversion& c, TrackWork& track);
-void skipBytes(Conversion& c, TrackWork& track, int32_t count);
+void dispatchTrackCommand(TrackRef t);
+void sglMTrk1(TrackRef t);
+void sglMTrk2(TrackRef t);

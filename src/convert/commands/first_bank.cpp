@@ -9,62 +9,62 @@
 #include "convert/commands/modsetup.h"
 #include "convert/commands/programs.h"
 #include "convert/commands/tempo_cmds.h"
+#include "convert/track_ref.h"
 
-void sglMTrk1(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    uint8_t opcode = nextByte(c, track);
+void sglMTrk1(TrackRef t) {
+    uint8_t opcode = t.next();
     switch (opcode) {
-        case kCmdWait: cmdWait(c, i); break;
-        case kCmdPortamentoSoundsFirst: readPortamentoNote(c, i, 1); break;
-        case kCmdPortamentoSoundsSecond: readPortamentoNote(c, i, 0); break;
-        case kCmdVolume: cmdVolume(c, i); break;
-        case kCmdRelativeVolume: cmdRelativeVolume(c, i); break;
-        case kCmdVelocity: cmdVelocity(c, i); break;
-        case kCmdRelativeVelocity: cmdRelativeVelocity(c, i); break;
-        case kCmdPitchLfoTarget: cmdPitchLfoTarget(c, i); break;
-        case kCmdPitchLfoMode: cmdPitchLfoMode(c, i); break;
-        case kCmdPitchLfoFlags: cmdPitchLfoFlags(c, i); break;
-        case kCmdAutoBendSwitch: cmdAutoBendSwitch(c, i); break;
+        case kCmdWait: cmdWait(t); break;
+        case kCmdPortamentoSoundsFirst: readPortamentoNote(t, 1); break;
+        case kCmdPortamentoSoundsSecond: readPortamentoNote(t, 0); break;
+        case kCmdVolume: cmdVolume(t); break;
+        case kCmdRelativeVolume: cmdRelativeVolume(t); break;
+        case kCmdVelocity: cmdVelocity(t); break;
+        case kCmdRelativeVelocity: cmdRelativeVelocity(t); break;
+        case kCmdPitchLfoTarget: cmdPitchLfoTarget(t); break;
+        case kCmdPitchLfoMode: cmdPitchLfoMode(t); break;
+        case kCmdPitchLfoFlags: cmdPitchLfoFlags(t); break;
+        case kCmdAutoBendSwitch: cmdAutoBendSwitch(t); break;
         case kCmdIgnored99:
         case kCmdIgnored9B:
-        case kCmdIgnored9C: skipBytes(c, track, 1); break;
-        case kCmdTieLegato: cmdTieLegato(c, i); break;
+        case kCmdIgnored9C: t.skip(1); break;
+        case kCmdTieLegato: cmdTieLegato(t); break;
         case kCmdPcmMode:
         case kCmdSlotSeparation:
         case kCmdFmFeedback:
         case kCmdOpmRegister:
         case kCmdOpmRegisterAlt:
-        case kCmdGateRatio: cmdMessageOnly(c, i, opcode); break;
-        case kCmdPan: cmdPan(c, i); break;
-        case kCmdRelativePan: cmdRelativePan(c, i); break;
-        case kCmdDamper: cmdDamper(c, i); break;
-        case kCmdKeyOffFlag: cmdKeyOffFlag(c, i); break;
-        case kCmdBendRange: cmdBendRange(c, i); break;
-        case kCmdTranspose: cmdTranspose(c, i); break;
-        case kCmdPitchLfoWave: cmdPitchLfoWave(c, i); break;
-        case kCmdDirectNoteOn: cmdDirectNoteOn(c, i); break;
-        case kCmdCtrlLfoMode: cmdCtrlLfoMode(c, i); break;
-        case kCmdCtrlLfoStyle: cmdCtrlLfoStyle(c, i); break;
-        case kCmdCtrlLfoFlags: cmdCtrlLfoFlags(c, i); break;
-        case kCmdSetBend: cmdSetBend(c, i); break;
-        case kCmdDetune: cmdDetune(c, i); break;
-        case kCmdControlChange: cmdControlChange(c, i); break;
-        case kCmdSendSignal: cmdSendSignal(c, i); break;
-        case kCmdTimerValue: cmdTimerValue(c, i); break;
-        case kCmdRelativeTimerValue: cmdRelativeTimerValue(c, i); break;
-        case kCmdTempo: cmdTempo(c, i); break;
-        case kCmdRelativeTempo: cmdRelativeTempo(c, i); break;
-        case kCmdDebug: debugCommand(c, i); break;
-        case kCmdBankSelect: cmdBankSelect(c, i); break;
+        case kCmdGateRatio: cmdMessageOnly(t, opcode); break;
+        case kCmdPan: cmdPan(t); break;
+        case kCmdRelativePan: cmdRelativePan(t); break;
+        case kCmdDamper: cmdDamper(t); break;
+        case kCmdKeyOffFlag: cmdKeyOffFlag(t); break;
+        case kCmdBendRange: cmdBendRange(t); break;
+        case kCmdTranspose: cmdTranspose(t); break;
+        case kCmdPitchLfoWave: cmdPitchLfoWave(t); break;
+        case kCmdDirectNoteOn: cmdDirectNoteOn(t); break;
+        case kCmdCtrlLfoMode: cmdCtrlLfoMode(t); break;
+        case kCmdCtrlLfoStyle: cmdCtrlLfoStyle(t); break;
+        case kCmdCtrlLfoFlags: cmdCtrlLfoFlags(t); break;
+        case kCmdSetBend: cmdSetBend(t); break;
+        case kCmdDetune: cmdDetune(t); break;
+        case kCmdControlChange: cmdControlChange(t); break;
+        case kCmdSendSignal: cmdSendSignal(t); break;
+        case kCmdTimerValue: cmdTimerValue(t); break;
+        case kCmdRelativeTimerValue: cmdRelativeTimerValue(t); break;
+        case kCmdTempo: cmdTempo(t); break;
+        case kCmdRelativeTempo: cmdRelativeTempo(t); break;
+        case kCmdDebug: debugCommand(t); break;
+        case kCmdBankSelect: cmdBankSelect(t); break;
         case kCmdProgram:
-        case kCmdProgramAlt: cmdProgram(c, i); break;
-        case kCmdCtrlLfoWave: cmdCtrlLfoWave(c, i); break;
-        case kCmdExclusiveIdentity: cmdExclusiveIdentity(c, i); break;
-        case kCmdMeasureJump: cmdMeasureJump(c, i); break;
-        case kCmdPortChannel: cmdPortChannel(c, i); break;
-        case kCmdRepeatStart: cmdRepeatStart(c, i); break;
-        case kCmdRepeatEnd: cmdRepeatEnd(c, i); break;
-        case kCmdNrpn: cmdNrpn(c, i); break;
-        default: cmdUnknown(c, i, opcode); break;
+        case kCmdProgramAlt: cmdProgram(t); break;
+        case kCmdCtrlLfoWave: cmdCtrlLfoWave(t); break;
+        case kCmdExclusiveIdentity: cmdExclusiveIdentity(t); break;
+        case kCmdMeasureJump: cmdMeasureJump(t); break;
+        case kCmdPortChannel: cmdPortChannel(t); break;
+        case kCmdRepeatStart: cmdRepeatStart(t); break;
+        case kCmdRepeatEnd: cmdRepeatEnd(t); break;
+        case kCmdNrpn: cmdNrpn(t); break;
+        default: cmdUnknown(t, opcode); break;
     }
 }

@@ -2,12 +2,12 @@
 
 #include "base/texts.h"
 #include "convert/commands/command_bytes.h"
-#include "convert/commands/dispatch.h"
 #include "convert/commands/loop_census.h"
 #include "convert/conversion_texts.h"
+#include "convert/track_ref.h"
 
-void endOfData(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+void endOfData(TrackRef t) {
+    TrackWork& track = t.work();
     if (track.waitTicks > 0) return;
     for (size_t slot = 0; slot < 16; ++slot) {
         if ((track.slots.key[slot] & 0x80) != 0) continue;
@@ -20,82 +20,80 @@ void endOfData(Conversion& c, int32_t i) {
     if (track.waitTicks <= 0) track.playState = kTrackEnded;
 }
 
-void cmdWait(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    track.waitTicks = static_cast<int16_t>(track.waitTicks + nextLength(c, track));
+void cmdWait(TrackRef t) {
+    TrackWork& track = t.work();
+    track.waitTicks = static_cast<int16_t>(track.waitTicks + t.nextLength());
 }
 
 // A signal for a track that does not exist is dropped: no track waits for it.
-void cmdSendSignal(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int32_t target = (nextWord(c, track) + 1) & 0xFFFF;
-    if (target < 1 || target > c.trackCount) return;
-    TrackWork& other = c.tracks[static_cast<size_t>(target)];
+void cmdSendSignal(TrackRef t) {
+    int32_t target = (t.nextWord() + 1) & 0xFFFF;
+    if (target < 1 || target > t.c.trackCount) return;
+    TrackWork& other = workOf(t.c, target);
     if (other.playState == kTrackWaitsForSignal) {
         other.playState = kTrackRunning;
     } else if (other.playState != kTrackEnded) {
         other.playState = kTrackSignalled;
     }
-    recountForLoop(c, target);
+    recountForLoop(trackRef(t.c, target));
 }
 
-void cmdRepeatStart(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    writeU16(c.zbuf, track.cmdPtr + 2, 0);
+void cmdRepeatStart(TrackRef t) {
+    TrackWork& track = t.work();
+    writeU16(t.c.zbuf, track.cmdPtr + 2, 0);
     track.cmdPtr += 4;
 }
 
 // A repeat end without a target goes on behind its reference.
-void cmdRepeatEnd(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    ZPos start = resolveBackward(c.zbuf, track.cmdPtr);
+void cmdRepeatEnd(TrackRef t) {
+    TrackWork& track = t.work();
+    ZPos start = resolveBackward(t.c.zbuf, track.cmdPtr);
     if (start == kNoPosition) {
         track.cmdPtr += 4;
         return;
     }
-    uint16_t count = readU16(c.zbuf, start);
-    uint16_t counter = readU16(c.zbuf, start + 2);
+    uint16_t count = readU16(t.c.zbuf, start);
+    uint16_t counter = readU16(t.c.zbuf, start + 2);
     if (counter == count) {
         track.cmdPtr += 4;
         return;
     }
-    writeU16(c.zbuf, start + 2, static_cast<uint16_t>(counter + 1));
+    writeU16(t.c.zbuf, start + 2, static_cast<uint16_t>(counter + 1));
     track.cmdPtr = start + 4;
 }
 
 // The compiler writes a measure number of four bytes behind this code; it is
 // reported as unknown and its number skipped, so that it is not read as notes.
-void cmdMeasureJump(Conversion& c, int32_t i) {
-    cmdUnknown(c, i, kCmdMeasureJump);
-    skipBytes(c, c.tracks[static_cast<size_t>(i)], 4);
+void cmdMeasureJump(TrackRef t) {
+    cmdUnknown(t, kCmdMeasureJump);
+    t.skip(4);
 }
 
-void cmdUnknown(Conversion& c, int32_t i, uint8_t opcode) {
-    remarkF(c.texts, texts::unknownTrackCommand, i, opcode);
+void cmdUnknown(TrackRef t, uint8_t opcode) {
+    remarkF(t.c.texts, texts::unknownTrackCommand, t.number(), opcode);
 }
 
-void cmdMessageOnly(Conversion& c, int32_t i, uint8_t opcode) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+void cmdMessageOnly(TrackRef t, uint8_t opcode) {
     switch (opcode) {
         case kCmdPcmMode:
-            skipBytes(c, track, 1);
-            remarkF(c.texts, texts::pcmMode, i);
+            t.skip(1);
+            remarkF(t.c.texts, texts::pcmMode, t.number());
             break;
         case kCmdSlotSeparation:
-            skipBytes(c, track, 1);
-            remarkF(c.texts, texts::slotSeparation, i);
+            t.skip(1);
+            remarkF(t.c.texts, texts::slotSeparation, t.number());
             break;
         case kCmdFmFeedback:
-            skipBytes(c, track, 1);
-            remarkF(c.texts, texts::fmFeedback, i);
+            t.skip(1);
+            remarkF(t.c.texts, texts::fmFeedback, t.number());
             break;
         case kCmdOpmRegister:
         case kCmdOpmRegisterAlt:
-            skipBytes(c, track, 2);
-            remarkF(c.texts, texts::opmRegister, i);
+            t.skip(2);
+            remarkF(t.c.texts, texts::opmRegister, t.number());
             break;
         case kCmdGateRatio:
-            remarkF(c.texts, texts::gateRatio, static_cast<int16_t>(nextWord(c, track)));
+            remarkF(t.c.texts, texts::gateRatio, static_cast<int16_t>(t.nextWord()));
             break;
         default: break;
     }

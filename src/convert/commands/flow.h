@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void endOfData(Conversion& c, int32_t track);
-void cmdWait(Conversion& c, int32_t track);         // 0x81
-void cmdSendSignal(Conversion& c, int32_t track);   // 0xBE
-void cmdRepeatStart(Conversion& c, int32_t track);  // 0xCD
-void cmdRepeatEnd(Conversion& c, int32_t track);    // 0xCE
-void cmdMeasureJump(Conversion& c, int32_t track);  // 0xCB
-void cmdUnknown(Conversion& c, int32_t track, uint8_t opcode);
+void endOfData(TrackRef t);
+void cmdWait(TrackRef t);         // 0x81
+void cmdSendSignal(TrackRef t);   // 0xBE
+void cmdRepeatStart(TrackRef t);  // 0xCD
+void cmdRepeatEnd(TrackRef t);    // 0xCE
+void cmdMeasureJump(TrackRef t);  // 0xCB
+void cmdUnknown(TrackRef t, uint8_t opcode);
 // Commands that only print a remark after skipping their bytes.
-void cmdMessageOnly(Conversion& c, int32_t track, uint8_t opcode);
+void cmdMessageOnly(TrackRef t, uint8_t opcode);

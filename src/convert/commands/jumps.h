@@ -7,22 +7,19 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void cmdArmFlag(Conversion& c, int32_t track);        // 0xD0, 0xD1
-void cmdJumpOnce(Conversion& c, int32_t track);       // 0xD3
-void cmdJumpWhenArmed(Conversion& c, int32_t track);  // 0xD4
-void cmdCall(Conversion& c, int32_t track);           // 0xD5
-void cmdPassBranch(Conversion& c, int32_t track);     // 0xD8
-void cmdLastPassExit(Conversion& c, int32_t track);   // 0xD9
-void cmdLoop(Conversion& c, int32_t track);           // 0xF5
-void cmdReturn(Conversion& c, int32_t track);         // 0xF9
+void cmdArmFlag(TrackRef t);        // 0xD0, 0xD1
+void cmdJumpOnce(TrackRef t);       // 0xD3
+void cmdJumpWhenArmed(TrackRef t);  // 0xD4
+void cmdCall(TrackRef t);           // 0xD5
+void cmdPassBranch(TrackRef t);     // 0xD8
+void cmdLastPassExit(TrackRef t);   // 0xD9
+void cmdLoop(TrackRef t);           // 0xF5
+void cmdReturn(TrackRef t);         // 0xF9
 
 // The [loop] handling behind 0xF5's parameter words.
-void loopEnd(Conversion& c, int32_t track);
+void loopEnd(TrackRef t);
 
-// The options as the expansion uses them: -l as a pass count (0 for a
-// dropped section, 256 for a marked one) and -f (speed of the closing
-// fade-out; 0 = none). Values that would make the expansion endless are
-// bounded here.
-int32_t loopPasses(const Options& options);
+// -f as the expansion uses it: the speed of the closing fade-out (0 = none).
 int32_t loopFadeSpeed(const Options& options);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "convert/commands/dispatch.h"
 #include "convert/track/emitters.h"
 #include "convert/track/volume.h"
+#include "convert/track_ref.h"
 
 // Parameters that the song data is not expected to hold are mapped onto the
 // nearest value the instrument understands, so that no event ever carries a
@@ -36,87 +36,82 @@ uint8_t addClamped8(uint8_t value, int8_t delta) {
     return sum;
 }
 
-void control(Conversion& c, int32_t i, uint8_t controller, uint8_t value) {
-    putControl(eventsOf(c, i), c.currentTick, controller, value);
-}
-
-TrackWork& trackOf(Conversion& c, int32_t i) {
-    return c.tracks[static_cast<size_t>(i)];
+void control(TrackRef t, uint8_t controller, uint8_t value) {
+    putControl(t.events(), t.c.currentTick, controller, value);
 }
 
 }  // namespace
 
-void setVelocity(Conversion& c, int32_t i, uint8_t value) {
-    trackOf(c, i).velocity = levelOf(value);
+void setVelocity(TrackRef t, uint8_t value) {
+    t.work().velocity = levelOf(value);
 }
 
-void setPan(Conversion& c, int32_t i, uint8_t value) {
+void setPan(TrackRef t, uint8_t value) {
     uint8_t pan = dataByte(value);
-    trackOf(c, i).pan = pan;
-    control(c, i, 10, pan);
+    t.work().pan = pan;
+    control(t, 10, pan);
 }
 
-void cmdVolume(Conversion& c, int32_t i) {
-    setVolume(c, i, nextByte(c, trackOf(c, i)));
+void cmdVolume(TrackRef t) {
+    setVolume(t, t.next());
 }
 
 // Before any volume was given there is nothing to change.
-void cmdRelativeVolume(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    int8_t delta = static_cast<int8_t>(nextByte(c, track));
+void cmdRelativeVolume(TrackRef t) {
+    TrackWork& track = t.work();
+    int8_t delta = static_cast<int8_t>(t.next());
     if (track.volume >= 0x80) return;
-    setVolume(c, i, addClamped8(track.volume, delta));
+    setVolume(t, addClamped8(track.volume, delta));
 }
 
-void cmdVelocity(Conversion& c, int32_t i) {
-    setVelocity(c, i, nextByte(c, trackOf(c, i)));
+void cmdVelocity(TrackRef t) {
+    setVelocity(t, t.next());
 }
 
-void cmdRelativeVelocity(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    int8_t delta = static_cast<int8_t>(nextByte(c, track));
-    setVelocity(c, i, static_cast<uint8_t>(std::clamp(track.velocity + delta, 0, 127)));
+void cmdRelativeVelocity(TrackRef t) {
+    TrackWork& track = t.work();
+    int8_t delta = static_cast<int8_t>(t.next());
+    setVelocity(t, static_cast<uint8_t>(std::clamp(track.velocity + delta, 0, 127)));
 }
 
-void cmdPan(Conversion& c, int32_t i) {
-    setPan(c, i, nextByte(c, trackOf(c, i)));
+void cmdPan(TrackRef t) {
+    setPan(t, t.next());
 }
 
-void cmdRelativePan(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    int8_t delta = static_cast<int8_t>(nextByte(c, track));
-    setPan(c, i, addClamped8(track.pan, delta));
+void cmdRelativePan(TrackRef t) {
+    TrackWork& track = t.work();
+    int8_t delta = static_cast<int8_t>(t.next());
+    setPan(t, addClamped8(track.pan, delta));
 }
 
 // The pedal is down from 0x40 up; the byte is taken as signed, so 0x80..0xFF
 // count as released.
-void cmdDamper(Conversion& c, int32_t i) {
-    int8_t value = static_cast<int8_t>(nextByte(c, trackOf(c, i)));
-    control(c, i, 64, value >= 0x40 ? 127 : 0);
+void cmdDamper(TrackRef t) {
+    int8_t value = static_cast<int8_t>(t.next());
+    control(t, 64, value >= 0x40 ? 127 : 0);
 }
 
 // Registered parameter 0 with its data entry; the parameter number makes the
 // data entry go out even when it repeats the last one.
-void cmdBendRange(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    track.bendRange = dataByte(nextByte(c, track));
-    control(c, i, 101, 0);
-    control(c, i, 100, 0);
-    control(c, i, 6, track.bendRange);
+void cmdBendRange(TrackRef t) {
+    TrackWork& track = t.work();
+    track.bendRange = dataByte(t.next());
+    control(t, 101, 0);
+    control(t, 100, 0);
+    control(t, 6, track.bendRange);
 }
 
-void cmdControlChange(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    uint8_t controller = nextByte(c, track);
-    uint8_t value = nextByte(c, track);
-    control(c, i, controller, dataByte(value));
+void cmdControlChange(TrackRef t) {
+    uint8_t controller = t.next();
+    uint8_t value = t.next();
+    control(t, controller, dataByte(value));
 }
 
 // A byte of 0x80 or more leaves its controller out.
-void cmdNrpn(Conversion& c, int32_t i) {
+void cmdNrpn(TrackRef t) {
     std::array<uint8_t, 4> bytes{};
-    for (uint8_t& byte : bytes) byte = nextByte(c, trackOf(c, i));
+    for (uint8_t& byte : bytes) byte = t.next();
     for (size_t k = 0; k < bytes.size(); ++k) {
-        if (bytes[k] < 0x80) control(c, i, nrpnControllers[k], bytes[k]);
+        if (bytes[k] < 0x80) control(t, nrpnControllers[k], bytes[k]);
     }
 }

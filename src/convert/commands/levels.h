@@ -4,20 +4,22 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track/fader.h"
+#include "convert/track_ref.h"
 
 // Stores the default velocity of the following notes (0..127, or a level
 // parameter 0x80..0x90); writes no event.
-void setVelocity(Conversion& c, int32_t track, uint8_t velocity);
+void setVelocity(TrackRef t, uint8_t velocity);
 // Stores the panpot and sends it as controller 10.
-void setPan(Conversion& c, int32_t track, uint8_t pan);
+void setPan(TrackRef t, uint8_t pan);
 
-void cmdVolume(Conversion& c, int32_t track);            // 0x90
-void cmdRelativeVolume(Conversion& c, int32_t track);    // 0x91
-void cmdVelocity(Conversion& c, int32_t track);          // 0x93
-void cmdRelativeVelocity(Conversion& c, int32_t track);  // 0x94
-void cmdPan(Conversion& c, int32_t track);               // 0xA0
-void cmdRelativePan(Conversion& c, int32_t track);       // 0xA1
-void cmdDamper(Conversion& c, int32_t track);            // 0xA3
-void cmdBendRange(Conversion& c, int32_t track);         // 0xA5
-void cmdControlChange(Conversion& c, int32_t track);     // 0xBC
-void cmdNrpn(Conversion& c, int32_t track);              // 0xCF
+void cmdVolume(TrackRef t);            // 0x90
+void cmdRelativeVolume(TrackRef t);    // 0x91
+void cmdVelocity(TrackRef t);          // 0x93
+void cmdRelativeVelocity(TrackRef t);  // 0x94
+void cmdPan(TrackRef t);               // 0xA0
+void cmdRelativePan(TrackRef t);       // 0xA1
+void cmdDamper(TrackRef t);            // 0xA3
+void cmdBendRange(TrackRef t);         // 0xA5
+void cmdControlChange(TrackRef t);     // 0xBC
+void cmdNrpn(TrackRef t);              // 0xCF

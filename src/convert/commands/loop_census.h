@@ -5,17 +5,28 @@
 #pragma once
 #include <cstdint>
 
+#include "convert/options.h"
+
 struct Conversion;
+struct TrackRef;
+
+// The pass counter of a [do]..[loop] section stops here.
+inline constexpr uint8_t kMaxLoopMark = 250;
+
+// -l as the expansion uses it: a pass count, 0 for a dropped section and
+// 256 for a marked one. Counts that would make the expansion endless are
+// bounded here.
+int32_t loopPasses(const Options& options);
 
 // Counts every track anew: after the set-up, and after a change to all of them.
 void takeLoopCensus(Conversion& c);
-// Counts track t (1..n) anew after its state may have changed: after its
+// Counts the track anew after its state may have changed: after its
 // service, or when another track's command changed it.
-void recountForLoop(Conversion& c, int32_t t);
-// 1 (track i itself) + the other tracks that have finished their passes or
+void recountForLoop(TrackRef t);
+// 1 (the track itself) + the other tracks that have finished their passes or
 // take no part in the expansion: ended or waiting tracks, and FM or ADPCM
 // tracks of a song that also has MIDI tracks. In a song without any MIDI
 // track the FM and ADPCM tracks take part as MIDI tracks do: otherwise the
 // shortest loop of the song would lead and cut every longer one short.
-// Track i is taken as it stands now, the others as last counted.
-int32_t tracksDoneWithLoop(const Conversion& c, int32_t i);
+// The track is taken as it stands now, the others as last counted.
+int32_t tracksDoneWithLoop(TrackRef t);

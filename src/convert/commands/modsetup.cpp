@@ -1,9 +1,9 @@
 #include "convert/commands/modsetup.h"
 
-#include "convert/commands/dispatch.h"
 #include "convert/commands/modulation_commands.h"
 #include "convert/track/ctrl_lfo.h"
 #include "convert/track/emitters.h"
+#include "convert/track_ref.h"
 #include "zmd/wave.h"
 
 namespace {
@@ -22,48 +22,47 @@ int16_t pitchLfoWaveNumber(const Conversion& c, uint16_t word) {
 
 // Negative: the LFO drives controller 1; 0: its output is in 1/64 semitone;
 // positive: in bend units.
-void cmdPitchLfoTarget(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    track.pitchLfo.target = static_cast<int8_t>(nextByte(c, track));
+void cmdPitchLfoTarget(TrackRef t) {
+    TrackWork& track = t.work();
+    track.pitchLfo.target = static_cast<int8_t>(t.next());
 }
 
 // The mode of the pitch LFO; 2 returns to the last mode given otherwise.
-void cmdPitchLfoMode(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    uint8_t mode = nextByte(c, track);
+void cmdPitchLfoMode(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t mode = t.next();
     if (track.pitchLfo.target >= 0) {
         track.pitchLfo.value = 0;
-        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
+        putPitchBend(t.events(), t.c.bendCache, track, t.c.currentTick);
     }
     if (mode == 2) {
         track.pitchLfo.mode = track.pitchLfo.savedMode;
     } else {
         track.pitchLfo.mode = mode;
         track.pitchLfo.savedMode = mode;
-        if (mode == 0) putControl(eventsOf(c, i), c.currentTick, 1, 0);
+        if (mode == 0) putControl(t.events(), t.c.currentTick, 1, 0);
     }
     track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
     if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~kPitchLfoFollowsNotes);
 }
 
 // The flags byte replaces every flag; the word after it has no effect.
-void cmdPitchLfoFlags(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    track.pitchLfo.flags = nextByte(c, track);
-    nextWord(c, track);
+void cmdPitchLfoFlags(TrackRef t) {
+    TrackWork& track = t.work();
+    track.pitchLfo.flags = t.next();
+    t.nextWord();
 }
 
 // The waveform: the entry's sample pointers and loop type are copied into
 // the track. A waveform makes a stepped LFO drive the pitch bend.
-void cmdPitchLfoWave(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int16_t number = pitchLfoWaveNumber(c, nextWord(c, track));
+void cmdPitchLfoWave(TrackRef t) {
+    TrackWork& track = t.work();
+    int16_t number = pitchLfoWaveNumber(t.c, t.nextWord());
     track.pitchLfo.wave = number;
     track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
     if (track.pitchLfo.target == -1) track.pitchLfo.target = 1;
     track.pitchLfo.stepCount = 0;
-    selectShape(track.pitchLfo.shape, c.waves, number);
+    selectShape(track.pitchLfo.shape, t.c.waves, number);
 }
 
 // The controller LFO commands name their block by its number doubled; a
@@ -72,10 +71,10 @@ void cmdPitchLfoWave(Conversion& c, int32_t i) {
 
 // The mode of a controller LFO block; 2 returns to the last mode given
 // otherwise, 0 switches the block off and sends its reset value.
-void cmdCtrlLfoMode(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int32_t block = slotBlock(nextByte(c, track));
-    uint8_t mode = nextByte(c, track);
+void cmdCtrlLfoMode(TrackRef t) {
+    TrackWork& track = t.work();
+    int32_t block = slotBlock(t.next());
+    uint8_t mode = t.next();
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
     if (mode == 2) {
@@ -83,7 +82,7 @@ void cmdCtrlLfoMode(Conversion& c, int32_t i) {
     } else {
         track.ctrlLfo[b].mode = mode;
         track.ctrlLfo[b].savedMode = mode;
-        if (mode == 0) sendCtrlLfoResetValue(c, i, block);
+        if (mode == 0) sendCtrlLfoResetValue(t, block);
     }
     track.ctrlLfo[b].flags =
         static_cast<uint8_t>((track.ctrlLfo[b].flags & ~kLfoProduced) | kLfoRestartPending);
@@ -93,10 +92,10 @@ void cmdCtrlLfoMode(Conversion& c, int32_t i) {
 
 // The output style: 0x00..0x7F run the waveform, 0x80..0xFF send the depths
 // as plain controller values at the stage points.
-void cmdCtrlLfoStyle(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int32_t block = slotBlock(nextByte(c, track));
-    int8_t style = static_cast<int8_t>(nextByte(c, track));
+void cmdCtrlLfoStyle(TrackRef t) {
+    TrackWork& track = t.work();
+    int32_t block = slotBlock(t.next());
+    int8_t style = static_cast<int8_t>(t.next());
     if (block < 0) return;
     track.ctrlLfo[static_cast<size_t>(block)].target = style > 0 ? int8_t{0} : style;
 }
@@ -104,11 +103,11 @@ void cmdCtrlLfoStyle(Conversion& c, int32_t i) {
 // The option bits 3..7 come from the flags byte, the state bits 0..2 stay
 // (with the byte's own low bits added), and a restart becomes pending. A
 // note period of 0 keeps the one in force.
-void cmdCtrlLfoFlags(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int32_t block = slotBlock(nextByte(c, track));
-    uint8_t flags = nextByte(c, track);
-    uint16_t period = nextWord(c, track);
+void cmdCtrlLfoFlags(TrackRef t) {
+    TrackWork& track = t.work();
+    int32_t block = slotBlock(t.next());
+    uint8_t flags = t.next();
+    uint16_t period = t.nextWord();
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
     track.ctrlLfo[b].flags = static_cast<uint8_t>(
@@ -118,8 +117,7 @@ void cmdCtrlLfoFlags(Conversion& c, int32_t i) {
     track.ctrlLfo[b].noteCount = 0;
 }
 
-void cmdCtrlLfoWave(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int32_t block = slotBlock(nextByte(c, track));
-    selectCtrlLfoWave(c, i, block, nextWord(c, track));
+void cmdCtrlLfoWave(TrackRef t) {
+    int32_t block = slotBlock(t.next());
+    selectCtrlLfoWave(t, block, t.nextWord());
 }

@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void cmdPitchLfoTarget(Conversion& c, int32_t track);  // 0x95
-void cmdPitchLfoMode(Conversion& c, int32_t track);    // 0x96
-void cmdPitchLfoFlags(Conversion& c, int32_t track);   // 0x97
-void cmdPitchLfoWave(Conversion& c, int32_t track);    // 0xB0
-void cmdCtrlLfoMode(Conversion& c, int32_t track);     // 0xB3
-void cmdCtrlLfoStyle(Conversion& c, int32_t track);    // 0xB4
-void cmdCtrlLfoFlags(Conversion& c, int32_t track);    // 0xB5
-void cmdCtrlLfoWave(Conversion& c, int32_t track);     // 0xC9
+void cmdPitchLfoTarget(TrackRef t);  // 0x95
+void cmdPitchLfoMode(TrackRef t);    // 0x96
+void cmdPitchLfoFlags(TrackRef t);   // 0x97
+void cmdPitchLfoWave(TrackRef t);    // 0xB0
+void cmdCtrlLfoMode(TrackRef t);     // 0xB3
+void cmdCtrlLfoStyle(TrackRef t);    // 0xB4
+void cmdCtrlLfoFlags(TrackRef t);    // 0xB5
+void cmdCtrlLfoWave(TrackRef t);     // 0xC9

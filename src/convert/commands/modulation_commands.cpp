@@ -3,11 +3,11 @@
 #include <array>
 
 #include "base/arith.h"
-#include "convert/commands/dispatch.h"
 #include "convert/track/ctrl_lfo.h"
 #include "convert/track/emitters.h"
 #include "convert/track/fader.h"
 #include "convert/track/pitch_lfo.h"
+#include "convert/track_ref.h"
 
 namespace {
 
@@ -27,18 +27,18 @@ int16_t speedOfWord(uint16_t word) {
 // 0, a word per set bit 7..4 (start, target, delay, time). The start and the
 // target pass through convert before they are stored.
 template <typename Convert>
-void readAutoBend(Conversion& c, int32_t i, Convert convert) {
-    TrackWork& track = workOf(c, i);
-    uint8_t flags = nextByte(c, track);
+void readAutoBend(TrackRef t, Convert convert) {
+    TrackWork& track = t.work();
+    uint8_t flags = t.next();
     if (flags == 0) {
         track.glide.autoBendFlags = 0;
         return;
     }
-    if ((flags & 0x80) != 0) track.bendBase = static_cast<int16_t>(convert(nextWord(c, track)));
+    if ((flags & 0x80) != 0) track.bendBase = static_cast<int16_t>(convert(t.nextWord()));
     if ((flags & 0x40) != 0)
-        track.glide.autoBendTarget = static_cast<uint16_t>(convert(nextWord(c, track)));
-    if ((flags & 0x20) != 0) track.glide.autoBendDelay = static_cast<int16_t>(nextWord(c, track));
-    if ((flags & 0x10) != 0) track.glide.autoBendTime = static_cast<int16_t>(nextWord(c, track));
+        track.glide.autoBendTarget = static_cast<uint16_t>(convert(t.nextWord()));
+    if ((flags & 0x20) != 0) track.glide.autoBendDelay = static_cast<int16_t>(t.nextWord());
+    if ((flags & 0x10) != 0) track.glide.autoBendTime = static_cast<int16_t>(t.nextWord());
     track.glide.autoBendFlags = kAutoBendOn;
 }
 
@@ -54,13 +54,12 @@ int32_t asBendUnits(uint16_t word) {
 
 }  // namespace
 
-int32_t readMaskedWords(Conversion& c, TrackWork& track, uint32_t mask,
-                        std::span<int16_t> entries) {
+int32_t readMaskedWords(TrackRef t, uint32_t mask, std::span<int16_t> entries) {
     int32_t read = 0;
     int16_t previous = entries.back();
     for (size_t e = 0; e < entries.size(); ++e) {
         if ((mask >> e & 1u) != 0) {
-            entries[e] = static_cast<int16_t>(nextWord(c, track));
+            entries[e] = static_cast<int16_t>(t.nextWord());
             ++read;
         } else {
             entries[e] = previous;
@@ -70,12 +69,12 @@ int32_t readMaskedWords(Conversion& c, TrackWork& track, uint32_t mask,
     return read;
 }
 
-int32_t readMaskedBytes(Conversion& c, TrackWork& track, uint32_t mask, std::span<int8_t> entries) {
+int32_t readMaskedBytes(TrackRef t, uint32_t mask, std::span<int8_t> entries) {
     int32_t read = 0;
     int8_t previous = entries.back();
     for (size_t e = 0; e < entries.size(); ++e) {
         if ((mask >> e & 1u) != 0) {
-            entries[e] = static_cast<int8_t>(nextByte(c, track));
+            entries[e] = static_cast<int8_t>(t.next());
             ++read;
         } else {
             entries[e] = previous;
@@ -87,36 +86,34 @@ int32_t readMaskedBytes(Conversion& c, TrackWork& track, uint32_t mask, std::spa
 
 // Fader settings for one track, all tracks, or the tracks of a device and
 // channel.
-void cmdTrackFader(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    int16_t device = static_cast<int16_t>(nextWord(c, track));
-    uint16_t channel = nextWord(c, track);
-    uint8_t flags = nextByte(c, track);
-    uint16_t speed = (flags & 0x01) != 0 ? nextWord(c, track) : 0;
-    uint8_t level = (flags & 0x02) != 0 ? nextByte(c, track) : 0;
-    uint8_t target = (flags & 0x04) != 0 ? nextByte(c, track) : 0;
+void cmdTrackFader(TrackRef t) {
+    int16_t device = static_cast<int16_t>(t.nextWord());
+    uint16_t channel = t.nextWord();
+    uint8_t flags = t.next();
+    uint16_t speed = (flags & 0x01) != 0 ? t.nextWord() : 0;
+    uint8_t level = (flags & 0x02) != 0 ? t.next() : 0;
+    uint8_t target = (flags & 0x04) != 0 ? t.next() : 0;
     FaderSettings settings{static_cast<int16_t>(speed), level, target};
     // Each track looked at is work the command's own bytes do not show.
-    c.workDone += kWorkPerFaderTrack * faderCommand(c, i, device, channel, settings, flags);
+    t.c.workDone += kWorkPerFaderTrack * faderCommand(t, device, channel, settings, flags);
 }
 
 // The pitch modulation's depth change per cycle: accepted without effect.
-void cmdPitchLfoCycleDepth(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    uint8_t flags = nextByte(c, track);
-    if ((flags & 0x40) != 0) nextLength(c, track);
-    if ((flags & 0x20) != 0) nextLength(c, track);
-    if ((flags & 0x10) != 0) nextLength(c, track);
+void cmdPitchLfoCycleDepth(TrackRef t) {
+    uint8_t flags = t.next();
+    if ((flags & 0x40) != 0) t.nextLength();
+    if ((flags & 0x20) != 0) t.nextLength();
+    if ((flags & 0x10) != 0) t.nextLength();
 }
 
 // Depth change of a controller modulation: on or off, period, delta, count.
-void cmdCtrlLfoDepthChange(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    int32_t block = slotBlock(nextByte(c, track));
-    uint8_t flags = nextByte(c, track);
-    uint16_t period = (flags & 0x40) != 0 ? nextLength(c, track) : 0;
-    uint8_t delta = (flags & 0x20) != 0 ? nextByte(c, track) : 0;
-    uint16_t count = (flags & 0x10) != 0 ? nextLength(c, track) : 0;
+void cmdCtrlLfoDepthChange(TrackRef t) {
+    TrackWork& track = t.work();
+    int32_t block = slotBlock(t.next());
+    uint8_t flags = t.next();
+    uint16_t period = (flags & 0x40) != 0 ? t.nextLength() : 0;
+    uint8_t delta = (flags & 0x20) != 0 ? t.next() : 0;
+    uint16_t count = (flags & 0x10) != 0 ? t.nextLength() : 0;
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
     if ((flags & 0x80) != 0) {
@@ -129,20 +126,20 @@ void cmdCtrlLfoDepthChange(Conversion& c, int32_t i) {
     if ((flags & 0x10) != 0) track.ctrlLfo[b].depthDeltaCount = static_cast<int16_t>(count);
 }
 
-void cmdAutoBend(Conversion& c, int32_t i) {
-    readAutoBend(c, i, asBendUnits);
+void cmdAutoBend(TrackRef t) {
+    readAutoBend(t, asBendUnits);
 }
 
-void cmdAutoBendSemitones(Conversion& c, int32_t i) {
-    readAutoBend(c, i, semitonesToBend);
+void cmdAutoBendSemitones(TrackRef t) {
+    readAutoBend(t, semitonesToBend);
 }
 
 // Pitch modulation mode and depths. Any mode but 2 is remembered, and 2
 // returns to it; a new setting restarts the modulation at the next note.
-void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    uint8_t mode = nextByte(c, track);
-    uint8_t mask = nextByte(c, track);
+void cmdPitchLfoSwitch(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t mode = t.next();
+    uint8_t mask = t.next();
     if (mode == 2) {
         track.pitchLfo.mode = track.pitchLfo.savedMode;
     } else {
@@ -152,16 +149,16 @@ void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
     track.trackFlags |= kPitchLfoRestartPending;
     track.pitchLfo.depthMode = mask;
     if (mask == 0) {
-        if (track.pitchLfo.mode == 0) switchOffPitchLfo(c, i);
+        if (track.pitchLfo.mode == 0) switchOffPitchLfo(t);
     } else if (mask == 1) {
-        track.pitchLfo.depth[0] = static_cast<int16_t>(nextWord(c, track));
+        track.pitchLfo.depth[0] = static_cast<int16_t>(t.nextWord());
         if (track.pitchLfo.depth[0] == 0) {
             track.pitchLfo.mode = 0;
-            switchOffPitchLfo(c, i);
+            switchOffPitchLfo(t);
         }
         track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
     } else {
-        readMaskedWords(c, track, mask, track.pitchLfo.depth);
+        readMaskedWords(t, mask, track.pitchLfo.depth);
         track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
     }
     if (track.soundingCount == 0) track.effectFlags &= static_cast<uint8_t>(~kPitchLfoFollowsNotes);
@@ -169,45 +166,45 @@ void cmdPitchLfoSwitch(Conversion& c, int32_t i) {
 
 // Pitch modulation speed: only the single-value form has an effect. The
 // word counts half steps, and the speed is at least one step.
-void cmdPitchLfoSpeed(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    uint8_t mask = nextByte(c, track);
+void cmdPitchLfoSpeed(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t mask = t.next();
     if (mask == 1) {
-        track.pitchLfo.speedNow = speedOfWord(nextWord(c, track));
+        track.pitchLfo.speedNow = speedOfWord(t.nextWord());
         track.pitchLfo.stepCount = 0;
     } else if (mask != 0) {
         std::array<int16_t, 8> values{};
-        readMaskedWords(c, track, mask, values);
+        readMaskedWords(t, mask, values);
     }
 }
 
 // Pitch modulation delays: the single-value form sets the delay of every
 // new note, any other mask the nine stage points.
-void cmdPitchLfoDelays(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    uint16_t mask = nextWord(c, track);
+void cmdPitchLfoDelays(TrackRef t) {
+    TrackWork& track = t.work();
+    uint16_t mask = t.nextWord();
     if (mask == 1) {
-        int16_t delay = static_cast<int16_t>(nextWord(c, track));
+        int16_t delay = static_cast<int16_t>(t.nextWord());
         track.pitchLfo.keyDelay = delay;
         track.pitchLfo.delay[0] = delay;
     } else {
-        readMaskedWords(c, track, mask, track.pitchLfo.delay);
+        readMaskedWords(t, mask, track.pitchLfo.delay);
     }
 }
 
 // Controller modulation mode and depths.
-void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    int32_t block = slotBlock(nextByte(c, track));
-    uint8_t mode = nextByte(c, track);
-    uint8_t mask = nextByte(c, track);
+void cmdCtrlLfoSwitch(TrackRef t) {
+    TrackWork& track = t.work();
+    int32_t block = slotBlock(t.next());
+    uint8_t mode = t.next();
+    uint8_t mask = t.next();
     std::array<int8_t, 8> unused{};
     std::array<int8_t, 8>& depths =
         block < 0 ? unused : track.ctrlLfo[static_cast<size_t>(block)].depth;
     if (mask == 1) {
-        depths[0] = static_cast<int8_t>(nextByte(c, track));
+        depths[0] = static_cast<int8_t>(t.next());
     } else if (mask != 0) {
-        readMaskedBytes(c, track, mask, depths);
+        readMaskedBytes(t, mask, depths);
     }
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
@@ -222,7 +219,7 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
     } else if (savedMode != 0) {
         // Switching off sends the reset value once, if values may have been sent.
         if ((track.effectFlags & (kCtrlLfosFollowNotes | kCtrlLfosAfterRest)) != 0) {
-            sendCtrlLfoResetValue(c, i, block);
+            sendCtrlLfoResetValue(t, block);
             track.effectFlags &= static_cast<uint8_t>(~(kCtrlLfosFollowNotes | kCtrlLfosAfterRest));
         }
         track.ctrlLfo[b].noteCount = 0;
@@ -236,31 +233,31 @@ void cmdCtrlLfoSwitch(Conversion& c, int32_t i) {
 }
 
 // Controller modulation speed.
-void cmdCtrlLfoSpeed(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    int32_t block = slotBlock(nextByte(c, track));
-    uint8_t mask = nextByte(c, track);
+void cmdCtrlLfoSpeed(TrackRef t) {
+    TrackWork& track = t.work();
+    int32_t block = slotBlock(t.next());
+    uint8_t mask = t.next();
     if (mask == 1) {
-        int16_t speed = speedOfWord(nextWord(c, track));
+        int16_t speed = speedOfWord(t.nextWord());
         if (block < 0) return;
         size_t b = static_cast<size_t>(block);
         track.ctrlLfo[b].speedNow = speed;
         track.ctrlLfo[b].stepCount = 0;
     } else if (mask != 0) {
         std::array<int16_t, 8> values{};
-        readMaskedWords(c, track, mask, values);
+        readMaskedWords(t, mask, values);
     }
 }
 
 // Controller modulation delays: always a masked list of nine words.
-void cmdCtrlLfoDelays(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    int32_t block = slotBlock(nextByte(c, track));
-    uint16_t mask = nextWord(c, track);
+void cmdCtrlLfoDelays(TrackRef t) {
+    TrackWork& track = t.work();
+    int32_t block = slotBlock(t.next());
+    uint16_t mask = t.nextWord();
     std::array<int16_t, 9> unused{};
     std::array<int16_t, 9>& delays =
         block < 0 ? unused : track.ctrlLfo[static_cast<size_t>(block)].delay;
-    readMaskedWords(c, track, mask, delays);
+    readMaskedWords(t, mask, delays);
     if (block < 0) return;
     // Every word read also becomes the key delay, so the last one stays there.
     for (size_t e = delays.size(); e-- > 0;) {
@@ -272,14 +269,14 @@ void cmdCtrlLfoDelays(Conversion& c, int32_t i) {
 }
 
 // Controller modulation target: controller, reset value, origin, inversion.
-void cmdCtrlLfoTarget(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
-    int32_t block = slotBlock(nextByte(c, track));
-    uint8_t flags = nextByte(c, track);
-    uint8_t controller = (flags & 0x80) != 0 ? nextByte(c, track) : 0;
-    uint8_t resetValue = (flags & 0x40) != 0 ? nextByte(c, track) : 0;
-    uint8_t origin = (flags & 0x20) != 0 ? nextByte(c, track) : 0;
-    uint8_t invert = (flags & 0x10) != 0 ? nextByte(c, track) : 0;
+void cmdCtrlLfoTarget(TrackRef t) {
+    TrackWork& track = t.work();
+    int32_t block = slotBlock(t.next());
+    uint8_t flags = t.next();
+    uint8_t controller = (flags & 0x80) != 0 ? t.next() : 0;
+    uint8_t resetValue = (flags & 0x40) != 0 ? t.next() : 0;
+    uint8_t origin = (flags & 0x20) != 0 ? t.next() : 0;
+    uint8_t invert = (flags & 0x10) != 0 ? t.next() : 0;
     if (block < 0) return;
     size_t b = static_cast<size_t>(block);
     if ((flags & 0x80) != 0) track.ctrlLfo[b].controller = controller;

@@ -7,19 +7,20 @@
 #include <span>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void cmdTrackFader(Conversion& c, int32_t track);          // 0xD6
-void cmdPitchLfoCycleDepth(Conversion& c, int32_t track);  // 0xDA
-void cmdCtrlLfoDepthChange(Conversion& c, int32_t track);  // 0xDB
-void cmdAutoBend(Conversion& c, int32_t track);            // 0xE0
-void cmdAutoBendSemitones(Conversion& c, int32_t track);   // 0xE1
-void cmdPitchLfoSwitch(Conversion& c, int32_t track);      // 0xE2
-void cmdPitchLfoSpeed(Conversion& c, int32_t track);       // 0xE3
-void cmdPitchLfoDelays(Conversion& c, int32_t track);      // 0xE4
-void cmdCtrlLfoSwitch(Conversion& c, int32_t track);       // 0xE5
-void cmdCtrlLfoSpeed(Conversion& c, int32_t track);        // 0xE6
-void cmdCtrlLfoDelays(Conversion& c, int32_t track);       // 0xE7
-void cmdCtrlLfoTarget(Conversion& c, int32_t track);       // 0xF7
+void cmdTrackFader(TrackRef t);          // 0xD6
+void cmdPitchLfoCycleDepth(TrackRef t);  // 0xDA
+void cmdCtrlLfoDepthChange(TrackRef t);  // 0xDB
+void cmdAutoBend(TrackRef t);            // 0xE0
+void cmdAutoBendSemitones(TrackRef t);   // 0xE1
+void cmdPitchLfoSwitch(TrackRef t);      // 0xE2
+void cmdPitchLfoSpeed(TrackRef t);       // 0xE3
+void cmdPitchLfoDelays(TrackRef t);      // 0xE4
+void cmdCtrlLfoSwitch(TrackRef t);       // 0xE5
+void cmdCtrlLfoSpeed(TrackRef t);        // 0xE6
+void cmdCtrlLfoDelays(TrackRef t);       // 0xE7
+void cmdCtrlLfoTarget(TrackRef t);       // 0xF7
 
 // The controller-modulation block a slot byte names (the byte holds the block
 // doubled), or -1 for a byte above 7, which names no block: the command then
@@ -32,5 +33,5 @@ inline int32_t slotBlock(uint8_t slotByte) {
 // mask is set the next value is read into entry i; otherwise entry i takes a
 // copy of entry i-1, and entry 0 a copy of entry N-1 as it was before the
 // list. Returns the number of values read.
-int32_t readMaskedWords(Conversion& c, TrackWork& track, uint32_t mask, std::span<int16_t> entries);
-int32_t readMaskedBytes(Conversion& c, TrackWork& track, uint32_t mask, std::span<int8_t> entries);
+int32_t readMaskedWords(TrackRef t, uint32_t mask, std::span<int16_t> entries);
+int32_t readMaskedBytes(TrackRef t, uint32_t mask, std::span<int8_t> entries);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "convert/commands/command_bytes.h"
-#include "convert/commands/dispatch.h"
 #include "convert/track/emitters.h"
+#include "convert/track_ref.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 
@@ -27,10 +27,6 @@ namespace {
 constexpr uint16_t kCurrentPort = 0xFFFF;
 constexpr uint8_t kMaxDataByte = 0x7F;
 
-TrackWork& trackOf(Conversion& c, int32_t i) {
-    return c.tracks[static_cast<size_t>(i)];
-}
-
 bool isProgramChange(uint8_t opcode) {
     return opcode == kCmdProgram || opcode == kCmdProgramAlt;
 }
@@ -39,76 +35,76 @@ bool isProgramChange(uint8_t opcode) {
 // next command is one, the track's last program is sent again. Songs written
 // for version 2 never do so.
 bool resendProgram(Conversion& c, const TrackWork& track) {
-    if (c.zmsVersion < 3) return false;
+    if (zmsVersionOf(c) < 3) return false;
     if (isProgramChange(readU8(c.zbuf, track.cmdPtr))) return false;
     return track.lastProgram != -1;
 }
 
 // The port the following channel messages of the track go to.
-void writePortMeta(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    writePortSelect(eventsOf(c, i), c.currentTick,
+void writePortMeta(TrackRef t) {
+    TrackWork& track = t.work();
+    writePortSelect(t.events(), t.c.currentTick,
                     static_cast<uint8_t>(track.portSetting - kMidiPortA));
-    c.song.portMetaUsed = 1;
+    t.c.song.portMetaUsed = 1;
 }
 
 }  // namespace
 
-void cmdKeyOffFlag(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    track.noKeyOff = nextByte(c, track);
+void cmdKeyOffFlag(TrackRef t) {
+    TrackWork& track = t.work();
+    track.noKeyOff = t.next();
 }
 
-void cmdTranspose(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    track.transpose = static_cast<int8_t>(nextByte(c, track));
+void cmdTranspose(TrackRef t) {
+    TrackWork& track = t.work();
+    track.transpose = static_cast<int8_t>(t.next());
 }
 
 // A note-on as it stands: no transpose, no slot, no gate, never a note-off.
 // The modulations start as after any note-on.
-void cmdDirectNoteOn(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    uint8_t key = nextByte(c, track);
-    uint8_t velocity = nextByte(c, track);
+void cmdDirectNoteOn(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t key = t.next();
+    uint8_t velocity = t.next();
     if (velocity != 0x80) track.velocity = std::min(velocity, kMaxDataByte);
-    writeChannelMessage(eventsOf(c, i), c.currentTick, 0x90, key, track.velocity);
+    writeChannelMessage(t.events(), t.c.currentTick, 0x90, key, track.velocity);
     track.effectFlags = static_cast<uint8_t>(track.effectFlags | kEffectsOfNote);
 }
 
-void cmdBankSelect(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    uint8_t msb = std::min(nextByte(c, track), kMaxDataByte);
-    uint8_t lsb = std::min(nextByte(c, track), kMaxDataByte);
-    bool withProgram = resendProgram(c, track);
-    putBank(eventsOf(c, i), track, c.currentTick, msb, lsb, withProgram);
+void cmdBankSelect(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t msb = std::min(t.next(), kMaxDataByte);
+    uint8_t lsb = std::min(t.next(), kMaxDataByte);
+    bool withProgram = resendProgram(t.c, track);
+    putBank(t.events(), track, t.c.currentTick, msb, lsb, withProgram);
 }
 
-void cmdProgram(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    uint16_t word = nextWord(c, track);
-    putProgram(eventsOf(c, i), track, c.currentTick, word);
+void cmdProgram(TrackRef t) {
+    TrackWork& track = t.work();
+    uint16_t word = t.nextWord();
+    putProgram(t.events(), track, t.c.currentTick, word);
 }
 
 // Port A is announced only once another port has been: a song that uses port
 // A alone carries no port events.
-void cmdPortChannel(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
-    uint16_t port = nextWord(c, track);
-    uint16_t channel = nextWord(c, track);
-    if (port == kCurrentPort) port = static_cast<uint16_t>(kMidiPortA + c.currentPort);
+void cmdPortChannel(TrackRef t) {
+    TrackWork& track = t.work();
+    uint16_t port = t.nextWord();
+    uint16_t channel = t.nextWord();
+    if (port == kCurrentPort) port = static_cast<uint16_t>(kMidiPortA + t.c.currentPort);
     track.portSetting = port;
     uint32_t portBase = static_cast<uint32_t>(port - kMidiPortA) * 16u;
     int16_t channelId = static_cast<int16_t>(static_cast<uint16_t>(channel + portBase));
     if (channelId != track.channelId) restartRunningStatus(track.out);
     track.channelId = channelId;
-    if (track.portSetting > kMidiPortA || c.song.portMetaUsed != 0) writePortMeta(c, i);
+    if (track.portSetting > kMidiPortA || t.c.song.portMetaUsed != 0) writePortMeta(t);
 }
 
 // A byte of 0x80 or more leaves its field as it was.
-void cmdExclusiveIdentity(Conversion& c, int32_t i) {
-    TrackWork& track = trackOf(c, i);
+void cmdExclusiveIdentity(TrackRef t) {
+    TrackWork& track = t.work();
     for (uint8_t* field : {&track.exclMaker, &track.exclDevice, &track.exclModel}) {
-        uint8_t byte = nextByte(c, track);
+        uint8_t byte = t.next();
         if (byte < 0x80) *field = byte;
     }
 }

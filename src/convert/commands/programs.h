@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void cmdKeyOffFlag(Conversion& c, int32_t track);         // 0xA4 @R
-void cmdTranspose(Conversion& c, int32_t track);          // 0xAB
-void cmdDirectNoteOn(Conversion& c, int32_t track);       // 0xB2
-void cmdBankSelect(Conversion& c, int32_t track);         // 0xC6
-void cmdProgram(Conversion& c, int32_t track);            // 0xC7, 0xC8
-void cmdExclusiveIdentity(Conversion& c, int32_t track);  // 0xCA
-void cmdPortChannel(Conversion& c, int32_t track);        // 0xCC
+void cmdKeyOffFlag(TrackRef t);         // 0xA4 @R
+void cmdTranspose(TrackRef t);          // 0xAB
+void cmdDirectNoteOn(TrackRef t);       // 0xB2
+void cmdBankSelect(TrackRef t);         // 0xC6
+void cmdProgram(TrackRef t);            // 0xC7, 0xC8
+void cmdExclusiveIdentity(TrackRef t);  // 0xCA
+void cmdPortChannel(TrackRef t);        // 0xCC

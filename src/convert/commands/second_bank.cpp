@@ -7,43 +7,43 @@
 #include "convert/commands/modulation_commands.h"
 #include "convert/commands/streams.h"
 #include "convert/commands/track_settings.h"
+#include "convert/track_ref.h"
 
-void sglMTrk2(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    uint8_t opcode = nextByte(c, track);
+void sglMTrk2(TrackRef t) {
+    uint8_t opcode = t.next();
     switch (opcode) {
         case kCmdArmFlagIfAny:
-        case kCmdArmFlag: cmdArmFlag(c, i); break;
-        case kCmdText: cmdText(c, i); break;
-        case kCmdJumpOnce: cmdJumpOnce(c, i); break;
-        case kCmdJumpWhenArmed: cmdJumpWhenArmed(c, i); break;
-        case kCmdCall: cmdCall(c, i); break;
-        case kCmdTrackFader: cmdTrackFader(c, i); break;
-        case kCmdPassBranch: cmdPassBranch(c, i); break;
-        case kCmdLastPassExit: cmdLastPassExit(c, i); break;
-        case kCmdPitchLfoCycleDepth: cmdPitchLfoCycleDepth(c, i); break;
-        case kCmdCtrlLfoDepthChange: cmdCtrlLfoDepthChange(c, i); break;
-        case kCmdKeySplit: cmdKeySplit(c, i); break;
-        case kCmdAutoBend: cmdAutoBend(c, i); break;
-        case kCmdAutoBendSemitones: cmdAutoBendSemitones(c, i); break;
-        case kCmdPitchLfoSwitch: cmdPitchLfoSwitch(c, i); break;
-        case kCmdPitchLfoSpeed: cmdPitchLfoSpeed(c, i); break;
-        case kCmdPitchLfoDelays: cmdPitchLfoDelays(c, i); break;
-        case kCmdCtrlLfoSwitch: cmdCtrlLfoSwitch(c, i); break;
-        case kCmdCtrlLfoSpeed: cmdCtrlLfoSpeed(c, i); break;
-        case kCmdCtrlLfoDelays: cmdCtrlLfoDelays(c, i); break;
-        case kCmdEffectDepths: cmdEffectDepths(c, i); break;
-        case kCmdChecksumExclusive: sendChecksumExclusive(c, i); break;
-        case kCmdMidiStream: cmdMidiStream(c, i); break;
-        case kCmdLoop: cmdLoop(c, i); break;
-        case kCmdPortamentoSettings: cmdPortamentoSettings(c, i); break;
-        case kCmdCtrlLfoTarget: cmdCtrlLfoTarget(c, i); break;
-        case kCmdLyric: cmdLyric(c, i); break;
-        case kCmdReturn: cmdReturn(c, i); break;
-        case kCmdWaitSignal: cmdWaitSignal(c, i); break;
+        case kCmdArmFlag: cmdArmFlag(t); break;
+        case kCmdText: cmdText(t); break;
+        case kCmdJumpOnce: cmdJumpOnce(t); break;
+        case kCmdJumpWhenArmed: cmdJumpWhenArmed(t); break;
+        case kCmdCall: cmdCall(t); break;
+        case kCmdTrackFader: cmdTrackFader(t); break;
+        case kCmdPassBranch: cmdPassBranch(t); break;
+        case kCmdLastPassExit: cmdLastPassExit(t); break;
+        case kCmdPitchLfoCycleDepth: cmdPitchLfoCycleDepth(t); break;
+        case kCmdCtrlLfoDepthChange: cmdCtrlLfoDepthChange(t); break;
+        case kCmdKeySplit: cmdKeySplit(t); break;
+        case kCmdAutoBend: cmdAutoBend(t); break;
+        case kCmdAutoBendSemitones: cmdAutoBendSemitones(t); break;
+        case kCmdPitchLfoSwitch: cmdPitchLfoSwitch(t); break;
+        case kCmdPitchLfoSpeed: cmdPitchLfoSpeed(t); break;
+        case kCmdPitchLfoDelays: cmdPitchLfoDelays(t); break;
+        case kCmdCtrlLfoSwitch: cmdCtrlLfoSwitch(t); break;
+        case kCmdCtrlLfoSpeed: cmdCtrlLfoSpeed(t); break;
+        case kCmdCtrlLfoDelays: cmdCtrlLfoDelays(t); break;
+        case kCmdEffectDepths: cmdEffectDepths(t); break;
+        case kCmdChecksumExclusive: sendChecksumExclusive(t); break;
+        case kCmdMidiStream: cmdMidiStream(t); break;
+        case kCmdLoop: cmdLoop(t); break;
+        case kCmdPortamentoSettings: cmdPortamentoSettings(t); break;
+        case kCmdCtrlLfoTarget: cmdCtrlLfoTarget(t); break;
+        case kCmdLyric: cmdLyric(t); break;
+        case kCmdReturn: cmdReturn(t); break;
+        case kCmdWaitSignal: cmdWaitSignal(t); break;
         case kCmdNothingFD:
         case kCmdNothingFE: break;
         // 0xD7, 0xDC, 0xDD, 0xDF, 0xE8..0xEF, 0xF1, 0xF2, 0xFA, 0xFC
-        default: cmdUnknown(c, i, opcode); break;
+        default: cmdUnknown(t, opcode); break;
     }
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/alloc.h"
-#include "convert/commands/dispatch.h"
 #include "convert/track/emitters.h"
+#include "convert/track_ref.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
 
@@ -18,46 +18,44 @@ constexpr uint8_t kMaxStreamExclusive = 255;
 
 // Passes bytes of the command that must lie inside the image; the count may
 // be any 32-bit value read from the image.
-void passBytes(Conversion& c, TrackWork& track, int64_t count) {
+void passBytes(TrackRef t, int64_t count) {
     if (count <= 0) return;
-    if (!insideImage(c.zbuf, track.cmdPtr, count)) failOutsideImage(track.cmdPtr + count);
-    track.cmdPtr += count;
+    if (!insideImage(t.c.zbuf, t.work().cmdPtr, count)) failOutsideImage(t.work().cmdPtr + count);
+    t.work().cmdPtr += count;
 }
 
-std::string readBytes(Conversion& c, TrackWork& track, int64_t count) {
-    if (count > 0 && !insideImage(c.zbuf, track.cmdPtr, count))
-        failOutsideImage(track.cmdPtr + count);
+std::string readBytes(TrackRef t, int64_t count) {
+    if (count > 0 && !insideImage(t.c.zbuf, t.work().cmdPtr, count))
+        failOutsideImage(t.work().cmdPtr + count);
     std::string bytes;
     bytes.reserve(static_cast<size_t>(count));
-    for (int64_t b = 0; b < count; ++b) bytes.push_back(static_cast<char>(nextByte(c, track)));
+    for (int64_t b = 0; b < count; ++b) bytes.push_back(static_cast<char>(t.next()));
     return bytes;
 }
 
 // The bytes up to a 0 byte, which is passed too. Collecting them costs about
 // twice the step over them, which the tick loop counts; this counts the rest.
-std::string readZeroEnded(Conversion& c, TrackWork& track) {
+std::string readZeroEnded(TrackRef t) {
     std::string bytes;
-    for (uint8_t b = nextByte(c, track); b != 0; b = nextByte(c, track))
-        bytes.push_back(static_cast<char>(b));
-    c.workDone += static_cast<int64_t>(bytes.size());
+    for (uint8_t b = t.next(); b != 0; b = t.next()) bytes.push_back(static_cast<char>(b));
+    t.c.workDone += static_cast<int64_t>(bytes.size());
     return bytes;
 }
 
 // A length byte and that many bytes; when the length is not 0 they become a
 // text event, cut at their first 0 byte.
-void readLabel(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    uint8_t length = nextByte(c, track);
+void readLabel(TrackRef t) {
+    uint8_t length = t.next();
     if (length == 0) return;
-    std::string label = readBytes(c, track, length);
-    writeTextEvent(eventsOf(c, i), c.currentTick, 1, label);
+    std::string label = readBytes(t, length);
+    writeTextEvent(t.events(), t.c.currentTick, 1, label);
 }
 
 // The exclusive collected from a stream, closed by its 0xF7.
-void writeStreamExclusive(Conversion& c, int32_t i) {
-    StreamParser& stream = c.tracks[static_cast<size_t>(i)].stream;
+void writeStreamExclusive(TrackRef t) {
+    StreamParser& stream = t.work().stream;
     stream.buffer[stream.length] = 0xF7;  // there is room behind the longest exclusive
-    writeExclusive(eventsOf(c, i), c.currentTick,
+    writeExclusive(t.events(), t.c.currentTick,
                    std::span<const uint8_t>(stream.buffer.data(), stream.length + size_t{1}));
 }
 
@@ -71,8 +69,8 @@ void writeStreamExclusive(Conversion& c, int32_t i) {
 //   exclusive) has no place in a track; it is dropped, and so are the data
 //   bytes behind it, as are data bytes with no status in force;
 // - an exclusive that outgrows the 8-bit counter is dropped whole.
-void streamByte(Conversion& c, int32_t i, uint8_t byte) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+void streamByte(TrackRef t, uint8_t byte) {
+    TrackWork& track = t.work();
     bool endsExclusive = track.stream.status == 0xF0 && byte == 0xF7;
     if ((byte & 0x80) != 0 && !endsExclusive) {
         track.stream.status = byte > 0xF0 ? 0 : byte;
@@ -81,7 +79,7 @@ void streamByte(Conversion& c, int32_t i, uint8_t byte) {
     }
     if (track.stream.status == 0xF0) {
         if (endsExclusive) {
-            writeStreamExclusive(c, i);
+            writeStreamExclusive(t);
             track.stream.length = 0;
         } else if (track.stream.length == kMaxStreamExclusive) {
             track.stream.status = 0;
@@ -94,13 +92,13 @@ void streamByte(Conversion& c, int32_t i, uint8_t byte) {
     if (track.stream.status == 0) return;
     uint8_t kind = static_cast<uint8_t>(track.stream.status & 0xF0);
     if (kind == 0xC0 || kind == 0xD0) {
-        writeShortMessage(eventsOf(c, i), c.currentTick, kind, byte);
+        writeShortMessage(t.events(), t.c.currentTick, kind, byte);
         track.stream.length = 0;
         return;
     }
     track.stream.buffer[track.stream.length++] = byte;
     if (track.stream.length < 2) return;
-    writeChannelMessage(eventsOf(c, i), c.currentTick, kind, track.stream.buffer[0],
+    writeChannelMessage(t.events(), t.c.currentTick, kind, track.stream.buffer[0],
                         track.stream.buffer[1]);
     track.stream.length = 0;
 }
@@ -110,15 +108,15 @@ void streamByte(Conversion& c, int32_t i, uint8_t byte) {
 // A message may run on into the next command only when that command is
 // another stream; otherwise the status and any unfinished message are
 // forgotten.
-void cmdMidiStream(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    readLabel(c, i);
-    uint32_t count = nextLong(c, track);
+void cmdMidiStream(TrackRef t) {
+    TrackWork& track = t.work();
+    readLabel(t);
+    uint32_t count = t.nextLong();
     // Each byte is interpreted, at about twice the cost of stepping over it;
     // the tick loop counts the step, this the rest.
-    c.workDone += count;
-    for (; count > 0; --count) streamByte(c, i, nextByte(c, track));
-    if (readU8(c.zbuf, track.cmdPtr) != 0xF4) {
+    t.c.workDone += count;
+    for (; count > 0; --count) streamByte(t, t.next());
+    if (readU8(t.c.zbuf, track.cmdPtr) != 0xF4) {
         track.stream.status = 0;
         track.stream.length = 0;
     }
@@ -129,21 +127,20 @@ void cmdMidiStream(Conversion& c, int32_t i) {
 // data bytes and itself sum to 0 in seven bits. A message whose identity or
 // data holds a byte above 0x7F (the identity not set, broken data) would be
 // no valid exclusive and is not written.
-void sendChecksumExclusive(Conversion& c, int32_t i) {
-    size_t k = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[k];
-    uint8_t kind = nextByte(c, track);
-    readLabel(c, i);
-    uint32_t count = nextLong(c, track);
+void sendChecksumExclusive(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t kind = t.next();
+    readLabel(t);
+    uint32_t count = t.nextLong();
     ZPos data = track.cmdPtr;
-    passBytes(c, track, count);
+    passBytes(t, count);
     if (count == 0 || kind != 0x41) return;
 
-    c.workDone += count;  // the data is read a second time for its checksum
+    t.c.workDone += count;  // the data is read a second time for its checksum
     uint8_t sum = 0;
     uint8_t highBits = static_cast<uint8_t>(track.exclMaker | track.exclDevice | track.exclModel);
     for (uint32_t b = 0; b < count; ++b) {
-        uint8_t value = readU8(c.zbuf, data + b);
+        uint8_t value = readU8(t.c.zbuf, data + b);
         sum = static_cast<uint8_t>(sum + value);
         highBits = static_cast<uint8_t>(highBits | value);
     }
@@ -151,34 +148,34 @@ void sendChecksumExclusive(Conversion& c, int32_t i) {
 
     std::vector<uint8_t> message{track.exclMaker, track.exclDevice, track.exclModel, 0x12};
     message.reserve(count + size_t{6});
-    for (uint32_t b = 0; b < count; ++b) message.push_back(readU8(c.zbuf, data + b));
+    for (uint32_t b = 0; b < count; ++b) message.push_back(readU8(t.c.zbuf, data + b));
     message.push_back(static_cast<uint8_t>((0u - sum) & 0x7F));
     message.push_back(0xF7);
-    writeExclusive(eventsOf(c, i), c.currentTick, message);
+    writeExclusive(t.events(), t.c.currentTick, message);
 }
 
 // Mode 0: the negated length and the text, written unless it starts with a
 // control character. Any other mode refers to a text elsewhere by a 32-bit
 // position, which means nothing inside a file: the field is passed and
 // nothing is written. An empty text writes nothing.
-void cmdText(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    uint8_t mode = nextByte(c, track);
+void cmdText(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t mode = t.next();
     if (mode != 0) {
-        passBytes(c, track, 4);
+        passBytes(t, 4);
         return;
     }
-    uint32_t length = 0u - nextLong(c, track);
+    uint32_t length = 0u - t.nextLong();
     ZPos text = track.cmdPtr;
-    passBytes(c, track, length);
+    passBytes(t, length);
     if (length == 0) return;
-    uint8_t first = readU8(c.zbuf, text);
+    uint8_t first = readU8(t.c.zbuf, text);
     if (first < 0x20 || first == 0x7F) return;
     TrackedBlock copy =
-        trackedAlloc(*c.memory, static_cast<int32_t>(length + 1), "stdbuf sglMTrk2");
-    for (uint32_t b = 0; b < length; ++b) copy.bytes[b] = readU8(c.zbuf, text + b);
+        trackedAlloc(*t.c.memory, static_cast<int32_t>(length + 1), "stdbuf sglMTrk2");
+    for (uint32_t b = 0; b < length; ++b) copy.bytes[b] = readU8(t.c.zbuf, text + b);
     copy.bytes[length] = 0;
-    writeTextEvent(eventsOf(c, i), c.currentTick, 1,
+    writeTextEvent(t.events(), t.c.currentTick, 1,
                    std::string_view(reinterpret_cast<const char*>(copy.bytes.data()), length));
     releaseBlock(copy);
 }
@@ -187,17 +184,16 @@ void cmdText(Conversion& c, int32_t i) {
 // write nothing and pass the size's worth of bytes behind the four bytes of
 // kind, sub-kind and the two unused ones (a size of 0: up to and including the
 // next 0 byte; a size below 4: nothing more).
-void cmdLyric(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    uint32_t size = nextLong(c, track);
-    uint8_t kind = nextByte(c, track);
-    uint8_t subKind = nextByte(c, track);
-    passBytes(c, track, 2);
+void cmdLyric(TrackRef t) {
+    uint32_t size = t.nextLong();
+    uint8_t kind = t.next();
+    uint8_t subKind = t.next();
+    passBytes(t, 2);
     if (kind == 0 && subKind == 0) {
-        writeTextEvent(eventsOf(c, i), c.currentTick, 5, readZeroEnded(c, track));
+        writeTextEvent(t.events(), t.c.currentTick, 5, readZeroEnded(t));
     } else if (size == 0) {
-        readZeroEnded(c, track);
+        readZeroEnded(t);
     } else {
-        passBytes(c, track, static_cast<int64_t>(size) - 4);
+        passBytes(t, static_cast<int64_t>(size) - 4);
     }
 }

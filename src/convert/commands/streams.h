@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void cmdMidiStream(Conversion& c, int32_t track);  // 0xF4
-void cmdText(Conversion& c, int32_t track);        // 0xD2
-void cmdLyric(Conversion& c, int32_t track);       // 0xF8
+void cmdMidiStream(TrackRef t);  // 0xF4
+void cmdText(TrackRef t);        // 0xD2
+void cmdLyric(TrackRef t);       // 0xF8
 // 0xF3: a data-set exclusive with the track's identity bytes and checksum.
-void sendChecksumExclusive(Conversion& c, int32_t track);
+void sendChecksumExclusive(TrackRef t);

@@ -26,10 +26,10 @@ MetaEvent tempoOf(int64_t microseconds) {
 
 }  // namespace
 
-void computeTimerValue(SongWork& song, bool roundTempo) {
+void computeTimerValue(SongWork& song, tovo::Timer timer, bool roundTempo) {
     int32_t ticks = song.wholeNoteTicks;
     int32_t tempo = song.tempo;
-    switch (song.timer) {
+    switch (timer) {
         case tovo::Timer::midi:
             if (ticks != 0 && tempo != 0)
                 song.timerValue = static_cast<uint16_t>((30000000 / ticks) / tempo);
@@ -54,11 +54,11 @@ MetaEvent tempoEvent(int32_t bpm, SongWork& song, ConversionTexts& remarks) {
     return tempoOf(microseconds);
 }
 
-MetaEvent timerTempoEvent(SongWork& song) {
+MetaEvent timerTempoEvent(SongWork& song, tovo::Timer timer) {
     int32_t tv = song.timerValue;
     int32_t ticks = song.wholeNoteTicks;
     int64_t microseconds = kSlowestMicroseconds;
-    switch (song.timer) {
+    switch (timer) {
         case tovo::Timer::fmTimerB:
             if (256 - tv != 0) {
                 song.tempo = static_cast<int16_t>(4882 / (256 - tv));

@@ -1,8 +1,8 @@
 #include "convert/commands/tempo_cmds.h"
 
 #include "base/fatal.h"
-#include "convert/commands/dispatch.h"
 #include "convert/commands/tempo.h"
+#include "convert/track_ref.h"
 #include "smf/outbuf.h"
 
 namespace {
@@ -10,29 +10,30 @@ namespace {
 // Whichever track gives the command, the tempo event goes into the conductor
 // track at the current tick.
 void writeToConductor(Conversion& c, int32_t opcodeIndex, bool timer, int32_t bpm) {
-    writeConductorEvent(c, timer ? timerTempoEvent(c.song) : tempoEvent(bpm, c.song, c.texts),
-                        formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
+    writeConductorEvent(
+        c, timer ? timerTempoEvent(c.song, c.options.timer) : tempoEvent(bpm, c.song, c.texts),
+        formatText("MTrkStart0_%d sglMTrk1", opcodeIndex));
 }
 
 }  // namespace
 
-void cmdTimerValue(Conversion& c, int32_t i) {
-    c.song.timerValue = nextWord(c, c.tracks[static_cast<size_t>(i)]);
-    writeToConductor(c, 1, true, 0);
+void cmdTimerValue(TrackRef t) {
+    t.c.song.timerValue = t.nextWord();
+    writeToConductor(t.c, 1, true, 0);
 }
 
-void cmdRelativeTimerValue(Conversion& c, int32_t i) {
-    uint16_t w = nextWord(c, c.tracks[static_cast<size_t>(i)]);
-    c.song.timerValue = static_cast<uint16_t>(c.song.timerValue + w);
-    writeToConductor(c, 2, true, 0);
+void cmdRelativeTimerValue(TrackRef t) {
+    uint16_t w = t.nextWord();
+    t.c.song.timerValue = static_cast<uint16_t>(t.c.song.timerValue + w);
+    writeToConductor(t.c, 2, true, 0);
 }
 
-void cmdTempo(Conversion& c, int32_t i) {
-    writeToConductor(c, 3, false, nextWord(c, c.tracks[static_cast<size_t>(i)]));
+void cmdTempo(TrackRef t) {
+    writeToConductor(t.c, 3, false, t.nextWord());
 }
 
-void cmdRelativeTempo(Conversion& c, int32_t i) {
-    uint16_t w = nextWord(c, c.tracks[static_cast<size_t>(i)]);
-    c.song.tempo = static_cast<int16_t>(c.song.tempo + w);
-    writeToConductor(c, 4, false, c.song.tempo);
+void cmdRelativeTempo(TrackRef t) {
+    uint16_t w = t.nextWord();
+    t.c.song.tempo = static_cast<int16_t>(t.c.song.tempo + w);
+    writeToConductor(t.c, 4, false, t.c.song.tempo);
 }

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void cmdTimerValue(Conversion& c, int32_t track);          // 0xC1
-void cmdRelativeTimerValue(Conversion& c, int32_t track);  // 0xC2
-void cmdTempo(Conversion& c, int32_t track);               // 0xC3
-void cmdRelativeTempo(Conversion& c, int32_t track);       // 0xC4
+void cmdTimerValue(TrackRef t);          // 0xC1
+void cmdRelativeTimerValue(TrackRef t);  // 0xC2
+void cmdTempo(TrackRef t);               // 0xC3
+void cmdRelativeTempo(TrackRef t);       // 0xC4

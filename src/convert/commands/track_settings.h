@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
-void cmdKeySplit(Conversion& c, int32_t track);            // 0xDE
-void cmdEffectDepths(Conversion& c, int32_t track);        // 0xF0
-void cmdPortamentoSettings(Conversion& c, int32_t track);  // 0xF6
-void cmdWaitSignal(Conversion& c, int32_t track);          // 0xFB
+void cmdKeySplit(TrackRef t);            // 0xDE
+void cmdEffectDepths(TrackRef t);        // 0xF0
+void cmdPortamentoSettings(TrackRef t);  // 0xF6
+void cmdWaitSignal(TrackRef t);          // 0xFB

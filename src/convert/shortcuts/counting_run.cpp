@@ -43,10 +43,10 @@ void openCountingRun(const Conversion& c, TrackWork& track) {
 TicksThatOnlyCount ticksThatOnlyCount(const Conversion& c) {
     // The song fade changes its levels, and may send volumes, in every tick.
     if (c.song.fade.speed != 0) return {};
-    int64_t ticks = c.limits.songTicks - (c.currentTick - c.startTick);
+    int64_t ticks = c.options.limits.songTicks - (c.currentTick - c.startTick);
     TicksThatOnlyCount skipped;
-    for (int32_t t = 1; t <= c.trackCount; ++t) {
-        const TrackWork& track = c.tracks[static_cast<size_t>(t)];
+    for (const Track& record : c.tracks) {
+        const TrackWork& track = record.work;
         if (track.stepDivider != 0 || track.dividerCount != 0) return {};
         if (!isServiced(track.playState)) continue;
         if (!runGoesOn(c, track)) return {};
@@ -64,8 +64,8 @@ TicksThatOnlyCount ticksThatOnlyCount(const Conversion& c) {
 }
 
 void skipCountingTicks(Conversion& c, int32_t ticks) {
-    for (int32_t t = 1; t <= c.trackCount; ++t) {
-        TrackWork& track = c.tracks[static_cast<size_t>(t)];
+    for (Track& record : c.tracks) {
+        TrackWork& track = record.work;
         if (!isServiced(track.playState)) continue;
         track.shortcuts.counting.servicesLeft -= ticks;
         track.shortcuts.counting.pending += ticks;

@@ -11,7 +11,7 @@
 // Whether the end of the song may take what the writer kept of track i's
 // chunk instead of reading the chunk back.
 inline bool chunkNotesKept(const Conversion& c, int32_t i) {
-    return c.limits.shortcuts && c.tracks[static_cast<size_t>(i)].shortcuts.notesKept;
+    return c.options.limits.shortcuts && workOf(c, i).shortcuts.notesKept;
 }
 
 // Bytes of the track's chunk were taken out or rewritten (-l0, the cutting

@@ -13,6 +13,7 @@
 #include "convert/track/ctrl_lfo.h"
 #include "convert/track/emitters.h"
 #include "convert/track/modulation_engine.h"
+#include "convert/track_ref.h"
 #include "smf/encode.h"
 
 // Whether the shape's value moves by the increment in every step (sawtooth,
@@ -84,7 +85,8 @@ inline void keepSteadyBend(TrackWork& track, int32_t value) {
 // A planned step of the pitch modulation: the bend is written only where the
 // channel does not hold it (another track may have bent the channel).
 // Inline: it runs in every tick of a plan.
-inline void steadyBendStep(Conversion& c, int32_t i, TrackWork& track) {
+inline void steadyBendStep(TrackRef t) {
+    TrackWork& track = t.work();
     PitchModulation& m = track.pitchLfo;
     SteadyBend& plan = track.steady.pitch;
     --plan.steps;
@@ -92,7 +94,7 @@ inline void steadyBendStep(Conversion& c, int32_t i, TrackWork& track) {
     m.stepCount = static_cast<int16_t>(m.stepCount + 1);
     if ((m.value >> 16) != plan.units) keepSteadyBend(track, m.value);
     track.lastBend = plan.sum;
-    putClampedBend(eventsOf(c, i), c.bendCache, track, c.currentTick, plan.bend);
+    putClampedBend(t.events(), t.c.bendCache, track, t.c.currentTick, plan.bend);
 }
 
 // A controller modulation after a full step of its waveform: whether a plan
@@ -156,4 +158,4 @@ inline bool keepSteadyControls(SteadyControls& kept, const ControllerSums& sums)
 }
 // The kept control changes again: only those that the channel no longer
 // holds are written. Nothing to look at while the row has not changed.
-void sendSteadyControls(Conversion& c, int32_t track, SteadyControls& kept);
+void sendSteadyControls(TrackRef t, SteadyControls& kept);

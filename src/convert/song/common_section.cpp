@@ -40,16 +40,18 @@ struct CommonWriter {
     int32_t position = 0;
     int64_t pending = 0;  // time since the last event, not yet written
 
-    TrackEvents out() { return TrackEvents{c.encoder, c.MTrk[0], position, c.conductor, 0}; }
-    int64_t lastTick() const { return c.conductor.lastEventTick; }
+    TrackEvents out() {
+        return TrackEvents{c.encoder, c.conductor.chunk, position, c.conductor.out, 0};
+    }
+    int64_t lastTick() const { return c.conductor.out.lastEventTick; }
 };
 
 TrackedBlock& conductor(CommonWriter& w) {
-    return w.c.MTrk[0];
+    return w.c.conductor.chunk;
 }
 
 void checkCommonLength(const CommonWriter& w, int64_t ticks) {
-    int32_t limit = w.c.limits.songTicks;
+    int32_t limit = w.c.options.limits.songTicks;
     if (ticks > limit) fatalExit(tovo::Status::doesNotEnd, texts::commonTooLong, limit);
 }
 
@@ -277,7 +279,7 @@ int64_t initCodeReserve(const CommonWriter& w) {
     int32_t spacing = initCodeSpacing(w.c.options);
     if (spacing <= 0) return 0;
     int64_t reserve = 15 * int64_t{spacing};
-    int32_t limit = w.c.limits.songTicks;
+    int32_t limit = w.c.options.limits.songTicks;
     if (w.lastTick() + w.pending + reserve > limit)
         fatalExit(tovo::Status::doesNotEnd, texts::initSpacingTooLong, spacing,
                   static_cast<long long>(reserve), limit);
@@ -288,7 +290,7 @@ int64_t initCodeReserve(const CommonWriter& w) {
 
 CommonResult makeCommon(Conversion& c, int32_t exclusiveSpacing) {
     CommonWriter w{c};
-    c.conductor = EventWriter{};
+    c.conductor.out = EventWriter{};
     w.position = openChunk(conductor(w));
     SongWork& song = c.song;
     if (song.tempo != -1) {

@@ -29,22 +29,34 @@ constexpr int32_t kMarkReserve = 1024;
 // timebase is written with the driver's usual 192 ticks per whole note.
 constexpr uint16_t kDefaultDivision = 48;
 
-void allocateTrackBuffers(Conversion& c) {
+// One record per entry of the track table, with its records and its chunk.
+void makeTracks(Conversion& c, std::vector<TrackInfo>& ti, std::vector<TrackExtra>& tx) {
     int32_t n = c.trackCount;
-    c.MTrk.resize(static_cast<size_t>(n) + 1);
+    c.tracks.clear();
+    c.tracks.resize(static_cast<size_t>(n));
     for (int32_t i = 1; i <= n; ++i) {
-        c.MTrk[static_cast<size_t>(i)] =
-            trackedAlloc(*c.memory, kTrackBufferSize, formatText("MTrk[%d]", i));
+        Track& track = trackAt(c, i);
+        track.number = i;
+        track.info = ti[static_cast<size_t>(i) - 1];
+        track.extra = tx[static_cast<size_t>(i) - 1];
+        track.chunk = trackedAlloc(*c.memory, kTrackBufferSize, formatText("MTrk[%d]", i));
     }
 }
 
 // Every chunk gets room for what the cutting of marked passages inserts.
 void reserveForMarks(Conversion& c) {
-    for (size_t i = 0; i < c.MTrk.size(); ++i) {
-        TrackedBlock& buffer = c.MTrk[i];
-        trackedRealloc(buffer, capacityOf(buffer) + kMarkReserve,
-                       formatText("MTrk[%d]", static_cast<int>(i)));
+    for (int32_t k = 0; k <= c.trackCount; ++k) {
+        TrackedBlock& buffer = chunkOf(c, k);
+        trackedRealloc(buffer, capacityOf(buffer) + kMarkReserve, formatText("MTrk[%d]", k));
     }
+}
+
+// The records of the track table, in its order.
+std::vector<TrackInfo> trackTableOf(const Conversion& c) {
+    std::vector<TrackInfo> table;
+    table.reserve(c.tracks.size());
+    for (const Track& track : c.tracks) table.push_back(track.info);
+    return table;
 }
 
 uint16_t divisionOf(const SongWork& song) {
@@ -62,33 +74,35 @@ SmfChunks convertImage(Conversion& c) {
         fatalExit(tovo::Status::unreadable, texts::sourceTooLarge, name.c_str(),
                   kLargestSource >> 20);
     checkIdentity(c.zbuf.bytes.data(), static_cast<size_t>(c.zbuf.fileSize), name);
-    c.memory->heapLimit = c.memory->heapBytes + c.limits.heap;
+    c.memory->heapLimit = c.memory->heapBytes + c.options.limits.heap;
 
     initSongWork(c.song);
-    c.song.timer = c.options.timer;
     readZmdHeader(c.zbuf, c.header);
     takeHeaderValues(c.header, c.song);
 
-    if (c.MTrk.empty()) c.MTrk.push_back(trackedAlloc(*c.memory, kTrackBufferSize, "MTrk[0] tovo"));
+    if (c.conductor.chunk.id == 0)
+        c.conductor.chunk = trackedAlloc(*c.memory, kTrackBufferSize, "MTrk[0] tovo");
     if (c.mthd.id == 0) c.mthd = trackedAlloc(*c.memory, 14, "MThd tovo");
     CommonResult common = makeCommon(c, c.options.exclusiveSpacing);
     c.startTick = common.startTick;
     c.pendingDelta = common.pendingDelta;
 
+    std::vector<TrackInfo> ti;
+    std::vector<TrackExtra> tx;
     TrackTableResult table =
-        walkTrackTable(c.zbuf, c.header, c.currentPort, c.options.channelMask, c.ti, c.tx);
+        walkTrackTable(c.zbuf, c.header, c.currentPort, c.options.channelMask, ti, tx);
     c.trackCount = table.trackCount;
     c.disabledCount = table.disabledCount;
     c.debug.clear();
     c.debugCapacity = 100;
-    allocateTrackBuffers(c);
+    makeTracks(c, ti, tx);
 
     makeMTrk(c);
 
     if (!c.debug.empty()) {
         reserveForMarks(c);
         abstimesort(c);
-        for (TrackWork& track : c.tracks) chunkRewritten(track);  // chunks cut
+        for (Track& track : c.tracks) chunkRewritten(track.work);  // chunks cut
     }
     alignTrackEnds(c);
     // The driver sets a bend range of 12 before it plays; a GM instrument
@@ -99,7 +113,12 @@ SmfChunks convertImage(Conversion& c) {
 
     writeMThd(c.mthd, static_cast<uint16_t>(c.trackCount - c.disabledCount + 1),
               divisionOf(c.song));
-    SmfChunks smf = takeChunks(c.mthd, c.MTrk, c.ti);
+    // The chunks go to the file in the order of their numbers, the conductor first.
+    std::vector<TrackedBlock> chunks;
+    chunks.reserve(c.tracks.size() + 1);
+    chunks.push_back(std::move(c.conductor.chunk));
+    for (Track& track : c.tracks) chunks.push_back(std::move(track.chunk));
+    SmfChunks smf = takeChunks(c.mthd, chunks, trackTableOf(c));
     releaseWaveMemory(c.waves);
     return smf;
 }
@@ -141,7 +160,6 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
         if (!options.voiceLibrary.empty()) conversion.libraryVoices = voicesOfLibrary(options);
     }
     conversion.sourceName = name;
-    conversion.limits = options.limits;
     conversion.random.state = options.randomSeed;
     conversion.texts.language = options.language;
     conversion.texts.asciiOnly = options.textEncoding == tovo::TextEncoding::ascii;
@@ -152,7 +170,7 @@ SmfChunks convertZbuf(Zbuf image, const Options& options, const std::string& nam
         ~HandOver() {
             to.texts = std::move(from.texts);
             to.memory = std::move(*from.memory);
-            to.trackTable = std::move(from.ti);
+            to.trackTable = trackTableOf(from);
             to.voices = std::move(from.voices);
             to.soundFont = std::move(from.soundFont);
             to.missingVoices = std::move(from.missingVoices);

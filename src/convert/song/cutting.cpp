@@ -63,15 +63,14 @@ std::optional<size_t> firstOfKind(const std::vector<DebugMark>& marks, uint8_t k
 
 // The chunks 0..n that exist.
 int32_t lastChunk(const Conversion& c) {
-    int32_t available = static_cast<int32_t>(c.MTrk.size()) - 1;
+    int32_t available = static_cast<int32_t>(c.tracks.size());
     return c.trackCount < available ? c.trackCount : available;
 }
 
 void cutChunk(Conversion& c, int32_t k, int32_t a, int32_t b, bool anchored) {
-    size_t index = static_cast<size_t>(k);
-    cutSection(c.MTrk[index], a, b, anchored, c.texts);
-    if (index < c.writePos.size())
-        c.writePos[index] = 8 + static_cast<int32_t>(getU32(c.MTrk[index], 4));
+    TrackedBlock& chunk = chunkOf(c, k);
+    cutSection(chunk, a, b, anchored, c.texts);
+    writePosOf(c, k) = 8 + static_cast<int32_t>(getU32(chunk, 4));
 }
 
 // [@] marks come in pairs; an odd count means one is missing or one too many.
@@ -92,7 +91,7 @@ bool cutFirstPair(Conversion& c, TrackedBlock& keys) {
     int32_t e = j ? sortKey(keys, *j) : kOpenEnd;
     int32_t n = lastChunk(c);
     for (int32_t k = 0; k <= n; ++k) {
-        if (!chunkWalkable(c.MTrk[static_cast<size_t>(k)], s, c.texts)) return false;
+        if (!chunkWalkable(chunkOf(c, k), s, c.texts)) return false;
     }
     for (int32_t k = 0; k <= n; ++k) cutChunk(c, k, s, e, k == marks[*i].track);
     shiftKeys(keys, marks.size(), s, e);

@@ -68,7 +68,7 @@ bool findEnd(const TrackedBlock& chunk, int64_t& tick, int32_t& start, int32_t& 
 }
 
 bool written(const Conversion& c, int32_t i) {
-    return c.ti[static_cast<size_t>(i) - 1].portWord != kDisabledPortWord;
+    return trackAt(c, i).info.portWord != kDisabledPortWord;
 }
 
 }  // namespace
@@ -92,16 +92,16 @@ void alignTrackEnds(Conversion& c) {
     for (int32_t i = 1; i <= c.trackCount; ++i) {
         End& e = ends[static_cast<size_t>(i)];
         if (!written(c, i)) continue;
-        e.readable = findEnd(c.MTrk[static_cast<size_t>(i)], e.tick, e.start, e.delta);
+        e.readable = findEnd(trackAt(c, i).chunk, e.tick, e.start, e.delta);
         if (e.readable && e.tick > last) last = e.tick;
     }
     for (int32_t i = 1; i <= c.trackCount; ++i) {
         const End& e = ends[static_cast<size_t>(i)];
         if (!e.readable || e.tick == last) continue;
-        size_t index = static_cast<size_t>(i);
+        Track& track = trackAt(c, i);
         int32_t delta = static_cast<int32_t>(e.delta + (last - e.tick));
-        c.writePos[index] = closeChunk(c.MTrk[index], e.start, delta);
-        ChunkNotes& notes = c.tracks[index].out.notes;
+        track.writePos = closeChunk(track.chunk, e.start, delta);
+        ChunkNotes& notes = track.work.out.notes;
         notes.endStart = e.start;
         notes.endDelta = delta;
     }
@@ -159,14 +159,14 @@ bool endSoundingNotes(Conversion& c) {
     bool statusEveryTime = c.options.statusEveryMessage;
     bool pitchBend = false;
     for (int32_t i = 1; i <= c.trackCount; ++i) {
-        size_t index = static_cast<size_t>(i);
-        if (c.ti[index - 1].portWord == kDisabledPortWord) continue;
-        const ChunkNotes& notes = c.tracks[index].out.notes;
+        Track& track = trackAt(c, i);
+        if (track.info.portWord == kDisabledPortWord) continue;
+        const ChunkNotes& notes = track.work.out.notes;
         if (chunkNotesKept(c, i)) {
-            endNotes(c.MTrk[index], notes, statusEveryTime);
+            endNotes(track.chunk, notes, statusEveryTime);
             pitchBend = pitchBend || notes.pitchBend;
         } else {
-            pitchBend = endSoundingNotes(c.MTrk[index], statusEveryTime).pitchBend || pitchBend;
+            pitchBend = endSoundingNotes(track.chunk, statusEveryTime).pitchBend || pitchBend;
         }
     }
     return pitchBend;

@@ -103,11 +103,17 @@ std::string atNumbers(const std::vector<uint16_t>& voices) {
 
 std::vector<voices::VoiceUse> fmVoiceUses(const std::vector<TrackedBlock>& mtrk,
                                           const std::vector<TrackInfo>& ti) {
+    std::vector<const TrackedBlock*> fmChunks;
+    for (size_t i = 1; i < mtrk.size() && i - 1 < ti.size(); ++i) {
+        if (ti[i - 1].portWord == kFmPortWord) fmChunks.push_back(&mtrk[i]);
+    }
+    return fmVoiceUses(fmChunks);
+}
+
+std::vector<voices::VoiceUse> fmVoiceUses(const std::vector<const TrackedBlock*>& fmChunks) {
     std::vector<voices::VoiceUse> uses;
     UseTable table(uses);
-    for (size_t i = 1; i < mtrk.size() && i - 1 < ti.size(); ++i) {
-        if (ti[i - 1].portWord == kFmPortWord) gatherChunk(mtrk[i], table);
-    }
+    for (const TrackedBlock* chunk : fmChunks) gatherChunk(*chunk, table);
     // A voice selected and never played needs no preset.
     std::erase_if(uses, [](const voices::VoiceUse& use) { return use.keys.none(); });
     return uses;
@@ -163,14 +169,15 @@ void keepOnePerPreset(Conversion& c, const FmVoices& voices, std::vector<voices:
 
 void makeSoundFontOfSong(Conversion& c) {
     openLine(c.texts);
-    const bool fmTrack = std::any_of(c.ti.begin(), c.ti.end(), [](const TrackInfo& track) {
-        return track.portWord == kFmPortWord;
-    });
-    if (!fmTrack) {
+    std::vector<const TrackedBlock*> fmChunks;
+    for (const Track& track : c.tracks) {
+        if (track.info.portWord == kFmPortWord) fmChunks.push_back(&track.chunk);
+    }
+    if (fmChunks.empty()) {
         addOut(c.texts, texts::soundFontNoFmTrack);
         return;
     }
-    std::vector<voices::VoiceUse> uses = fmVoiceUses(c.MTrk, c.ti);
+    std::vector<voices::VoiceUse> uses = fmVoiceUses(fmChunks);
     if (uses.empty()) {
         addOut(c.texts, texts::soundFontNoVoice);
         return;
@@ -178,7 +185,7 @@ void makeSoundFontOfSong(Conversion& c) {
     const FmVoices voices = withLibraryVoices(c.voices, c.libraryVoices);
     std::vector<uint16_t> missing;
     keepOnePerPreset(c, voices, uses, missing);
-    const int64_t budget = std::max<int64_t>(0, c.limits.work - c.workDone);
+    const int64_t budget = std::max<int64_t>(0, c.options.limits.work - c.workDone);
     voices::SongSoundFont made = voices::makeSongSoundFont(voices, uses, budget);
     switch (made.fault) {
         case voices::Fault::none:

@@ -14,6 +14,9 @@
 // left out. The bank is the one FluidSynth looks
 // up by its default bank-select style (the controller 0 value alone; bank
 // 128 on MIDI channel 10, its drum channel).
+std::vector<voices::VoiceUse> fmVoiceUses(const std::vector<const TrackedBlock*>& fmChunks);
+// The same of the chunks 1..n of a file's tracks (0 the conductor), with
+// their track table.
 std::vector<voices::VoiceUse> fmVoiceUses(const std::vector<TrackedBlock>& mtrk,
                                           const std::vector<TrackInfo>& ti);
 

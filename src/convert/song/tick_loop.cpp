@@ -46,32 +46,31 @@ std::string trackName(const Zbuf& z, const TrackInfo& info, const TrackExtra& ex
 // the init-code spacing, or by the exclusive spacing -x without one.
 int32_t clockLead(const Conversion& c) {
     if (c.options.loopMode != tovo::LoopMode::marked) return 0;
-    return c.initSpacing > 0 ? c.initSpacing : c.options.exclusiveSpacing;
+    int32_t spacing = initCodeSpacing(c.options);
+    return spacing > 0 ? spacing : c.options.exclusiveSpacing;
 }
 
-// Opens track i's chunk and writes what precedes its first tick: the port
+// Opens the track's chunk and writes what precedes its first tick: the port
 // select, the track name, the init codes of its channel.
-void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
-    size_t index = static_cast<size_t>(i);
-    TrackedBlock& buffer = c.MTrk[index];
-    int32_t& position = c.writePos[index];
-    position = openChunk(buffer);
-    TrackWork& track = c.tracks[index];
-    initTrackWork(c.ti[index - 1], c.tx[index - 1], track);
+void setUpTrack(TrackRef t, std::array<bool, 64>& initCodesDone) {
+    Track& record = t.track;
+    record.writePos = openChunk(record.chunk);
+    TrackWork& track = record.work;
+    initTrackWork(record.info, record.extra, track);
     // The SoundFont's presets are found by the bank in force: a voice below
     // 128 after one above must select bank 0 again.
-    track.bankWithEveryProgram = c.options.soundFont && track.portSetting == kFmPortWord;
+    track.bankWithEveryProgram = t.c.options.soundFont && track.portSetting == kFmPortWord;
 
-    bool markedLoop = c.options.loopMode == tovo::LoopMode::marked;
-    TrackEvents out = eventsOf(c, i);
+    bool markedLoop = t.c.options.loopMode == tovo::LoopMode::marked;
+    TrackEvents out = eventsOf(t.c, record);
     if (track.portSetting == kDisabledPortWord) {
         track.playState = kTrackEnded;
     } else {
         if (track.portSetting > kMidiPortA) {
             writePortSelect(out, 0, static_cast<uint8_t>(track.portSetting - kMidiPortA));
-            c.song.portMetaUsed = 1;
+            t.c.song.portMetaUsed = 1;
         }
-        std::string name = trackName(c.zbuf, c.ti[index - 1], c.tx[index - 1]);
+        std::string name = trackName(t.c.zbuf, record.info, record.extra);
         std::string_view shown = withoutTrailingLineEnds(name);
         if (!shown.empty()) writeTextEvent(out, 0, kTrackNameMetaType, shown);
     }
@@ -79,30 +78,31 @@ void setUpTrack(Conversion& c, int32_t i, std::array<bool, 64>& initCodesDone) {
     // A disabled track takes its channel's init codes too, into a chunk that is
     // never written: a later track on that channel then starts without them.
     int cacheIndex = channelIndex(track.channelId);
-    if (c.options.initCodes != tovo::InitCodes::none &&
+    if (t.c.options.initCodes != tovo::InitCodes::none &&
         !initCodesDone[static_cast<size_t>(cacheIndex)]) {
-        int32_t T = markedLoop ? c.startTick : c.startTick - c.pendingDelta;
-        int32_t delay = T - initCodeTime(c.options);
+        int32_t T = markedLoop ? t.c.startTick : t.c.startTick - t.c.pendingDelta;
+        int32_t delay = T - initCodeTime(t.c.options);
         if (delay < 0) delay = 0;
-        writeInitCodes(out, c.options.initCodes == tovo::InitCodes::all, c.initSpacing, delay);
+        writeInitCodes(out, t.c.options.initCodes == tovo::InitCodes::all,
+                       initCodeSpacing(t.c.options), delay);
         initCodesDone[static_cast<size_t>(cacheIndex)] = true;
-        countDeltasFrom(track.out, T - clockLead(c));
+        countDeltasFrom(track.out, T - clockLead(t.c));
     } else {
-        countDeltasFrom(track.out, -clockLead(c));
+        countDeltasFrom(track.out, -clockLead(t.c));
     }
 }
 
 // Tested before every command; the tag is only formatted when the buffer grows.
-void growTrackBuffer(Conversion& c, int32_t i) {
-    size_t index = static_cast<size_t>(i);
-    if (c.writePos[index] <= capacityOf(c.MTrk[index]) - kTrackReserve) return;
-    growIfBeyondReserve(c.MTrk[index], c.writePos[index], kTrackReserve, kTrackGrowth,
-                        formatText("MTrkStart[%d] makeMTrk", i));
+void growTrackBuffer(TrackRef t) {
+    Track& record = t.track;
+    if (record.writePos <= capacityOf(record.chunk) - kTrackReserve) return;
+    growIfBeyondReserve(record.chunk, record.writePos, kTrackReserve, kTrackGrowth,
+                        formatText("MTrkStart[%d] makeMTrk", t.number()));
 }
 
 void countWork(Conversion& c, int64_t amount) {
     c.workDone += amount;
-    if (c.workDone > c.limits.work)
+    if (c.workDone > c.options.limits.work)
         fatalExit(tovo::Status::doesNotEnd, texts::workLimitReached, c.currentTick - c.startTick);
 }
 
@@ -110,37 +110,37 @@ void countWork(Conversion& c, int64_t amount) {
 // Its work is what it costs: a unit for the service and for every command,
 // the bytes the commands step over (a stream, a text, a word list is as long
 // as the file makes it), the bytes written, and the modulation steps.
-void serviceTrack(Conversion& c, int32_t i) {
-    size_t index = static_cast<size_t>(i);
-    TrackWork& track = c.tracks[index];
+void serviceTrack(TrackRef t) {
+    Track& record = t.track;
+    TrackWork& track = record.work;
     // A counting run opens only with the shortcuts on (at the end of the
     // tick's effects): without them there is none to find here.
-    if (onlyCounts(c, track)) {
-        countWork(c, kWorkPerService + kWorkPerStep * stepsOfCountedService(c, track));
+    if (onlyCounts(t.c, track)) {
+        countWork(t.c, kWorkPerService + kWorkPerStep * stepsOfCountedService(t.c, track));
         return;
     }
     applyPendingCounts(track);
-    int32_t startPosition = c.writePos[index];
-    expireDueGates(c, i);
+    int32_t startPosition = record.writePos;
+    expireDueGates(t);
     int32_t commands = 0;
     while (track.waitTicks == 0 && isServiced(track.playState)) {
-        growTrackBuffer(c, i);
+        growTrackBuffer(t);
         ZPos before = track.cmdPtr;
-        dispatchTrackCommand(c, i);
+        dispatchTrackCommand(t);
         // Counted at once: repeats without a wait can run a long scan many
         // times over within one tick.
-        countWork(c, kWorkPerCommand + std::max<int64_t>(0, int64_t{track.cmdPtr} - before));
-        if (++commands > c.limits.commandsInOneTick)
-            fatalExit(tovo::Status::doesNotEnd, texts::trackRunsEndlessly, i);
+        countWork(t.c, kWorkPerCommand + std::max<int64_t>(0, int64_t{track.cmdPtr} - before));
+        if (++commands > t.c.options.limits.commandsInOneTick)
+            fatalExit(tovo::Status::doesNotEnd, texts::trackRunsEndlessly, t.number());
     }
     int64_t work = kWorkPerService;
     if (isServiced(track.playState)) {
-        work += kWorkPerStep * tickEffects(c, i);
+        work += kWorkPerStep * tickEffects(t);
     } else {
         track.shortcuts.gateRanOut = true;  // not counted: scanned when it runs again
     }
-    work += kWorkPerByteWritten * std::max(0, c.writePos[index] - startPosition);
-    countWork(c, work);
+    work += kWorkPerByteWritten * std::max(0, record.writePos - startPosition);
+    countWork(t.c, work);
 }
 
 // Ticks in which every running track only counts are taken together, with
@@ -152,7 +152,7 @@ void skipTicksThatOnlyCount(Conversion& c) {
     if (skipped.ticks == 0) return;
     int64_t workPerTick = kWorkPerTrackLook * c.trackCount + kWorkPerService * skipped.services +
                           kWorkPerStep * skipped.stepsPerTick;
-    int64_t affordable = (c.limits.work - c.workDone) / workPerTick;
+    int64_t affordable = (c.options.limits.work - c.workDone) / workPerTick;
     int32_t ticks = static_cast<int32_t>(std::min<int64_t>(skipped.ticks, affordable));
     if (ticks <= 0) return;
     skipCountingTicks(c, ticks);
@@ -162,8 +162,8 @@ void skipTicksThatOnlyCount(Conversion& c) {
 
 // The conductor ends with its last event, the tracks on the song's last tick.
 void closeChunks(Conversion& c) {
-    writeEndOfTrack(conductorEvents(c), c.conductor.lastEventTick);
-    for (int32_t i = 1; i <= c.trackCount; ++i) writeEndOfTrack(eventsOf(c, i), c.currentTick - 1);
+    writeEndOfTrack(conductorEvents(c), c.conductor.out.lastEventTick);
+    for (Track& record : c.tracks) writeEndOfTrack(eventsOf(c, record), c.currentTick - 1);
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ void writeInitCodes(const TrackEvents& out, bool full, int32_t spacing, int32_t 
 void songFadeTick(Conversion& c) {
     if (c.song.fade.speed == 0) return;
     if (stepFade(c.song.fade) == FadeStep::silent) {
-        for (int32_t i = 1; i <= c.trackCount; ++i) workOf(c, i).playState = kTrackEnded;
+        for (Track& record : c.tracks) record.work.playState = kTrackEnded;
         takeLoopCensus(c);
     }
 }
@@ -214,22 +214,18 @@ void makeMTrk(Conversion& c) {
     setRunningStatusMode(c.encoder, statusMode);
     size_t slots = static_cast<size_t>(c.trackCount) + 1;
     trackedCharge(*c.memory, static_cast<int64_t>(slots * sizeof(TrackWork)), "TrackWork makeMTrk");
-    c.tracks.assign(slots, TrackWork{});
-    c.writePos.assign(slots, 0);
-    c.writePos[0] = 8 + static_cast<int32_t>(getU32(c.MTrk[0], 4));
+    for (Track& track : c.tracks) track.work = TrackWork{};
+    c.conductor.writePos = 8 + static_cast<int32_t>(getU32(c.conductor.chunk, 4));
 
-    c.initSpacing = initCodeSpacing(c.options);
     c.currentTick = c.startTick;
     // Tempo events of the tracks count their delta from the conductor's last
     // event on the tracks' clock, so that they stand at the tick of the command.
-    countDeltasFrom(c.conductor, c.conductor.lastEventTick - clockLead(c));
+    countDeltasFrom(c.conductor.out, c.conductor.out.lastEventTick - clockLead(c));
 
-    computeTimerValue(c.song, c.options.roundTempo);
-    c.zmsVersion = static_cast<int32_t>(c.options.zmsVersion);
-    c.keyOffSuppress = c.options.keyOffSuppress;
+    computeTimerValue(c.song, c.options.timer, c.options.roundTempo);
 
     std::array<bool, 64> initCodesDone{};
-    for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(c, t, initCodesDone);
+    for (int32_t t = 1; t <= c.trackCount; ++t) setUpTrack(trackRef(c, t), initCodesDone);
     takeLoopCensus(c);
     // The init codes went through the controller cache; the tracks start with
     // it forgotten, so that their own first controllers are always written.
@@ -242,8 +238,9 @@ void makeMTrk(Conversion& c) {
         // Every track is looked at on every tick, ended or not, so a song of
         // many tracks spends its work limit sooner.
         countWork(c, kWorkPerTrackLook * c.trackCount);
-        for (int32_t t = 1; t <= c.trackCount; ++t) {
-            TrackWork& track = c.tracks[static_cast<size_t>(t)];
+        for (Track& record : c.tracks) {
+            TrackRef t{c, record};
+            TrackWork& track = record.work;
             int8_t before = track.dividerCount;
             track.dividerCount = static_cast<int8_t>(track.dividerCount + 1);
             if (before < track.stepDivider) continue;
@@ -252,13 +249,13 @@ void makeMTrk(Conversion& c) {
                 ++notRunning;
                 continue;
             }
-            serviceTrack(c, t);
-            recountForLoop(c, t);
+            serviceTrack(t);
+            recountForLoop(t);
         }
         ++c.currentTick;
-        if (c.currentTick - c.startTick > c.limits.songTicks)
-            fatalExit(tovo::Status::doesNotEnd, texts::songDoesNotEnd, c.limits.songTicks);
-        if (c.limits.shortcuts && notRunning < c.trackCount) skipTicksThatOnlyCount(c);
+        if (c.currentTick - c.startTick > c.options.limits.songTicks)
+            fatalExit(tovo::Status::doesNotEnd, texts::songDoesNotEnd, c.options.limits.songTicks);
+        if (c.options.limits.shortcuts && notRunning < c.trackCount) skipTicksThatOnlyCount(c);
     } while (notRunning < c.trackCount);
 
     closeChunks(c);

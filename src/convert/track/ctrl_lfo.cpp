@@ -40,7 +40,7 @@ bool isBlock(int block) {
 }
 
 ShapeContext shapeContext(Conversion& c) {
-    return {c.zbuf, c.random, c.zmsVersion};
+    return {c.zbuf, c.random, zmsVersionOf(c)};
 }
 
 bool steppedStyle(const ControllerModulation& m) {
@@ -52,10 +52,9 @@ int8_t depthZero(const ControllerModulation& m) {
 }
 
 // Inlined: a block's start sends its first value at every note.
-[[gnu::always_inline]] inline void sendBlockController(Conversion& c, int32_t i, size_t b,
-                                                       int64_t value) {
-    TrackWork& track = workOf(c, i);
-    putControl(eventsOf(c, i), c.currentTick, track.ctrlLfo[b].controller, clampDataByte(value));
+[[gnu::always_inline]] inline void sendBlockController(TrackRef t, size_t b, int64_t value) {
+    TrackWork& track = t.work();
+    putControl(t.events(), t.c.currentTick, track.ctrlLfo[b].controller, clampDataByte(value));
 }
 
 // Once per step while the depth change is on, at most depthDeltaCount
@@ -112,15 +111,14 @@ void addSteadyValue(ControllerSums& sums, const ControllerModulation& m, const S
 }
 
 // Inlined into the per-tick step, which sends the sums of every tick.
-[[gnu::always_inline]] inline void sendSums(Conversion& c, int32_t track,
-                                            const ControllerSums& sums) {
+[[gnu::always_inline]] inline void sendSums(TrackRef t, const ControllerSums& sums) {
     if (sums.used == 0) return;
-    TrackEvents out = eventsOf(c, track);
+    TrackEvents out = t.events();
     for (size_t k = 0; k < sums.used; ++k) {
         const ControllerSums::Entry& entry = sums.entry[k];
         if (entry.controller == -1) continue;
         uint8_t value = static_cast<uint8_t>(std::clamp<int32_t>(entry.total, 0, 127));
-        putControl(out, c.currentTick, static_cast<uint8_t>(entry.controller), value);
+        putControl(out, t.c.currentTick, static_cast<uint8_t>(entry.controller), value);
     }
 }
 
@@ -143,36 +141,36 @@ void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value) 
         sums.entry[sums.used++] = {controller, static_cast<int16_t>(value)};
 }
 
-void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums) {
-    sendSums(c, track, sums);
+void sendControllerSums(TrackRef t, ControllerSums& sums) {
+    sendSums(t, sums);
 }
 
-void restartCtrlLfo(Conversion& c, int32_t i, int block) {
+void restartCtrlLfo(TrackRef t, int block) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
-    ControllerModulation& m = workOf(c, i).ctrlLfo[b];
+    ControllerModulation& m = t.work().ctrlLfo[b];
     if (depthZero(m) == kNoDepth || m.mode == kModulationOff) return;
     if (steppedStyle(m)) {
-        sendBlockController(c, i, b, depthZero(m));
+        sendBlockController(t, b, depthZero(m));
         m.flags &= static_cast<uint8_t>(~(kLfoProduced | kLfoRestartPending));
     } else {
-        startCtrlLfoWave(c, i, block);
+        startCtrlLfoWave(t, block);
         m.flags &= static_cast<uint8_t>(~kLfoProduced);
     }
     m.depthIndex = m.mode == 1 && m.depthMode == 1 ? 1 : 0;
 }
 
-void startCtrlLfoWave(Conversion& c, int32_t i, int block) {
+void startCtrlLfoWave(TrackRef t, int block) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
-    TrackWork& track = workOf(c, i);
+    TrackWork& track = t.work();
     ControllerModulation& m = track.ctrlLfo[b];
     int8_t depth = depthZero(m);
-    m.increment = clampToInt32(startIncrement(kControllerKind, shapeContext(c), m, depth));
+    m.increment = clampToInt32(startIncrement(kControllerKind, shapeContext(t.c), m, depth));
     // The origin counts as signed here as in every step.
     int32_t start = static_cast<int8_t>(m.origin) + (depth < 0 ? depth : 0);
-    sendBlockController(c, i, b, start);
-    scheduleFirstStep(m, c.currentTick, track.ticksSinceNoteOn);
+    sendBlockController(t, b, start);
+    scheduleFirstStep(m, t.c.currentTick, track.ticksSinceNoteOn);
     m.value = m.resetValue * kOneUnit;
     m.depthDeltaDone = 0;
     m.noteCount = 0;
@@ -181,18 +179,18 @@ void startCtrlLfoWave(Conversion& c, int32_t i, int block) {
 
 // A block without a depth never acts, also when the note engine steps
 // every running block.
-void ctrlLfoOutput(Conversion& c, int32_t i, int block, ControllerSums& sums) {
+void ctrlLfoOutput(TrackRef t, int block, ControllerSums& sums) {
     if (!isBlock(block)) return;
-    ControllerModulation& m = workOf(c, i).ctrlLfo[static_cast<size_t>(block)];
+    ControllerModulation& m = t.work().ctrlLfo[static_cast<size_t>(block)];
     if (depthZero(m) == kNoDepth) return;
-    blockOutput(c, m, sums);
+    blockOutput(t.c, m, sums);
 }
 
-void advanceCtrlLfoWave(Conversion& c, int32_t i, int block) {
+void advanceCtrlLfoWave(TrackRef t, int block) {
     if (!isBlock(block)) return;
-    ControllerModulation& m = workOf(c, i).ctrlLfo[static_cast<size_t>(block)];
+    ControllerModulation& m = t.work().ctrlLfo[static_cast<size_t>(block)];
     if (depthZero(m) == kNoDepth) return;
-    blockAdvance(c, m);
+    blockAdvance(t.c, m);
 }
 
 namespace {
@@ -208,8 +206,8 @@ namespace {
 // the blocks move on by all of them in the last. One copy with the shortcuts
 // and one without, chosen once per step, so that the loop holds no switch.
 template <bool kShortcuts>
-[[gnu::noinline]] int stepCtrlLfosFully(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
+[[gnu::noinline]] int stepCtrlLfosFully(TrackRef t) {
+    TrackWork& track = t.work();
     SteadySteps& steady = track.steady;
     SteadyControls& kept = steady.sent;
     if (kept.runLeft > 0) {  // the run's last tick: the blocks move on by all of it
@@ -220,7 +218,7 @@ template <bool kShortcuts>
                 takeSteadySteps(track.ctrlLfo[b], steady.controller[b], kept.runDone);
         }
         kept.repeats = track.waitTicks > 1;
-        sendSteadyControls(c, i, kept);
+        sendSteadyControls(t, kept);
         return kept.blocksOn;
     }
     ControllerSums sums;
@@ -250,20 +248,20 @@ template <bool kShortcuts>
         planned |= 1u << 31;  // a step that is not planned
         if (steppedStyle(m)) {
             stepStages(m, track.ticksSinceNoteOn, sums);
-        } else if (c.currentTick >= m.nextTick) {
-            blockOutput(c, m, sums);
-            blockAdvance(c, m);
+        } else if (t.c.currentTick >= m.nextTick) {
+            blockOutput(t.c, m, sums);
+            blockAdvance(t.c, m);
             if (kShortcuts && mayBeSteady(m)) planSteadyValue(m, plan, track.waitTicks);
         }
     }
-    if (adding) sendSums(c, i, sums);
-    if (!adding) sendSteadyControls(c, i, kept);
+    if (adding) sendSums(t, sums);
+    if (!adding) sendSteadyControls(t, kept);
     // Commands in the next service may change any block.
     kept.repeats = kShortcuts && planned < (1u << 31) && track.waitTicks > 1;
     if (kept.repeats && adding) {
         kept.repeats = keepSteadyControls(kept, sums);
         // The sums were just sent: the channel holds them.
-        kept.rowSeen = c.encoder.rowChanges[track.channelId & 63];
+        kept.rowSeen = t.c.encoder.rowChanges[track.channelId & 63];
     }
     if (!kept.repeats) return steps;
     // The steps that every planned block has left.
@@ -283,37 +281,38 @@ template <bool kShortcuts>
 
 // A tick inside a run of planned steps, not the run's last, only counts the
 // step and sends the values again where the channel no longer holds them.
-int stepCtrlLfos(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
+int stepCtrlLfos(TrackRef t) {
+    TrackWork& track = t.work();
     SteadyControls& kept = track.steady.sent;
     if (kept.runLeft <= 1)
-        return c.limits.shortcuts ? stepCtrlLfosFully<true>(c, i) : stepCtrlLfosFully<false>(c, i);
+        return t.c.options.limits.shortcuts ? stepCtrlLfosFully<true>(t)
+                                            : stepCtrlLfosFully<false>(t);
     ++kept.runDone;
     --kept.runLeft;
-    if (c.encoder.rowChanges[track.channelId & 63] != kept.rowSeen) sendSteadyControls(c, i, kept);
+    if (t.c.encoder.rowChanges[track.channelId & 63] != kept.rowSeen) sendSteadyControls(t, kept);
     return kept.blocksOn;
 }
 
-void sendCtrlLfoResetValue(Conversion& c, int32_t i, int block) {
+void sendCtrlLfoResetValue(TrackRef t, int block) {
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
-    sendBlockController(c, i, b, workOf(c, i).ctrlLfo[b].resetValue);
+    sendBlockController(t, b, t.work().ctrlLfo[b].resetValue);
 }
 
-void selectCtrlLfoWave(Conversion& c, int32_t i, int block, uint16_t word) {
+void selectCtrlLfoWave(TrackRef t, int block, uint16_t word) {
     int32_t number = word;
     if ((word & 0x8000) != 0) {
         number = (word & 0x7FFF) + 8;
-        checkWave(c.waves, number);
+        checkWave(t.c.waves, number);
     }
     if (!isBlock(block)) return;
     size_t b = static_cast<size_t>(block);
-    TrackWork& track = workOf(c, i);
+    TrackWork& track = t.work();
     track.ctrlLfo[b].wave = static_cast<int16_t>(number);
     track.ctrlLfo[b].flags &= static_cast<uint8_t>(~kLfoProduced);
     // A waveform makes a stepped block run its waveform.
     if (steppedStyle(track.ctrlLfo[b])) track.ctrlLfo[b].target = 0;
     track.ctrlLfo[b].stepCount = 0;
-    selectShape(track.ctrlLfo[b].shape, c.waves, number);
+    selectShape(track.ctrlLfo[b].shape, t.c.waves, number);
     track.ctrlLfo[b].depthDeltaCount = 0;
 }

@@ -8,6 +8,7 @@
 #include "base/arith.h"
 #include "convert/conversion.h"
 #include "convert/track/shapes.h"
+#include "convert/track_ref.h"
 
 // At most four controllers in the order they were first given; the entries
 // past `used` are not looked at. Controller -1 names no controller: its entry
@@ -24,7 +25,7 @@ struct ControllerSums {
 void clearControllerSums(ControllerSums& sums);
 // Adds a value to the entry of the controller (the first free or matching entry).
 void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value);
-void sendControllerSums(Conversion& c, int32_t track, ControllerSums& sums);
+void sendControllerSums(TrackRef t, ControllerSums& sums);
 
 // The controller value of a waveform value (16.16): the origin less the
 // value's whole units (the value negated by option bit 0).
@@ -42,22 +43,22 @@ inline bool anyCtrlLfoOn(const TrackWork& track) {
 // The block numbers are 0..3; functions given another number do nothing.
 // Restart at a note or tie: the stepped kind sends its first depth, the
 // waveform kind starts its shape.
-void restartCtrlLfo(Conversion& c, int32_t track, int block);
+void restartCtrlLfo(TrackRef t, int block);
 // Start of the waveform: first increment, start value, tick of the first step.
-void startCtrlLfoWave(Conversion& c, int32_t track, int block);
+void startCtrlLfoWave(TrackRef t, int block);
 // One waveform step's value, added into the sums under the block's controller.
-void ctrlLfoOutput(Conversion& c, int32_t track, int block, ControllerSums& sums);
+void ctrlLfoOutput(TrackRef t, int block, ControllerSums& sums);
 // The phase after each step: step count, depth change, end of the shape's phase.
-void advanceCtrlLfoWave(Conversion& c, int32_t track, int block);
+void advanceCtrlLfoWave(TrackRef t, int block);
 // The per-tick step of the blocks that are switched on, their sums sent as
 // control changes; for a track whose controller modulations follow its
 // notes. Returns the number of blocks switched on.
-int stepCtrlLfos(Conversion& c, int32_t track);
+int stepCtrlLfos(TrackRef t);
 
 // Sends the block's controller with its reset value (the block switched off).
-void sendCtrlLfoResetValue(Conversion& c, int32_t track, int block);
+void sendCtrlLfoResetValue(TrackRef t, int block);
 // The waveform of a block from a waveform word: a word with bit 15 set names
 // wave-memory entry (word & 0x7FFF) + 8, which must be registered (status 9
 // otherwise, also for a block number that names no block); the entry's sample
 // pointers and loop type are copied into the block.
-void selectCtrlLfoWave(Conversion& c, int32_t track, int block, uint16_t word);
+void selectCtrlLfoWave(TrackRef t, int block, uint16_t word);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
 // The settings one fader command carries; the command's flags say which of
 // them are present (bit 0 speed, bit 1 level, bit 2 target).
@@ -13,15 +14,14 @@ struct FaderSettings {
 };
 
 // Applies the present settings to one track (1..n).
-void applyFader(Conversion& c, int32_t track, const FaderSettings& settings, uint8_t flags);
+void applyFader(TrackRef t, const FaderSettings& settings, uint8_t flags);
 // Whether a fader command of track self, with its device and channel words,
 // addresses track candidate (1..n).
-bool faderAddresses(const Conversion& c, int32_t self, int16_t device, uint16_t channel,
-                    int32_t candidate);
+bool faderAddresses(TrackRef self, int16_t device, uint16_t channel, int32_t candidate);
 // Applies a fader command of track self to every track it addresses; returns
 // the number of tracks it looked at (one for the forms that name a track,
 // every track for the others), which the command pays for.
-int32_t faderCommand(Conversion& c, int32_t self, int16_t device, uint16_t channel,
-                     const FaderSettings& settings, uint8_t flags);
+int32_t faderCommand(TrackRef self, int16_t device, uint16_t channel, const FaderSettings& settings,
+                     uint8_t flags);
 // One fader step of a track, when its fade speed is not 0 and its volume is set.
-void faderStep(Conversion& c, int32_t track);
+void faderStep(TrackRef t);

@@ -95,7 +95,7 @@ inline constexpr ModulationKind kControllerKind{
 struct ShapeContext {
     const Zbuf& zbuf;
     RandomState& random;
-    const int32_t& zmsVersion;
+    int32_t zmsVersion;
     bool versionThree() const { return zmsVersion >= 3; }
 };
 

@@ -19,9 +19,9 @@ constexpr int16_t kChordMemberGate = -2;
 
 // Inlined where it is used: as a call it spent more on saving and restoring
 // registers around the writer than on the note itself.
-[[gnu::always_inline]] inline void noteEvent(Conversion& c, int32_t i, uint8_t status, uint8_t key,
+[[gnu::always_inline]] inline void noteEvent(TrackRef t, uint8_t status, uint8_t key,
                                              uint8_t velocity) {
-    writeChannelMessage(eventsOf(c, i), c.currentTick, status, key, velocity);
+    writeChannelMessage(t.events(), t.c.currentTick, status, key, velocity);
 }
 
 uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
@@ -33,10 +33,10 @@ uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
 }
 
 // The note-offs written when a gate runs out honour -r together with @R.
-void releaseSlot(Conversion& c, int32_t i, int slot) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    if (!(track.noKeyOff != 0 && c.keyOffSuppress != 0))
-        noteEvent(c, i, 0x90, track.slots.key[static_cast<size_t>(slot)], 0);
+void releaseSlot(TrackRef t, int slot) {
+    TrackWork& track = t.work();
+    if (!(track.noKeyOff != 0 && t.c.options.keyOffSuppress != 0))
+        noteEvent(t, 0x90, track.slots.key[static_cast<size_t>(slot)], 0);
     track.slots.velocity[static_cast<size_t>(slot)] |= 0x80;
     track.soundingCount = static_cast<uint8_t>(track.soundingCount - 1);
 }
@@ -80,12 +80,12 @@ int32_t slurredStep(Conversion& c, const TrackWork& track, int32_t step) {
     return static_cast<int32_t>(total);
 }
 
-void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step, bool isNote) {
+void continueLfosAtTie(TrackRef t, TrackWork& track, uint16_t step, bool isNote) {
     if ((track.effectFlags & kEffectsOfNote) != 0) {
-        spreadLfoStages(c, i, static_cast<int16_t>(step), track.ticksSinceNoteOn);
+        spreadLfoStages(t, static_cast<int16_t>(step), track.ticksSinceNoteOn);
         if ((track.trackFlags & kPitchLfoRestartPending) != 0)
             track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
-        restartPitchLfo(c, i);
+        restartPitchLfo(t);
         if ((track.pitchLfo.flags & kLfoProduced) != 0) {
             track.pitchLfo.delay[0] = track.ticksSinceNoteOn;
             if (track.pitchLfo.mode == kModulationSpread) track.pitchLfo.delay[1] = 0x7FFF;
@@ -100,7 +100,7 @@ void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step
         if ((flags & kLfoRestartPending) != 0 || restartAtTie) {
             track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
             track.effectFlags |= kCtrlLfosFollowNotes;
-            restartCtrlLfo(c, i, b);
+            restartCtrlLfo(t, b);
         }
         if ((track.ctrlLfo[block].flags & kLfoProduced) != 0) {
             track.ctrlLfo[block].delay[0] = track.ticksSinceNoteOn;
@@ -110,9 +110,9 @@ void continueLfosAtTie(Conversion& c, int32_t i, TrackWork& track, uint16_t step
     }
 }
 
-void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) {
+void startLfosAtNote(TrackRef t, TrackWork& track, uint16_t step) {
     track.effectFlags |= kEffectsOfNote;
-    spreadLfoStages(c, i, static_cast<int16_t>(step), 0);
+    spreadLfoStages(t, static_cast<int16_t>(step), 0);
     track.legatoBend = 0;
     track.pitchLfo.delay[0] = track.pitchLfo.keyDelay;
     track.trackFlags |= kPitchLfoRestartPending;
@@ -128,11 +128,11 @@ void startLfosAtNote(Conversion& c, int32_t i, TrackWork& track, uint16_t step) 
             track.glide.slideOffset = 0;
             track.legatoBend = 0;
         }
-        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
+        putPitchBend(t.events(), t.c.bendCache, track, t.c.currentTick);
     }
 }
 
-void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNote) {
+void updateCtrlLfosAtEvent(TrackRef t, TrackWork& track, bool isNote) {
     if (!anyCtrlLfoOn(track)) return;
     ControllerSums sums;
     bool cleared = false;
@@ -141,7 +141,7 @@ void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNo
         if (track.ctrlLfo[block].mode == kModulationOff) continue;
         uint8_t flags = track.ctrlLfo[block].flags;
         if ((flags & kLfoRestartPending) != 0 && ((flags & kLfoRestartAtRests) != 0 || isNote)) {
-            if ((track.effectFlags & kCtrlLfosFollowNotes) != 0) restartCtrlLfo(c, i, b);
+            if ((track.effectFlags & kCtrlLfosFollowNotes) != 0) restartCtrlLfo(t, b);
             track.ctrlLfo[block].noteCount =
                 static_cast<int16_t>(track.ctrlLfo[block].noteCount + 1);
         }
@@ -152,13 +152,13 @@ void updateCtrlLfosAtEvent(Conversion& c, int32_t i, TrackWork& track, bool isNo
             clearControllerSums(sums);
             cleared = true;
         }
-        ctrlLfoOutput(c, i, b, sums);
-        advanceCtrlLfoWave(c, i, b);
+        ctrlLfoOutput(t, b, sums);
+        advanceCtrlLfoWave(t, b);
     }
-    if (cleared) sendControllerSums(c, i, sums);
+    if (cleared) sendControllerSums(t, sums);
 }
 
-void sendKeySplitProgram(Conversion& c, int32_t i, TrackWork& track, uint8_t key) {
+void sendKeySplitProgram(TrackRef t, TrackWork& track, uint8_t key) {
     for (const KeySplitEntry& entry : track.keySplit) {
         if (entry.lowKey == -1) return;
         if (entry.lowKey <= key && key <= entry.highKey) {
@@ -171,8 +171,8 @@ void sendKeySplitProgram(Conversion& c, int32_t i, TrackWork& track, uint8_t key
             int16_t program = static_cast<int16_t>(entry.program & 0x7F);
             if (msb != track.lastBankMsb || lsb != track.lastBankLsb ||
                 program != track.lastProgram) {
-                putBank(eventsOf(c, i), track, c.currentTick, msb, lsb, false);
-                putProgram(eventsOf(c, i), track, c.currentTick, static_cast<uint16_t>(program));
+                putBank(t.events(), track, t.c.currentTick, msb, lsb, false);
+                putProgram(t.events(), track, t.c.currentTick, static_cast<uint16_t>(program));
             }
             return;
         }
@@ -219,50 +219,49 @@ void markIfNoNoteSounds(TrackWork& track, bool fast) {
 // The slots are taken in order. Releasing one changes no other slot's gate,
 // and the chord members it frees have gates that are not 0, so the slots
 // due can be found before the first is released.
-void expireGates(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+void expireGates(TrackRef t) {
+    TrackWork& track = t.work();
     const NoteSlots& slots = track.slots;
-    const bool fast = c.limits.shortcuts;
+    const bool fast = t.c.options.limits.shortcuts;
     bool chordReleased = false;
     uint32_t due = slot_lanes::dueSlots(slots, fast);
     for (; due != 0; due &= due - 1) {
         int slot = std::countr_zero(due);
         size_t s = static_cast<size_t>(slot);
-        releaseSlot(c, i, slot);
+        releaseSlot(t, slot);
         if (track.slots.key[s] == track.lastKey && !chordReleased) {
             uint32_t members = slot_lanes::slotsWithGate(slots, kChordMemberGate, fast) &
                                ~slot_lanes::freeSlots(slots, fast);
             for (; members != 0; members &= members - 1) {
                 int member = std::countr_zero(members);
-                releaseSlot(c, i, member);
+                releaseSlot(t, member);
                 track.slots.key[static_cast<size_t>(member)] |= 0x80;
                 chordReleased = true;
             }
         }
         track.slots.key[s] |= 0x80;
     }
-    markIfNoNoteSounds(track, c.limits.shortcuts);
+    markIfNoNoteSounds(track, t.c.options.limits.shortcuts);
 }
 
-void expireDueGates(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+void expireDueGates(TrackRef t) {
+    TrackWork& track = t.work();
     // The plain rule looks at the slots in every service: without the
     // shortcuts the flag is never cleared.
     if (track.shortcuts.gateRanOut) {
-        expireGates(c, i);
+        expireGates(t);
     } else {
         markIfNoNoteSounds(track, true);  // only with the shortcuts on
     }
 }
 
-void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gate,
-              uint8_t velocityByte) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+void playNote(TrackRef t, uint8_t key, uint16_t step, uint16_t gate, uint8_t velocityByte) {
+    TrackWork& track = t.work();
     bool isNote = key < 0x80;
-    if (c.zmsVersion < 3 && gate < kTieGate && step == 1 && gate <= step) gate = kTieGate;
+    if (zmsVersionOf(t.c) < 3 && gate < kTieGate && step == 1 && gate <= step) gate = kTieGate;
     int32_t shifted = key + track.transpose;
     bool bendInTie = (track.trackFlags & kTieKeyChangeBends) != 0;
-    const bool fast = c.limits.shortcuts;
+    const bool fast = t.c.options.limits.shortcuts;
     // A note that does not bend into its tie never looks at the tied slot.
     int tied = !isNote || bendInTie ? findTiedSlot(track, fast) : -1;
 
@@ -281,18 +280,18 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
         if (!continued) {
             if (track.soundingCount == 1 && track.slots.gate[0] == -32768 && !bendInTie) {
                 track.slots.gate[0] = 0;
-                expireGates(c, i);
+                expireGates(t);
                 slot = 0;
             } else if (bendInTie && gate == kHeldGate && tied >= 0) {
                 track.slots.gate[static_cast<size_t>(tied)] = 0;
-                expireGates(c, i);
+                expireGates(t);
                 slot = tied;
             } else {
                 slot = slot_lanes::firstOf(slot_lanes::freeSlots(track.slots, fast));
             }
         }
         if (slot < 0) {
-            remarkF(c.texts, texts::cantKeyOn, track.channelId);
+            remarkF(t.c.texts, texts::cantKeyOn, track.channelId);
             closeNoteCommand(track, isNote, key, step);
             return;
         }
@@ -316,33 +315,33 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
 
     int32_t effectiveStep = step;
     if (continued) {
-        continueLfosAtTie(c, i, track, step, isNote);
+        continueLfosAtTie(t, track, step, isNote);
         if (isNote && bendInTie) {
             track.legatoBend = bendTable(shifted - track.slots.key[s] + 12);
             track.glide.slideOffset = 0;
-            putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
+            putPitchBend(t.events(), t.c.bendCache, track, t.c.currentTick);
         }
         if (isNote && velocity != (track.slots.velocity[s] & 0x7F)) {
             track.slots.velocity[s] = velocity;
-            noteEvent(c, i, 0xA0, track.slots.key[s], velocity);
+            noteEvent(t, 0xA0, track.slots.key[s], velocity);
         }
     } else {
         if (isNote && track.soundingCount == 0) track.ticksSinceNoteOn = 0;
         if (isNote) {
-            startLfosAtNote(c, i, track, step);
-            if ((track.effectFlags & kPitchLfoFollowsNotes) != 0) restartPitchLfo(c, i);
+            startLfosAtNote(t, track, step);
+            if ((track.effectFlags & kPitchLfoFollowsNotes) != 0) restartPitchLfo(t);
         } else {
             track.effectFlags |= kEffectsOfRest;
         }
-        updateCtrlLfosAtEvent(c, i, track, isNote);
+        updateCtrlLfosAtEvent(t, track, isNote);
         if (isNote) {
-            if ((track.trackFlags & kKeySplitActive) != 0) sendKeySplitProgram(c, i, track, key);
+            if ((track.trackFlags & kKeySplitActive) != 0) sendKeySplitProgram(t, track, key);
             // Only the auto-bend length uses the slurred step; without it the
             // scan ahead (linear in the held notes that follow) is skipped.
             if (gate == kHeldGate && (track.glide.autoBendFlags & kAutoBendOn) != 0)
-                effectiveStep = slurredStep(c, track, step);
+                effectiveStep = slurredStep(t.c, track, step);
             track.slots.velocity[s] = velocity;
-            noteEvent(c, i, 0x90, track.slots.key[s], velocity);
+            noteEvent(t, 0x90, track.slots.key[s], velocity);
             track.soundingCount = static_cast<uint8_t>(track.soundingCount + 1);
             track.ticksSinceNoteOn = 0;
         }
@@ -351,10 +350,10 @@ void playNote(Conversion& c, int32_t i, uint8_t key, uint16_t step, uint16_t gat
     closeNoteCommand(track, isNote, key, effectiveStep);
 }
 
-void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint16_t gate,
-                    uint8_t velocityByte, uint8_t fromKey, uint8_t toKey) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    int tied = findTiedSlot(track, c.limits.shortcuts);
+void portamentoNote(TrackRef t, int32_t mode, uint16_t step, uint16_t gate, uint8_t velocityByte,
+                    uint8_t fromKey, uint8_t toKey) {
+    TrackWork& track = t.work();
+    int tied = findTiedSlot(track, t.c.options.limits.shortcuts);
     int32_t from = fromKey;
     if (mode == 2) {
         int32_t o = track.glide.slideOffset >> 16;
@@ -374,33 +373,33 @@ void portamentoNote(Conversion& c, int32_t i, int32_t mode, uint16_t step, uint1
         mode = track.glide.portaTieMode;
     }
     if (mode > 0) {
-        playNote(c, i, static_cast<uint8_t>(from), step, gate, velocityByte);
+        playNote(t, static_cast<uint8_t>(from), step, gate, velocityByte);
     } else {
         track.glide.slideOffset =
             -static_cast<int32_t>(static_cast<uint32_t>(bendTable(interval)) << 16);
-        putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
-        playNote(c, i, toKey, step, gate, velocityByte);
+        putPitchBend(t.events(), t.c.bendCache, track, t.c.currentTick);
+        playNote(t, toKey, step, gate, velocityByte);
     }
 }
 
-void notePath(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
-    uint8_t key = readU8(c.zbuf, track.cmdPtr++);
-    const bool fast = c.limits.shortcuts;
+void notePath(TrackRef t) {
+    TrackWork& track = t.work();
+    uint8_t key = readU8(t.c.zbuf, track.cmdPtr++);
+    const bool fast = t.c.options.limits.shortcuts;
     if (findTiedSlot(track, fast) >= 0) track.glide.portaTieMode = 0;
     uint16_t step = 0;
     uint16_t gate = 0;
-    track.cmdPtr += readStepLength(c.zbuf, track.cmdPtr, step);
-    track.cmdPtr += readStepLength(c.zbuf, track.cmdPtr, gate);
+    track.cmdPtr += readStepLength(t.c.zbuf, track.cmdPtr, step);
+    track.cmdPtr += readStepLength(t.c.zbuf, track.cmdPtr, gate);
     uint8_t velocityByte = 0x7F;
-    if (key < 0x80) velocityByte = readU8(c.zbuf, track.cmdPtr++);
+    if (key < 0x80) velocityByte = readU8(t.c.zbuf, track.cmdPtr++);
     track.glide.portaActive = 0;
     if (track.glide.portaMode > 0 && key < 0x80) {
         track.glide.portaDelay = track.glide.portaDelaySetting;
         track.glide.portaTicks = track.glide.portaTimeSetting;
-        portamentoNote(c, i, 2, step, gate, velocityByte, track.lastKey, key);
+        portamentoNote(t, 2, step, gate, velocityByte, track.lastKey, key);
     } else {
-        playNote(c, i, key, step, gate, velocityByte);
+        playNote(t, key, step, gate, velocityByte);
     }
     if (key >= 0x80 && gate != kTieGate && gate != kHeldGate) {
         uint32_t tiedOrHeld = slot_lanes::slotsWithNegativeGate(track.slots, fast) &

@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kModulationWheel = 1;
 
 ShapeContext shapeContext(Conversion& c) {
-    return {c.zbuf, c.random, c.zmsVersion};
+    return {c.zbuf, c.random, zmsVersionOf(c)};
 }
 
 // Every negative target drives controller 1; 0 and positive drive the bend.
@@ -26,36 +26,36 @@ uint8_t controllerValue(int16_t depth) {
     return static_cast<uint8_t>(std::clamp<int16_t>(depth, 0, 127));
 }
 
-void sendModulationWheel(Conversion& c, int32_t i, uint8_t value) {
-    putControl(eventsOf(c, i), c.currentTick, kModulationWheel, value);
+void sendModulationWheel(TrackRef t, uint8_t value) {
+    putControl(t.events(), t.c.currentTick, kModulationWheel, value);
 }
 
-void sendBend(Conversion& c, int32_t i) {
-    putPitchBend(eventsOf(c, i), c.bendCache, workOf(c, i), c.currentTick);
+void sendBend(TrackRef t) {
+    putPitchBend(t.events(), t.c.bendCache, t.work(), t.c.currentTick);
 }
 
 // The stepped mode: at each stage point (ticks after the note-on) the
 // stage's depth goes out as controller 1.
-void stepStages(Conversion& c, int32_t i, TrackWork& track) {
+void stepStages(TrackRef t, TrackWork& track) {
     size_t entry = 0;
     if (!reachStage(kPitchKind, track.pitchLfo, track.ticksSinceNoteOn, entry)) return;
-    sendModulationWheel(c, i, controllerValue(track.pitchLfo.depth[entry]));
+    sendModulationWheel(t, controllerValue(track.pitchLfo.depth[entry]));
     track.pitchLfo.flags |= kLfoProduced;
 }
 
-void stepWave(Conversion& c, int32_t i, TrackWork& track) {
+void stepWave(TrackRef t, TrackWork& track) {
     PitchModulation& m = track.pitchLfo;
     if (track.steady.pitch.steps > 0) {
-        steadyBendStep(c, i, track);
+        steadyBendStep(t);
         return;
     }
-    if (c.currentTick < m.nextTick) return;
+    if (t.c.currentTick < m.nextTick) return;
     m.value = steppedValue(kPitchKind, m);
-    sendBend(c, i);
+    sendBend(t);
     m.stepCount = wrapAdd16(m.stepCount, 1);
     m.flags |= kLfoProduced;
-    endOfPhase(kPitchKind, shapeContext(c), m, {m.depth[0], 0});
-    if (c.limits.shortcuts) planSteadyBend(track);
+    endOfPhase(kPitchKind, shapeContext(t.c), m, {m.depth[0], 0});
+    if (t.c.options.limits.shortcuts) planSteadyBend(track);
 }
 
 }  // namespace
@@ -76,8 +76,8 @@ void spreadDelays(int16_t total, int16_t start, std::array<int16_t, 9>& list) {
     }
 }
 
-void spreadLfoStages(Conversion& c, int32_t i, int16_t total, int16_t start) {
-    TrackWork& track = workOf(c, i);
+void spreadLfoStages(TrackRef t, int16_t total, int16_t start) {
+    TrackWork& track = t.work();
     if (track.pitchLfo.mode == kModulationSpread) {
         spreadDelays(total, start, track.pitchLfo.delay);
         track.pitchLfo.depthIndex = 1;
@@ -94,19 +94,19 @@ void spreadLfoStages(Conversion& c, int32_t i, int16_t total, int16_t start) {
     }
 }
 
-void restartPitchLfo(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
+void restartPitchLfo(TrackRef t) {
+    TrackWork& track = t.work();
     if ((track.trackFlags & kPitchLfoRestartPending) == 0) return;
     if (track.pitchLfo.mode == kModulationOff) {
         track.pitchLfo.depthIndex = -1;
         return;
     }
     if (!steppedMode(track)) {
-        startPitchLfoWave(c, i);
+        startPitchLfoWave(t);
     } else if (track.pitchLfo.delay[0] != 0 || track.pitchLfo.mode == kModulationSpread) {
         uint8_t value =
             track.pitchLfo.mode == kModulationSpread ? controllerValue(track.pitchLfo.depth[0]) : 0;
-        sendModulationWheel(c, i, value);
+        sendModulationWheel(t, value);
     }
     track.pitchLfo.flags &= static_cast<uint8_t>(~kLfoProduced);
     track.trackFlags &= static_cast<uint8_t>(~kPitchLfoRestartPending);
@@ -117,35 +117,35 @@ void restartPitchLfo(Conversion& c, int32_t i) {
     }
 }
 
-void startPitchLfoWave(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
+void startPitchLfoWave(TrackRef t) {
+    TrackWork& track = t.work();
     if (track.pitchLfo.delay[0] != 0) {
         track.pitchLfo.value = 0;
-        sendBend(c, i);
+        sendBend(t);
     }
     PitchModulation& m = track.pitchLfo;
-    m.increment = clampToInt32(startIncrement(kPitchKind, shapeContext(c), m, m.depth[0]));
-    scheduleFirstStep(track.pitchLfo, c.currentTick, track.ticksSinceNoteOn);
+    m.increment = clampToInt32(startIncrement(kPitchKind, shapeContext(t.c), m, m.depth[0]));
+    scheduleFirstStep(track.pitchLfo, t.c.currentTick, track.ticksSinceNoteOn);
     track.pitchLfo.value = 0;
 }
 
-void stepPitchLfo(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
+void stepPitchLfo(TrackRef t) {
+    TrackWork& track = t.work();
     if (track.pitchLfo.mode == kModulationOff || (track.effectFlags & kPitchLfoFollowsNotes) == 0)
         return;
     if (steppedMode(track)) {
-        stepStages(c, i, track);
+        stepStages(t, track);
     } else {
-        stepWave(c, i, track);
+        stepWave(t, track);
     }
 }
 
-void switchOffPitchLfo(Conversion& c, int32_t i) {
-    TrackWork& track = workOf(c, i);
+void switchOffPitchLfo(TrackRef t) {
+    TrackWork& track = t.work();
     if (steppedMode(track)) {
-        sendModulationWheel(c, i, 0);
+        sendModulationWheel(t, 0);
         return;
     }
     track.pitchLfo.value = 0;
-    sendBend(c, i);
+    sendBend(t);
 }

@@ -19,9 +19,9 @@ bool insideWindow(int16_t clock, int16_t start, int16_t length) {
 }
 
 // A glide adds its step once per serviced tick inside its window.
-void slideOneTick(Conversion& c, int32_t i, TrackWork& track) {
+void slideOneTick(TrackRef t, TrackWork& track) {
     track.glide.slideOffset = wrapAdd32(track.glide.slideOffset, track.glide.slideStep);
-    putPitchBend(eventsOf(c, i), c.bendCache, track, c.currentTick);
+    putPitchBend(t.events(), t.c.bendCache, track, t.c.currentTick);
 }
 
 void countTick(TrackWork& track, bool fast) {
@@ -38,39 +38,39 @@ void countTick(TrackWork& track, bool fast) {
 // Most serviced ticks of most tracks run no modulation at all; the tests
 // below are the conditions under which the steps act, made here so that an
 // idle track costs no calls.
-int tickEffects(Conversion& c, int32_t i) {
-    TrackWork& track = c.tracks[static_cast<size_t>(i)];
+int tickEffects(TrackRef t) {
+    TrackWork& track = t.work();
     int steps = 0;
     if (track.pitchLfo.mode != 0 && (track.effectFlags & kPitchLfoFollowsNotes) != 0) {
-        stepPitchLfo(c, i);
+        stepPitchLfo(t);
         ++steps;
     }
     if (track.glide.portaActive != 0 &&
         insideWindow(track.ticksSinceEvent, track.glide.portaDelay, track.glide.portaTicks)) {
-        slideOneTick(c, i, track);
+        slideOneTick(t, track);
         ++steps;
     }
     if ((track.glide.autoBendFlags & kAutoBendOn) != 0 &&
         (track.glide.autoBendFlags & kNoNoteSounding) == 0 &&
         insideWindow(track.ticksSinceEvent, track.glide.autoBendDelay, track.glide.autoBendTicks)) {
-        slideOneTick(c, i, track);
+        slideOneTick(t, track);
         ++steps;
     }
     // The controller modulations run only while bit 5 of effectFlags is set
     // and a block is switched on; otherwise the tick's sums stay empty and
     // nothing is sent.
     bool ctrlLfosRun = (track.effectFlags & kCtrlLfosFollowNotes) != 0 && anyCtrlLfoOn(track);
-    if (ctrlLfosRun) steps += stepCtrlLfos(c, i);
+    if (ctrlLfosRun) steps += stepCtrlLfos(t);
     if (track.fader.speed != 0 && static_cast<int8_t>(track.volume) > 0) {
-        faderStep(c, i);
+        faderStep(t);
         ++steps;
     }
-    if (songFadeSendsVolume(c, track)) {
-        setVolume(c, i, track.volume);
+    if (songFadeSendsVolume(t.c, track)) {
+        setVolume(t, track.volume);
         ++steps;
     }
-    countTick(track, c.limits.shortcuts);
+    countTick(track, t.c.options.limits.shortcuts);
     // Running controller modulations step in every tick: no counting run.
-    if (c.limits.shortcuts && !ctrlLfosRun) openCountingRun(c, track);
+    if (t.c.options.limits.shortcuts && !ctrlLfosRun) openCountingRun(t.c, track);
     return steps;
 }

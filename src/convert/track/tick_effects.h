@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
 // Returns the number of modulation steps taken (pitch modulation, glides,
 // controller blocks, fades), which the tick loop counts as work. With the
 // shortcuts on, a service after which the track can only count for a while
 // opens a counting run (convert/shortcuts/counting_run.h).
-int tickEffects(Conversion& c, int32_t track);
+int tickEffects(TrackRef t);
 
 // Whether the song fade sends the track's volume in this service: then in
 // every service while it runs, the volume set scaled by the fade levels.

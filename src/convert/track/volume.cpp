@@ -13,8 +13,8 @@ constexpr std::array<uint8_t, 17> levelTable = {0,  8,  16, 24, 32,  40,  48,  5
 
 // The volume controller, out of line: most calls of setVolume find the
 // channel holding the value already and return before it.
-[[gnu::noinline]] void sendVolume(Conversion& c, int32_t i, uint8_t faded) {
-    putControl(eventsOf(c, i), c.currentTick, 7, faded);
+[[gnu::noinline]] void sendVolume(TrackRef t, uint8_t faded) {
+    putControl(t.events(), t.c.currentTick, 7, faded);
 }
 
 }  // namespace
@@ -25,13 +25,13 @@ uint8_t levelOf(uint8_t value) {
     return levelTable[index];
 }
 
-void setVolume(Conversion& c, int32_t i, uint8_t value) {
-    TrackWork& track = workOf(c, i);
+void setVolume(TrackRef t, uint8_t value) {
+    TrackWork& track = t.work();
     uint8_t level = levelOf(value);
     track.volume = level;
-    uint8_t faded = fadedVolume(c, track, level);
+    uint8_t faded = fadedVolume(t.c, track, level);
     // A running fader sends the volume in every tick; one the channel
     // already holds writes nothing and needs no writer.
-    if (channelHoldsVolume(c, track, faded)) return;
-    sendVolume(c, i, faded);
+    if (channelHoldsVolume(t.c, track, faded)) return;
+    sendVolume(t, faded);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "convert/conversion.h"
+#include "convert/track_ref.h"
 
 // The level of a volume or velocity byte: 0..127 as it is, the level
 // parameters 0x80..0x90 from the driver's level table, and 0x91..0xFF,
@@ -12,7 +13,7 @@
 uint8_t levelOf(uint8_t value);
 // Stores a volume (0..127, or a level parameter 0x80..0x90) and sends the
 // volume controller, scaled by the track's and the song's fade levels.
-void setVolume(Conversion& c, int32_t track, uint8_t volume);
+void setVolume(TrackRef t, uint8_t volume);
 // The volume controller's value for a level (0..127) under the track's and
 // the song's fade levels.
 inline uint8_t fadedVolume(const Conversion& c, const TrackWork& track, uint8_t level) {

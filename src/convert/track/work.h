@@ -121,8 +121,7 @@ struct SongWork {
     Fader fade;  // the song's closing fade-out
     int16_t loopLeadTrack = 0;
     uint8_t portMetaUsed = 0;
-    tovo::Timer timer = tovo::Timer::midi;  // the timer tempo values count in (-t)
-    uint8_t tempoRounding = 0;              // set from -u when the tracks start, never cleared
+    uint8_t tempoRounding = 0;  // set from -u when the tracks start, never cleared
 };
 
 // Fills a fresh record with the initial values and the track-table fields.
