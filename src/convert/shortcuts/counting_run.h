@@ -10,7 +10,6 @@
 
 #include "convert/conversion.h"
 #include "convert/shortcuts/track_shortcuts.h"
-#include "convert/track/tick_effects.h"
 #include "convert/track/volume.h"
 
 // Opens a counting run after a service whose counters were just counted,

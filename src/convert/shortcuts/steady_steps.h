@@ -10,7 +10,7 @@
 
 #include "convert/conversion.h"
 #include "convert/shortcuts/steady_plans.h"
-#include "convert/track/ctrl_lfo.h"
+#include "convert/track/controller_sums.h"
 #include "convert/track/emitters.h"
 #include "convert/track/modulation_engine.h"
 #include "convert/track_ref.h"

@@ -7,32 +7,14 @@
 
 #include "base/arith.h"
 #include "convert/conversion.h"
+#include "convert/track/controller_sums.h"
 #include "convert/track/shapes.h"
 #include "convert/track_ref.h"
-
-// At most four controllers in the order they were first given; the entries
-// past `used` are not looked at. Controller -1 names no controller: its entry
-// counts as free, and the next controller given takes it over, total and all.
-struct ControllerSums {
-    struct Entry {
-        int8_t controller;
-        int16_t total;
-    };
-    std::array<Entry, 4> entry;
-    uint8_t used = 0;
-};
 
 void clearControllerSums(ControllerSums& sums);
 // Adds a value to the entry of the controller (the first free or matching entry).
 void addControllerValue(ControllerSums& sums, int8_t controller, int32_t value);
 void sendControllerSums(TrackRef t, ControllerSums& sums);
-
-// The controller value of a waveform value (16.16): the origin less the
-// value's whole units (the value negated by option bit 0).
-inline uint8_t controllerOutput(const ControllerModulation& m, int64_t value) {
-    if ((m.options & 0x01) != 0) value = -value;
-    return clampDataByte(static_cast<int8_t>(m.origin) - value / shapes::kOneUnit);
-}
 
 // Whether any of the track's four blocks is switched on.
 inline bool anyCtrlLfoOn(const TrackWork& track) {

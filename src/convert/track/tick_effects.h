@@ -11,9 +11,3 @@
 // shortcuts on, a service after which the track can only count for a while
 // opens a counting run (convert/shortcuts/counting_run.h).
 int tickEffects(TrackRef t);
-
-// Whether the song fade sends the track's volume in this service: then in
-// every service while it runs, the volume set scaled by the fade levels.
-inline bool songFadeSendsVolume(const Conversion& c, const TrackWork& track) {
-    return c.song.fade.speed != 0 && static_cast<int8_t>(track.volume) > 0;
-}

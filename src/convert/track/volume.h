@@ -26,3 +26,9 @@ inline uint8_t fadedVolume(const Conversion& c, const TrackWork& track, uint8_t 
 inline bool channelHoldsVolume(const Conversion& c, const TrackWork& track, uint8_t faded) {
     return controlChangeDropped(c.encoder, channelByte(track), 7, faded);
 }
+
+// Whether the song fade sends the track's volume in this service: then in
+// every service while it runs, the volume set scaled by the fade levels.
+inline bool songFadeSendsVolume(const Conversion& c, const TrackWork& track) {
+    return c.song.fade.speed != 0 && static_cast<int8_t>(track.volume) > 0;
+}
