@@ -1,4 +1,4 @@
-#include "convert/commands/modsetup.h"
+#include "convert/commands/first_bank_modulation.h"
 
 #include "convert/commands/modulation_commands.h"
 #include "convert/track/ctrl_lfo.h"

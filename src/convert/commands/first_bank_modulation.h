@@ -1,4 +1,4 @@
-// Modulation set-up commands of the first bank: output target, mode, flags
+// The first bank's modulation set-up commands: output target, mode, flags
 // and waveform of the pitch LFO and the four controller LFO blocks.
 #pragma once
 #include <cstdint>
