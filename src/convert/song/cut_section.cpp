@@ -10,6 +10,7 @@
 #include "smf/encode.h"
 #include "smf/meta.h"
 #include "smf/outbuf.h"
+#include "smf/status.h"
 
 namespace {
 
@@ -79,12 +80,12 @@ constexpr int32_t kKindCount = 16 * 128 + 16 + 16;
 int32_t kindOf(const ChunkEvent& ev, const TrackedBlock& chunk) {
     int32_t channel = ev.status & 0x0F;
     switch (ev.status & 0xF0) {
-        case 0xB0: {
+        case kControlChange: {
             int32_t controller = getByte(chunk, ev.next - 2) & 0x7F;
             return channel * 128 + controller;
         }
-        case 0xC0: return 16 * 128 + channel;
-        default: return 16 * 128 + 16 + channel;  // 0xE0
+        case kProgramChange: return 16 * 128 + channel;
+        default: return 16 * 128 + 16 + channel;  // kPitchBend
     }
 }
 
@@ -139,7 +140,7 @@ void emit(CutWalk& w, const ChunkEvent& ev, int32_t delta) {
 
 bool isKeptKind(const ChunkEvent& ev) {
     uint8_t group = static_cast<uint8_t>(ev.status & 0xF0);
-    return group == 0xB0 || group == 0xC0 || group == 0xE0;
+    return group == kControlChange || group == kProgramChange || group == kPitchBend;
 }
 
 // A control change, program change or pitch bend of the passage is written
@@ -152,13 +153,13 @@ void keepIfLast(CutWalk& w, const ChunkEvent& ev) {
 // One event of the passage; true when it ends the walk.
 bool collapseEvent(CutWalk& w, const ChunkEvent& ev, int32_t b, bool anchored) {
     switch (ev.status & 0xF0) {
-        case 0x80:
-        case 0x90: return false;  // notes of the passage disappear
-        case 0xA0:
-        case 0xD0: emit(w, ev, 0); return false;
-        case 0xB0:
-        case 0xC0:
-        case 0xE0: keepIfLast(w, ev); return false;
+        case kNoteOff:
+        case kNoteOn: return false;  // notes of the passage disappear
+        case kKeyPressure:
+        case kChannelPressure: emit(w, ev, 0); return false;
+        case kControlChange:
+        case kProgramChange:
+        case kPitchBend: keepIfLast(w, ev); return false;
         default: break;
     }
     emit(w, ev, 0);  // exclusive and meta events

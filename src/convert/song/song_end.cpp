@@ -9,13 +9,13 @@
 #include "smf/chunk_events.h"
 #include "smf/encode.h"
 #include "smf/outbuf.h"
+#include "smf/status.h"
 #include "smf/writer.h"
 
 namespace {
 
 constexpr int kPorts = 4;
 constexpr uint8_t kPortMeta = 0x21;
-constexpr uint8_t kNoteOn = 0x90;
 
 // The chunk read back: what its events leave sounding, kept as the event
 // writer keeps it. False when the walk cannot read it to its end-of-track

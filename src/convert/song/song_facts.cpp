@@ -15,6 +15,7 @@
 #include "convert/song/convert.h"
 #include "smf/chunk_events.h"
 #include "smf/meta.h"
+#include "smf/status.h"
 #include "tovo/tovo.h"
 #include "zmd/container.h"
 #include "zmd/voice.h"
@@ -157,17 +158,18 @@ void readTrack(tovo::TrackFacts& track, const TrackedBlock& chunk) {
             named = true;
         }
         if (!event.isChannel()) return;
-        const int32_t data = event.next - (event.status >= 0xC0 && event.status < 0xE0 ? 1 : 2);
+        const int32_t data =
+            event.next - (event.status >= kProgramChange && event.status < kPitchBend ? 1 : 2);
         const uint8_t first = getByte(chunk, data);
         switch (event.status & 0xF0) {
-            case 0x90:
+            case kNoteOn:
                 if (getByte(chunk, data + 1) != 0) ++track.notes;
                 break;
-            case 0xB0:
+            case kControlChange:
                 if (first == 0) bankMsb = getByte(chunk, data + 1);
                 if (first == 32) bankLsb = getByte(chunk, data + 1);
                 break;
-            case 0xC0: {
+            case kProgramChange: {
                 tovo::ProgramUse use{first + 1, bankMsb, bankLsb};
                 if (std::find(track.programs.begin(), track.programs.end(), use) ==
                     track.programs.end())

@@ -16,6 +16,7 @@
 #include "base/texts.h"
 #include "smf/chunk_events.h"
 #include "smf/outbuf.h"
+#include "smf/status.h"
 
 namespace {
 
@@ -70,15 +71,15 @@ void gatherChunk(const TrackedBlock& chunk, UseTable& table) {
         const int32_t data = event.next - chunk_detail::dataBytesOf(event.status);
         const uint8_t first = getByte(chunk, data);
         switch (event.status & 0xF0) {
-            case 0x90:
+            case kNoteOn:
                 if (getByte(chunk, data + 1) != 0 && current[channel] != kNoUse)
                     table.play(current[channel], first);
                 break;
-            case 0xB0:
+            case kControlChange:
                 if (first == kBankMsbController) msb[channel] = getByte(chunk, data + 1);
                 if (first == kBankLsbController) lsb[channel] = getByte(chunk, data + 1);
                 break;
-            case 0xC0: {
+            case kProgramChange: {
                 const uint16_t bank = channel == kDrumChannel ? kDrumBank : msb[channel];
                 current[channel] =
                     table.select(voiceSelected(msb[channel], lsb[channel], first), bank, first);

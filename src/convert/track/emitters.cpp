@@ -1,4 +1,5 @@
 #include "convert/track/emitters.h"
+#include "smf/status.h"
 
 void putBank(const TrackEvents& out, TrackWork& track, int32_t tick, uint8_t msb, uint8_t lsb,
              bool withProgram) {
@@ -17,5 +18,5 @@ void putProgram(const TrackEvents& out, TrackWork& track, int32_t tick, uint16_t
     if (msb != 0 || lsb != 0 || (track.bankWithEveryProgram && bankSent))
         putBank(out, track, tick, msb, lsb, false);
     track.lastProgram = static_cast<int16_t>(programWord);
-    writeShortMessage(out, tick, 0xC0, static_cast<uint8_t>(programWord & 0x7F));
+    writeShortMessage(out, tick, kProgramChange, static_cast<uint8_t>(programWord & 0x7F));
 }

@@ -12,6 +12,7 @@
 #include "convert/track/event_writer.h"
 #include "convert/track/work.h"
 #include "smf/encode.h"
+#include "smf/status.h"
 
 struct BendCache {
     std::array<int16_t, 64> value{};  // last pitch bend written per ChannelId
@@ -30,7 +31,7 @@ inline uint8_t channelByte(const TrackWork& track) {
 
 // A control change on the track's channel.
 inline void putControl(const TrackEvents& out, int32_t tick, uint8_t controller, uint8_t value) {
-    writeChannelMessage(out, tick, 0xB0, controller, value);
+    writeChannelMessage(out, tick, kControlChange, controller, value);
 }
 // A bend in the range of the message, unless the song's cache shows the
 // channel already there.
@@ -40,7 +41,7 @@ inline void putClampedBend(const TrackEvents& out, BendCache& cache, const Track
     if (bend == cached) return;
     cached = bend;
     int32_t v = bend + 8192;
-    writeChannelMessage(out, tick, 0xE0, static_cast<uint8_t>(v & 0x7F),
+    writeChannelMessage(out, tick, kPitchBend, static_cast<uint8_t>(v & 0x7F),
                         static_cast<uint8_t>(v >> 7));
 }
 // Bend units of a semitone at the range of 12 semitones the driver sets:

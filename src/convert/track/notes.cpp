@@ -9,6 +9,7 @@
 #include "convert/track/ctrl_lfo.h"
 #include "convert/track/emitters.h"
 #include "convert/track/pitch_lfo.h"
+#include "smf/status.h"
 #include "zmd/container.h"
 
 namespace {
@@ -36,7 +37,7 @@ uint8_t resolveVelocity(const TrackWork& track, uint8_t byte) {
 void releaseSlot(TrackRef t, int slot) {
     TrackWork& track = t.work();
     if (!(track.noKeyOff != 0 && t.c.options.keyOffSuppress != 0))
-        noteEvent(t, 0x90, track.slots.key[static_cast<size_t>(slot)], 0);
+        noteEvent(t, kNoteOn, track.slots.key[static_cast<size_t>(slot)], 0);
     track.slots.velocity[static_cast<size_t>(slot)] |= 0x80;
     track.soundingCount = static_cast<uint8_t>(track.soundingCount - 1);
 }
@@ -341,7 +342,7 @@ void playNote(TrackRef t, uint8_t key, uint16_t step, uint16_t gate, uint8_t vel
             if (gate == kHeldGate && (track.glide.autoBendFlags & kAutoBendOn) != 0)
                 effectiveStep = slurredStep(t.c, track, step);
             track.slots.velocity[s] = velocity;
-            noteEvent(t, 0x90, track.slots.key[s], velocity);
+            noteEvent(t, kNoteOn, track.slots.key[s], velocity);
             track.soundingCount = static_cast<uint8_t>(track.soundingCount + 1);
             track.ticksSinceNoteOn = 0;
         }
