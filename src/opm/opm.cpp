@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "opm/registers.h"
+
 namespace {
 
 constexpr uint32_t kSlotM1 = 0;
@@ -9,28 +11,6 @@ constexpr uint32_t kSlotM2 = 8;
 constexpr uint32_t kSlotC1 = 16;
 constexpr uint32_t kSlotC2 = 24;
 
-constexpr uint8_t kRegTest = 0x01;
-constexpr uint8_t kTestLfoReset = 0x02;
-constexpr uint8_t kRegKeyOn = 0x08;
-constexpr uint8_t kRegNoise = 0x0F;
-constexpr uint8_t kNoiseEnable = 0x80;
-constexpr uint8_t kRegLfoFrequency = 0x18;
-constexpr uint8_t kRegLfoDepth = 0x19;
-constexpr uint8_t kDepthIsPm = 0x80;
-constexpr uint8_t kRegLfoWaveform = 0x1B;
-constexpr uint8_t kRegControl = 0x20;  // R, L, FB, CON
-constexpr uint8_t kRegKeyCode = 0x28;
-constexpr uint8_t kRegKeyFraction = 0x30;
-constexpr uint8_t kRegSensitivity = 0x38;  // PMS, AMS
-constexpr uint8_t kRegDetuneMultiple = 0x40;
-constexpr uint8_t kRegTotalLevel = 0x60;
-constexpr uint8_t kRegKeyScaleAttack = 0x80;
-constexpr uint8_t kRegAmDecay1 = 0xA0;
-constexpr uint8_t kRegDetune2Decay2 = 0xC0;
-constexpr uint8_t kRegDecay1LevelRelease = 0xE0;
-
-constexpr uint8_t kOutputL = 0x40;
-constexpr uint8_t kOutputR = 0x80;
 constexpr uint32_t kNoiseChannel = 7;
 constexpr uint16_t kActiveBelow = 896;
 constexpr uint32_t kEnvelopeDivider = 3;

@@ -7,27 +7,13 @@
 
 #include "opm/opm.h"
 #include "opm/parts.h"
+#include "opm/registers.h"
 
 namespace voices {
 
 namespace {
 
-constexpr uint8_t kRegTest = 0x01;
-constexpr uint8_t kRegKeyOn = 0x08;
-constexpr uint8_t kRegNoise = 0x0F;
-constexpr uint8_t kRegLfoDepth = 0x19;
-constexpr uint8_t kDepthIsPm = 0x80;
-constexpr uint8_t kRegControl = 0x20;
-constexpr uint8_t kBothOutputs = 0xC0;
-constexpr uint8_t kRegKeyCode = 0x28;
-constexpr uint8_t kRegKeyFraction = 0x30;
-constexpr uint8_t kRegSensitivity = 0x38;
-constexpr uint8_t kRegDetuneMultiple = 0x40;
-constexpr uint8_t kRegTotalLevel = 0x60;
-constexpr uint8_t kRegKeyScaleAttack = 0x80;
-constexpr uint8_t kRegAmDecay1 = 0xA0;
-constexpr uint8_t kRegDetune2Decay2 = 0xC0;
-constexpr uint8_t kRegDecay1LevelRelease = 0xE0;
+constexpr uint8_t kBothOutputs = kOutputL | kOutputR;
 // The voice plays on channel 0; an operator's registers are 8 apart in the
 // order the record keeps them (M1, M2, C1, C2).
 constexpr uint8_t kSlotStep = 8;
